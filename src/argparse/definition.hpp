@@ -1,0 +1,161 @@
+#pragma once
+// Command and argument definitions: plain, constexpr-constructible data that one
+// engine walks. A definition is never changed by a parse, so a grammar can live in
+// constant tables and a "fresh tree" costs nothing to build.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace argparse {
+
+/// The type every value of an argument is converted to before it is stored.
+enum class ValueType : std::uint8_t {
+  Text,  ///< valid UTF-8 text, stored as given
+  Bool,  ///< flags: true when given, false otherwise
+  U64,   ///< unsigned 64-bit decimal, optional leading '+'
+  U32,   ///< read as signed 64-bit decimal, then accepted only within 0..4294967295
+};
+
+/// What the parser does with each value of an argument.
+enum class Action : std::uint8_t {
+  Store,    ///< one value; giving the argument twice is an error
+  SetTrue,  ///< a flag: takes no value, stores true (false when absent)
+  Append,   ///< every value is appended, in command-line order
+};
+
+/// How many values one occurrence of an argument takes.
+struct ValueCount {
+  std::uint32_t min = 1;
+  std::uint32_t max = 1;  ///< `unbounded` for no limit
+  static constexpr std::uint32_t unbounded = UINT32_MAX;
+};
+
+/// One argument of a command. Positional when it has neither a long nor a short name.
+struct Arg {
+  std::string_view id;          ///< the identifier results are stored under
+  std::string_view value_name;  ///< shown in usage and help, e.g. "TIMEOUT"
+  std::string_view long_name;   ///< without the leading "--"; empty for none
+  char short_name = '\0';       ///< without the leading '-'; '\0' for none
+  bool required = false;
+  ValueType type = ValueType::Text;
+  Action action = Action::Store;
+  ValueCount count{};
+  std::string_view help;                          ///< empty for none
+  std::optional<std::string_view> long_help;      ///< never shown when absent
+  std::optional<std::string_view> default_value;  ///< text, read through `type`
+
+  /// A positional argument that stores one text value.
+  static constexpr Arg positional(std::string_view id, std::string_view value_name) {
+    Arg a;
+    a.id = id;
+    a.value_name = value_name;
+    return a;
+  }
+  /// A long option `--long_name VALUE` that stores one text value.
+  static constexpr Arg option(std::string_view id, std::string_view long_name,
+                              std::string_view value_name) {
+    Arg a = positional(id, value_name);
+    a.long_name = long_name;
+    return a;
+  }
+  /// A long flag `--long_name`: boolean, set true when given.
+  static constexpr Arg flag(std::string_view id, std::string_view long_name,
+                            std::string_view value_name) {
+    Arg a = option(id, long_name, value_name);
+    a.type = ValueType::Bool;
+    a.action = Action::SetTrue;
+    a.count = {0, 0};
+    return a;
+  }
+
+  constexpr Arg with_short(char c) const { Arg a = *this; a.short_name = c; return a; }
+  constexpr Arg with_required(bool r = true) const { Arg a = *this; a.required = r; return a; }
+  constexpr Arg with_type(ValueType t) const { Arg a = *this; a.type = t; return a; }
+  constexpr Arg with_action(Action act) const { Arg a = *this; a.action = act; return a; }
+  constexpr Arg with_count(std::uint32_t min, std::uint32_t max) const {
+    Arg a = *this;
+    a.count = {min, max};
+    return a;
+  }
+  constexpr Arg with_help(std::string_view h) const { Arg a = *this; a.help = h; return a; }
+  constexpr Arg with_default(std::string_view d) const { Arg a = *this; a.default_value = d; return a; }
+
+  constexpr bool is_positional() const { return long_name.empty() && short_name == '\0'; }
+  constexpr bool takes_value() const { return action != Action::SetTrue; }
+};
+
+/// A group of arguments. `multiple` allows several members at once; `required`
+/// demands at least one member.
+struct ArgGroup {
+  std::string_view name;
+  std::span<const std::string_view> members;
+  bool multiple = true;
+  bool required = false;
+};
+
+/// Another name that selects a command; hidden aliases never appear in help.
+struct Alias {
+  std::string_view name;
+  bool shown = false;
+};
+
+/// One command: its settings, its arguments and its subcommands, all in declaration
+/// order. The built-in `-h/--help` flag and, for commands with subcommands, the
+/// built-in `help` subcommand are supplied by the engine and never declared here.
+struct Command {
+  std::string_view name;
+  std::string_view about;
+  std::optional<std::string_view> long_about;
+  std::span<const Alias> aliases;
+  bool hidden = false;
+  bool subcommand_required = false;
+  bool help_when_empty = false;  ///< show help instead of parsing when nothing is given
+  std::optional<ArgGroup> group;
+  std::span<const Arg> args;
+
+  constexpr explicit Command(std::string_view command_name = {}) : name(command_name) {}
+
+  constexpr Command with_about(std::string_view a) const { Command c = *this; c.about = a; return c; }
+  constexpr Command with_long_about(std::optional<std::string_view> a) const {
+    Command c = *this;
+    c.long_about = a;
+    return c;
+  }
+  constexpr Command with_aliases(std::span<const Alias> a) const { Command c = *this; c.aliases = a; return c; }
+  constexpr Command with_hidden(bool h = true) const { Command c = *this; c.hidden = h; return c; }
+  constexpr Command with_subcommand_required(bool r = true) const {
+    Command c = *this;
+    c.subcommand_required = r;
+    return c;
+  }
+  constexpr Command with_help_when_empty(bool h = true) const {
+    Command c = *this;
+    c.help_when_empty = h;
+    return c;
+  }
+  constexpr Command with_group(ArgGroup g) const { Command c = *this; c.group = g; return c; }
+  constexpr Command with_args(std::span<const Arg> a) const { Command c = *this; c.args = a; return c; }
+  /// Sets the subcommands. `std::span<const Command>` cannot be a member of the type it
+  /// names, hence the pointer and size.
+  constexpr Command with_subcommands(const Command* first, std::size_t n) const {
+    Command c = *this;
+    c.subcommands_ = first;
+    c.subcommand_count_ = n;
+    return c;
+  }
+  template <std::size_t N>
+  constexpr Command with_subcommands(const Command (&table)[N]) const {
+    return with_subcommands(table, N);
+  }
+
+  constexpr std::span<const Command> subcommands() const { return {subcommands_, subcommand_count_}; }
+
+ private:
+  const Command* subcommands_ = nullptr;
+  std::size_t subcommand_count_ = 0;
+};
+
+}  // namespace argparse

@@ -1,0 +1,63 @@
+#pragma once
+// The failure outcome of a parse: a kind, a message, and the text to show a user.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "definition.hpp"
+
+namespace argparse {
+
+/// Why a parse (or a conversion of its results) failed. The first five kinds are
+/// shared with callers that convert results into records; the rest are the engine's.
+enum class ParseErrorKind : std::uint8_t {
+  MissingArgument,         ///< a required argument was not given
+  UnrecognizedSubcommand,  ///< a word or name does not name a subcommand of its level
+  NoSubcommand,            ///< a level that must select a subcommand selected none
+  HelpOnEmpty,             ///< nothing was given to a help-when-empty command; message is its help
+  HelpRequested,           ///< `-h`, `--help` or `help` was used; message is the help
+  UnknownArgument,         ///< an option or flag the command does not have
+  UnexpectedPositional,    ///< a positional word beyond the command's last positional argument
+  InvalidValue,            ///< a value that does not read as its argument's type
+  MissingValue,            ///< an option given without its value
+  UnexpectedValue,         ///< a flag written with "=value"
+  DuplicateArgument,       ///< an option or flag given more than once
+  ArgumentConflict,        ///< two members of a group that allows only one
+  InvalidUtf8,             ///< a text value that is not valid UTF-8
+};
+
+/// The name of a kind as written in code, e.g. "MissingArgument".
+std::string_view to_string(ParseErrorKind kind);
+
+/// A parse failure. `rendered()` is what a front end prints: for help kinds the help
+/// itself, otherwise "error: " + message, the usage of the failing level and a hint.
+class ParseError {
+ public:
+  /// An error with no rendered text yet; `format` produces it.
+  static ParseError make(ParseErrorKind kind, std::string message);
+
+  ParseErrorKind kind() const { return kind_; }
+  const std::string& message() const { return message_; }
+  const std::string& rendered() const { return rendered_; }
+
+  /// Renders this error against `command` (its usage line, with `bin_name` as program
+  /// name; the command's own name when empty). Kind and message stay as they are.
+  void format(const Command& command, std::string_view bin_name = {});
+  /// Same as `format`, returning the result.
+  ParseError formatted(const Command& command, std::string_view bin_name = {}) &&;
+
+  /// Used by the engine, which renders at the level where the failure happened.
+  void set_rendered(std::string text) { rendered_ = std::move(text); }
+
+  friend bool operator==(const ParseError&, const ParseError&) = default;
+
+ private:
+  ParseError(ParseErrorKind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
+
+  ParseErrorKind kind_;
+  std::string message_;
+  std::string rendered_;
+};
+
+}  // namespace argparse

@@ -1,0 +1,23 @@
+#pragma once
+// The corvane command tree, as data handed to the argument parser.
+
+#include <string_view>
+
+#include "argparse/definition.hpp"
+
+namespace corvane {
+
+/// The complete command definition of the tool. Every call builds a fresh tree.
+argparse::Command cli_command();
+
+/// `definition` with the 27 top-level commands appended as subcommands, in table order.
+argparse::Command add_commands(argparse::Command definition);
+
+/// `definition` with the 14 subcommands of `live` appended, in their order.
+argparse::Command add_live_commands(argparse::Command definition);
+
+/// Whether `name` is exactly one of the 27 top-level command names (aliases and the
+/// built-in `help` are not).
+bool is_command_name(std::string_view name);
+
+}  // namespace corvane

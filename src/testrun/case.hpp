@@ -1,0 +1,55 @@
+#pragma once
+// What a suite registers with the runner, and how a case reports a failed check.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace testrun {
+
+/// A place in a source file, line and column counted from 1.
+struct SourcePosition {
+  std::string_view path;
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+};
+
+/// Whether a case is expected to fail, and with what text in its message.
+struct ExpectedFailure {
+  enum class Mode : std::uint8_t { No, Yes, YesWithMessage };
+  Mode mode = Mode::No;
+  std::string_view message;  ///< the text the failure message must contain (YesWithMessage)
+};
+
+/// Which kind of suite a case belongs to; only machine-readable formats use it.
+enum class CaseKind : std::uint8_t { Unit, Integration, Document, Unknown };
+
+/// One registered case. Descriptors are static data, never changed during a run.
+struct CaseDescriptor {
+  std::string_view name;
+  std::string_view source_path;
+  std::uint32_t start_line = 0;
+  std::uint32_t start_column = 0;
+  std::uint32_t end_line = 0;
+  std::uint32_t end_column = 0;
+  bool ignored = false;
+  std::optional<std::string_view> ignore_message;
+  ExpectedFailure expected_failure;
+  bool compile_only = false;
+  bool compile_fail = false;
+  CaseKind kind = CaseKind::Unknown;
+  void (*body)() = nullptr;  ///< passes by returning; fails by `testrun::fail`
+};
+
+/// What `fail` throws; the runner catches it on the case's thread. Cases never
+/// catch it themselves.
+struct CaseFailure {
+  std::string message;
+  SourcePosition where;
+};
+
+/// Stops the running case with `message`, reported at `where`.
+[[noreturn]] void fail(std::string message, SourcePosition where);
+
+}  // namespace testrun
