@@ -1,0 +1,2 @@
+// placeholder: filled in by its own change
+int main() { return 0; }
