@@ -2,6 +2,7 @@
 // What a successful parse hands back for one command level: typed values per
 // identifier and at most one selected subcommand with its own results.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -42,11 +43,23 @@ class ParseResults {
   // --- Assembly (used by the engine, and by callers that build results by hand) ---
 
   /// Declares `id` with its value type; it holds nothing until a value is pushed.
+  /// Declaring an identifier again adds a declaration that lookups by name never reach.
   void declare(std::string_view id, ValueType type);
   /// Appends a value to a declared identifier; the value must be of its declared type.
   void push(std::string_view id, Value value);
   /// Records `name` as the selected subcommand with its own results.
   void set_subcommand(std::string name, ParseResults results);
+
+  // --- Engine use: declarations addressed by their position, in declaration order ---
+
+  /// Makes room for `n` declarations, so declaring them allocates once.
+  void reserve(std::size_t n);
+  /// How many values the `index`-th declaration holds.
+  std::size_t count_at(std::size_t index) const;
+  /// Appends a value to the `index`-th declaration; it must be of its declared type.
+  void push_at(std::size_t index, Value value);
+  /// Records `name` as the selected subcommand with empty results, returned for filling.
+  ParseResults& select_subcommand(std::string name);
 
   // --- The operations a conversion needs ---
 
@@ -54,6 +67,9 @@ class ParseResults {
   std::optional<std::string_view> subcommand_name() const;
   /// Takes the selected subcommand out, as its name and its own results.
   std::optional<std::pair<std::string, ParseResults>> remove_subcommand();
+  /// The selected subcommand's results, without taking them; null when none was selected.
+  const ParseResults* subcommand_results() const;
+  ParseResults* subcommand_results();
   /// Whether `id` holds at least one value. An undeclared identifier holds nothing.
   bool contains_id(std::string_view id) const;
   /// Takes the single value of `id` (the first, if several) as `T`; none when it holds none.
@@ -71,6 +87,8 @@ class ParseResults {
   const Entry* find(std::string_view id) const;
   Entry* find(std::string_view id);
   std::vector<Value> take_values(std::string_view id, ValueType type);
+  // Takes the first value and drops the rest, without building a vector.
+  std::optional<Value> take_first(std::string_view id, ValueType type);
 
   std::vector<Entry> entries_;
   std::unique_ptr<Subcommand> subcommand_;
@@ -78,9 +96,9 @@ class ParseResults {
 
 template <class T>
 std::optional<T> ParseResults::remove_one(std::string_view id) {
-  std::vector<Value> values = take_values(id, value_type_of<T>());
-  if (values.empty()) return std::nullopt;
-  return std::move(*std::get_if<T>(&values.front()));
+  std::optional<Value> value = take_first(id, value_type_of<T>());
+  if (!value) return std::nullopt;
+  return std::move(*std::get_if<T>(&*value));
 }
 
 template <class T>

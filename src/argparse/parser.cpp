@@ -1,1 +1,306 @@
-// placeholder: filled in by its own change
+#include "parser.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "builtin.hpp"
+#include "command_stack.hpp"
+#include "errors.hpp"
+#include "help_layout.hpp"
+#include "lookup.hpp"
+#include "value_reader.hpp"
+#include "word.hpp"
+
+namespace argparse {
+
+namespace {
+
+using detail::Word;
+using detail::WordShape;
+
+using Failure = std::optional<ParseError>;
+
+// Reads the words of one argument vector, level by level, without recursion: entering
+// a subcommand only moves the "current level" down one step.
+class Engine {
+ public:
+  Engine(const Command& root, std::span<const std::string_view> args, std::string_view bin_name)
+      : root_(root), args_(args), bin_name_(bin_name) {}
+
+  Result<ParseResults> run() {
+    enter(root_, top_);
+    for (std::size_t i = 1; i < args_.size(); ++i) {
+      const std::string_view word = args_[i];
+      Failure failure;
+      if (swallowing_) {
+        failure = store(positional_cursor_, word);
+      } else if (options_ended_) {
+        failure = positional(word);
+      } else {
+        const Word w = detail::classify(word);
+        switch (w.shape) {
+          case WordShape::Plain: failure = positional(word); break;
+          case WordShape::EndOfOptions: options_ended_ = true; break;
+          case WordShape::Long: failure = long_option(w, word, i); break;
+          case WordShape::Short: failure = short_option(w, word, i); break;
+        }
+      }
+      if (failure) return at_level(stack_.size() - 1, std::move(*failure));
+    }
+    return finish();
+  }
+
+ private:
+  void enter(const Command& command, ParseResults& results) {
+    stack_.push(command);
+    results_ = &results;
+    if (!command.args.empty()) results.reserve(command.args.size());
+    for (const Arg& arg : command.args) results.declare(arg.id, arg.type);
+    positional_cursor_ = 0;
+    positional_given_ = false;
+    any_given_ = false;
+    swallowing_ = false;
+  }
+
+  const Command& command() const { return stack_.back(); }
+  std::size_t index_of(const Arg& arg) const {
+    return static_cast<std::size_t>(&arg - command().args.data());
+  }
+
+  // Renders a failure with the usage of the level it belongs to.
+  ParseError at_level(std::size_t depth, ParseError error) const {
+    if (error.rendered().empty()) {
+      const auto path = stack_.path_to(depth);
+      error.set_rendered(detail::rendered_error(
+          error.message(), detail::usage_line(stack_[depth], bin_name_, path)));
+    }
+    return error;
+  }
+
+  ParseError help_of_current_level() const {
+    const auto path = stack_.path_to(stack_.size() - 1);
+    return detail::help_requested(detail::help_page(command(), bin_name_, path));
+  }
+
+  Failure store(std::size_t index, std::string_view text) {
+    const Arg& arg = command().args[index];
+    detail::ValueReading reading = detail::read_value(arg.type, text);
+    if (reading.problem != detail::ValueProblem::None) {
+      return detail::invalid_value(arg, text, reading.problem);
+    }
+    results_->push_at(index, std::move(reading.value));
+    any_given_ = true;
+    return std::nullopt;
+  }
+
+  Failure positional(std::string_view word) {
+    const Command& cmd = command();
+    const bool may_select = !options_ended_ && !positional_given_ && !cmd.subcommands().empty();
+    if (may_select) {
+      if (const Command* sub = detail::find_subcommand(cmd, word)) {
+        enter(*sub, results_->select_subcommand(std::string(sub->name)));
+        return std::nullopt;
+      }
+    }
+    while (positional_cursor_ < cmd.args.size() && !cmd.args[positional_cursor_].is_positional()) {
+      ++positional_cursor_;
+    }
+    if (positional_cursor_ == cmd.args.size()) {
+      return may_select ? detail::unrecognized_subcommand(word)
+                        : detail::unexpected_positional(word);
+    }
+    if (Failure f = store(positional_cursor_, word)) return f;
+    positional_given_ = true;
+
+    const Arg& arg = cmd.args[positional_cursor_];
+    if (!detail::is_list(arg)) {
+      ++positional_cursor_;
+    } else if (arg.count.max == ValueCount::unbounded) {
+      // From its first value on, a list takes every remaining word as it stands.
+      swallowing_ = true;
+    } else if (results_->count_at(positional_cursor_) >= arg.count.max) {
+      ++positional_cursor_;
+    }
+    return std::nullopt;
+  }
+
+  // An option or flag found by name; `value` is what was joined to it in the same word.
+  Failure apply(const Arg& arg, std::optional<std::string_view> value, std::size_t& i) {
+    const std::size_t index = index_of(arg);
+    if (!arg.takes_value()) {
+      if (value) return detail::unexpected_value(arg, *value);
+      if (results_->count_at(index) > 0) return detail::duplicate_argument(arg);
+      results_->push_at(index, Value{true});
+      any_given_ = true;
+      return std::nullopt;
+    }
+    if (arg.action != Action::Append && results_->count_at(index) > 0) {
+      return detail::duplicate_argument(arg);
+    }
+    if (!value) {
+      if (i + 1 >= args_.size() || !detail::can_be_option_value(args_[i + 1])) {
+        return detail::missing_value(arg);
+      }
+      value = args_[++i];
+    }
+    return store(index, *value);
+  }
+
+  Failure long_option(const Word& w, std::string_view word, std::size_t& i) {
+    if (const Arg* arg = detail::find_long(command(), w.name)) return apply(*arg, w.attached, i);
+    if (w.name == detail::help_long_name) {
+      if (w.attached) return detail::unexpected_value(detail::help_flag, *w.attached);
+      return help_of_current_level();
+    }
+    return detail::unknown_argument(word);
+  }
+
+  Failure short_option(const Word& w, std::string_view word, std::size_t& i) {
+    const char letter = w.name.front();
+    const Arg* arg = detail::find_short(command(), letter);
+    const bool builtin_help = arg == nullptr && letter == detail::help_short_name;
+    if (arg == nullptr && !builtin_help) return detail::unknown_argument(word);
+
+    const Arg& target = builtin_help ? detail::help_flag : *arg;
+    std::optional<std::string_view> value = w.attached;
+    if (value && value->front() == '=') {
+      value->remove_prefix(1);
+    } else if (value && !target.takes_value()) {
+      // Short flags are not bundled: "-hx" is one unknown word, not "-h -x".
+      return detail::unknown_argument(word);
+    }
+    if (builtin_help) {
+      if (value) return detail::unexpected_value(detail::help_flag, *value);
+      return help_of_current_level();
+    }
+    return apply(*arg, value, i);
+  }
+
+  // The built-in `help` level: its values name the subcommand whose help is wanted,
+  // starting from the command that owns this `help`.
+  ParseError help_for_named_subcommand() {
+    std::size_t depth = stack_.size() - 2;
+    const Command* target = &stack_[depth];
+    std::vector<std::string_view> path = stack_.path_to(depth);
+    const auto names = results_->remove_many<std::string>(detail::help_command_args[0].id);
+    for (const std::string& name : names.value_or(std::vector<std::string>{})) {
+      const Command* sub = detail::find_subcommand(*target, name);
+      if (sub == nullptr) {
+        ParseError e = detail::unrecognized_subcommand(name);
+        e.set_rendered(detail::rendered_error(e.message(),
+                                              detail::usage_line(*target, bin_name_, path)));
+        return e;
+      }
+      target = sub;
+      path.push_back(sub->name);
+    }
+    return detail::help_requested(detail::help_page(*target, bin_name_, path));
+  }
+
+  // Settles one level once every word is read: group rules, required arguments, then
+  // false for absent flags and defaults for absent arguments.
+  Failure settle(const Command& cmd, ParseResults& results) {
+    if (cmd.group) {
+      const ArgGroup& group = *cmd.group;
+      const Arg* first_given = nullptr;
+      for (std::string_view member : group.members) {
+        for (std::size_t k = 0; k < cmd.args.size(); ++k) {
+          if (cmd.args[k].id != member || results.count_at(k) == 0) continue;
+          if (first_given != nullptr && !group.multiple) {
+            return detail::argument_conflict(cmd.args[k], *first_given);
+          }
+          if (first_given == nullptr) first_given = &cmd.args[k];
+        }
+      }
+      if (group.required && first_given == nullptr) {
+        std::vector<const Arg*> members;
+        for (std::string_view member : group.members) {
+          for (const Arg& arg : cmd.args) {
+            if (arg.id == member) members.push_back(&arg);
+          }
+        }
+        return detail::missing_group_member(members);
+      }
+    }
+
+    const auto is_missing = [&](std::size_t k) {
+      const Arg& arg = cmd.args[k];
+      return arg.required && arg.takes_value() && !arg.default_value && results.count_at(k) == 0;
+    };
+    for (std::size_t k = 0; k < cmd.args.size(); ++k) {
+      if (!is_missing(k)) continue;
+      std::vector<const Arg*> missing;
+      for (std::size_t m = k; m < cmd.args.size(); ++m) {
+        if (is_missing(m)) missing.push_back(&cmd.args[m]);
+      }
+      return detail::missing_arguments(missing);
+    }
+
+    for (std::size_t k = 0; k < cmd.args.size(); ++k) {
+      const Arg& arg = cmd.args[k];
+      if (results.count_at(k) > 0) continue;
+      if (!arg.takes_value()) {
+        results.push_at(k, Value{false});
+      } else if (arg.default_value) {
+        detail::ValueReading reading = detail::read_value(arg.type, *arg.default_value);
+        if (reading.problem != detail::ValueProblem::None) {
+          return detail::invalid_value(arg, *arg.default_value, reading.problem);
+        }
+        results.push_at(k, std::move(reading.value));
+      }
+    }
+    return std::nullopt;
+  }
+
+  Result<ParseResults> finish() {
+    const std::size_t deepest = stack_.size() - 1;
+    const Command& cmd = command();
+    if (&cmd == &detail::help_command) return help_for_named_subcommand();
+    if (cmd.help_when_empty && !any_given_) {
+      const auto path = stack_.path_to(deepest);
+      return detail::help_on_empty(detail::help_page(cmd, bin_name_, path));
+    }
+    if (cmd.subcommand_required && !cmd.subcommands().empty()) {
+      return at_level(deepest, detail::no_subcommand());
+    }
+
+    // Levels are settled from the root down, so the first problem reported is the
+    // outermost one.
+    ParseResults* results = &top_;
+    for (std::size_t depth = 0; depth < stack_.size(); ++depth) {
+      if (Failure f = settle(stack_[depth], *results)) return at_level(depth, std::move(*f));
+      results = results->subcommand_results();  // null only after the deepest level
+    }
+    return std::move(top_);
+  }
+
+  const Command& root_;
+  std::span<const std::string_view> args_;
+  std::string_view bin_name_;
+
+  ParseResults top_;
+  ParseResults* results_ = nullptr;
+  detail::CommandStack stack_;
+
+  // State of the current level.
+  std::size_t positional_cursor_ = 0;  // the positional argument the next plain word fills
+  bool positional_given_ = false;
+  bool any_given_ = false;     // an argument of this level was given (help-when-empty)
+  bool options_ended_ = false; // "--" was read
+  bool swallowing_ = false;    // a list has its first value and takes every later word
+};
+
+}  // namespace
+
+Result<ParseResults> parse(const Command& root, std::span<const std::string_view> args) {
+  std::string_view bin_name = args.empty() ? std::string_view{} : program_name(args.front());
+  if (bin_name.empty()) bin_name = root.name;
+  return Engine(root, args, bin_name).run();
+}
+
+std::string_view program_name(std::string_view argv0) {
+  const std::size_t slash = argv0.rfind('/');
+  return slash == std::string_view::npos ? argv0 : argv0.substr(slash + 1);
+}
+
+}  // namespace argparse

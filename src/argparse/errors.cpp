@@ -1,0 +1,102 @@
+#include "errors.hpp"
+
+#include "arg_text.hpp"
+#include "quote.hpp"
+
+namespace argparse::detail {
+
+namespace {
+
+std::string names_list(std::span<const Arg* const> args) {
+  std::string out;
+  for (const Arg* arg : args) {
+    if (!out.empty()) out += ", ";
+    out += display_name(*arg);
+  }
+  return out;
+}
+
+}  // namespace
+
+ParseError unknown_argument(std::string_view word) {
+  return ParseError::make(ParseErrorKind::UnknownArgument, "unknown argument " + quoted(word));
+}
+
+ParseError unexpected_positional(std::string_view word) {
+  return ParseError::make(ParseErrorKind::UnexpectedPositional,
+                          "unexpected positional argument " + quoted(word));
+}
+
+ParseError unrecognized_subcommand(std::string_view word) {
+  return ParseError::make(ParseErrorKind::UnrecognizedSubcommand,
+                          "unrecognized subcommand " + quoted(word));
+}
+
+ParseError invalid_value(const Arg& arg, std::string_view value, ValueProblem problem) {
+  const ParseErrorKind kind =
+      problem == ValueProblem::NotUtf8 ? ParseErrorKind::InvalidUtf8 : ParseErrorKind::InvalidValue;
+  return ParseError::make(kind, "invalid value " + quoted(value) + " for '" + display_name(arg) +
+                                    "': " + std::string(problem_text(problem)));
+}
+
+ParseError missing_value(const Arg& arg) {
+  return ParseError::make(ParseErrorKind::MissingValue,
+                          "a value is required for '" + display_name(arg) + "' but none was given");
+}
+
+ParseError unexpected_value(const Arg& flag, std::string_view value) {
+  return ParseError::make(ParseErrorKind::UnexpectedValue, "unexpected value " + quoted(value) +
+                                                               " for the flag '" +
+                                                               display_name(flag) + "'");
+}
+
+ParseError duplicate_argument(const Arg& arg) {
+  return ParseError::make(ParseErrorKind::DuplicateArgument,
+                          "the argument '" + display_name(arg) + "' was given more than once");
+}
+
+ParseError argument_conflict(const Arg& given_later, const Arg& given_first) {
+  return ParseError::make(ParseErrorKind::ArgumentConflict,
+                          "the argument '" + display_name(given_later) +
+                              "' cannot be used with '" + display_name(given_first) + "'");
+}
+
+ParseError missing_arguments(std::span<const Arg* const> missing) {
+  const char* lead = missing.size() == 1 ? "the following required argument was not provided: "
+                                         : "the following required arguments were not provided: ";
+  return ParseError::make(ParseErrorKind::MissingArgument, lead + names_list(missing));
+}
+
+ParseError missing_group_member(std::span<const Arg* const> members) {
+  return ParseError::make(ParseErrorKind::MissingArgument,
+                          "one of the following arguments must be provided: " +
+                              names_list(members));
+}
+
+ParseError no_subcommand() {
+  return ParseError::make(ParseErrorKind::NoSubcommand,
+                          "a subcommand is required but one was not provided");
+}
+
+ParseError help_requested(std::string help) {
+  ParseError e = ParseError::make(ParseErrorKind::HelpRequested, help);
+  e.set_rendered(std::move(help));
+  return e;
+}
+
+ParseError help_on_empty(std::string help) {
+  ParseError e = ParseError::make(ParseErrorKind::HelpOnEmpty, help);
+  e.set_rendered(std::move(help));
+  return e;
+}
+
+std::string rendered_error(std::string_view message, std::string_view usage) {
+  std::string out = "error: ";
+  out += message;
+  out += "\n\nUsage: ";
+  out += usage;
+  out += "\n\nFor more information, try '--help'.\n";
+  return out;
+}
+
+}  // namespace argparse::detail

@@ -1,0 +1,47 @@
+#pragma once
+// Every error the engine reports, one factory each, so that each wording exists once.
+// User words are quoted through `quoted`; definition names are shown as declared.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "definition.hpp"
+#include "parse_error.hpp"
+#include "value_reader.hpp"
+
+namespace argparse::detail {
+
+/// "unknown argument '--version'": an option or flag the command does not have.
+ParseError unknown_argument(std::string_view word);
+/// "unexpected positional argument 'extra'": no positional argument is left to fill.
+ParseError unexpected_positional(std::string_view word);
+/// "unrecognized subcommand 'foobar'".
+ParseError unrecognized_subcommand(std::string_view word);
+/// "invalid value 'abc' for '--timeout <TIMEOUT>': not a decimal number"; kind
+/// InvalidUtf8 when the problem is the encoding, InvalidValue otherwise.
+ParseError invalid_value(const Arg& arg, std::string_view value, ValueProblem problem);
+/// "a value is required for '--timeout <TIMEOUT>' but none was given".
+ParseError missing_value(const Arg& arg);
+/// "unexpected value 'true' for the flag '--all'".
+ParseError unexpected_value(const Arg& flag, std::string_view value);
+/// "the argument '--all' was given more than once".
+ParseError duplicate_argument(const Arg& arg);
+/// "the argument '--b' cannot be used with '--a'": two members of an exclusive group.
+ParseError argument_conflict(const Arg& given_later, const Arg& given_first);
+/// "the following required argument was not provided: <ID>" (plural for several).
+ParseError missing_arguments(std::span<const Arg* const> missing);
+/// "one of the following arguments must be provided: --a, <B>": a required group.
+ParseError missing_group_member(std::span<const Arg* const> members);
+/// "a subcommand is required but one was not provided".
+ParseError no_subcommand();
+/// The help outcome of `-h`, `--help` and `help`; the message is the help itself.
+ParseError help_requested(std::string help);
+/// The help-when-empty outcome; the message is the help itself.
+ParseError help_on_empty(std::string help);
+
+/// The text a user sees for an error: "error: " + message, an empty line,
+/// "Usage: " + usage, an empty line and a hint to try `--help`.
+std::string rendered_error(std::string_view message, std::string_view usage);
+
+}  // namespace argparse::detail

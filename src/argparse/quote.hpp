@@ -1,0 +1,18 @@
+#pragma once
+// Showing a user's word inside a message: whatever its bytes, the result is printable
+// and reads back unambiguously.
+
+#include <string>
+#include <string_view>
+
+namespace argparse::detail {
+
+/// `word` with control characters (C0, DEL, C1), invalid UTF-8 bytes, backslash and
+/// apostrophe escaped (`\n`, `\t`, `\r`, `\x1B`, `\u{85}`, `\xFF`, `\\`, `\'`); any
+/// other character is kept as it is.
+std::string escaped(std::string_view word);
+
+/// `escaped(word)` between apostrophes, the form every message quotes a word in.
+std::string quoted(std::string_view word);
+
+}  // namespace argparse::detail

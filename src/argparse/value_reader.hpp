@@ -1,0 +1,36 @@
+#pragma once
+// Turning one text into a value of an argument's type, or saying why it does not read.
+
+#include <cstdint>
+#include <string_view>
+
+#include "definition.hpp"
+#include "parse_results.hpp"
+
+namespace argparse::detail {
+
+/// Why a text does not read as a value of its type.
+enum class ValueProblem : std::uint8_t {
+  None,
+  NotUtf8,     ///< a text value that is not valid UTF-8
+  Empty,       ///< a number with no digits at all
+  NotDecimal,  ///< a number with a character other than digits (after one '+')
+  Negative,    ///< an unsigned 64-bit number written with '-'
+  TooLarge,    ///< an unsigned 64-bit number above 18446744073709551615
+  OutOfRange,  ///< an unsigned 32-bit number outside 0..4294967295
+  NotBool,     ///< a boolean value other than "true" or "false"
+};
+
+struct ValueReading {
+  Value value;
+  ValueProblem problem = ValueProblem::None;
+};
+
+/// Reads `text` as `type`. Text is kept as given; numbers follow the rules of their type
+/// (unsigned 32-bit values are read as signed 64-bit numbers, then range-checked).
+ValueReading read_value(ValueType type, std::string_view text);
+
+/// The reason shown after a bad value, e.g. "not a decimal number".
+std::string_view problem_text(ValueProblem problem);
+
+}  // namespace argparse::detail
