@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testrun {
 
@@ -47,6 +48,7 @@ struct CaseDescriptor {
 struct CaseFailure {
   std::string message;
   SourcePosition where;
+  std::vector<void*> backtrace{};  ///< return addresses at `fail`, when backtraces are on
 };
 
 /// Stops the running case with `message`, reported at `where`.

@@ -1,0 +1,23 @@
+#pragma once
+// Backtraces of the failing thread, taken where a case fails.
+
+#include <string>
+#include <vector>
+
+namespace testrun {
+
+/// Turns backtraces on or off for the whole process.
+void enable_backtraces(bool enabled);
+
+/// Whether failures take a backtrace.
+bool backtraces_enabled();
+
+/// The return addresses of the calling thread, innermost first, without this
+/// function's own frame.
+std::vector<void*> capture_backtrace();
+
+/// "stack backtrace:" and one numbered line per frame, function names demangled
+/// where the executable exports them.
+std::string format_backtrace(const std::vector<void*>& frames);
+
+}  // namespace testrun

@@ -1,0 +1,81 @@
+#include "testrun/case_execution.hpp"
+
+#include <exception>
+#include <optional>
+
+#include "testrun/capture.hpp"
+#include "testrun/failure_notice.hpp"
+
+namespace testrun {
+namespace {
+
+// Why a body stopped, as the notice and the expected-failure rule see it.
+struct Stop {
+  std::string message;
+  SourcePosition where;
+  std::vector<void*> backtrace;
+};
+
+SourcePosition declared_at(const CaseDescriptor& descriptor) {
+  return {descriptor.source_path, descriptor.start_line, descriptor.start_column};
+}
+
+// A case that throws something of its own is failed all the same; the notice can
+// only point at the case's declaration, as the throw site is gone.
+std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
+  try {
+    if (descriptor.body != nullptr) descriptor.body();
+    return std::nullopt;
+  } catch (CaseFailure& failure) {
+    return Stop{std::move(failure.message), failure.where, std::move(failure.backtrace)};
+  } catch (const std::exception& error) {
+    return Stop{error.what(), declared_at(descriptor), {}};
+  } catch (...) {
+    return Stop{"the case threw an exception that is not a std::exception", declared_at(descriptor), {}};
+  }
+}
+
+// The note that explains why an expected failure did not count, or nothing.
+std::optional<std::string> unmet_expectation(const ExpectedFailure& expected, const std::optional<Stop>& stop) {
+  switch (expected.mode) {
+    case ExpectedFailure::Mode::No:
+      return std::nullopt;
+    case ExpectedFailure::Mode::Yes:
+      if (stop) return std::nullopt;
+      return "note: the case returned normally, but it is marked as expected to fail\n";
+    case ExpectedFailure::Mode::YesWithMessage:
+      if (!stop) return "note: the case returned normally, but it is marked as expected to fail\n";
+      if (stop->message.find(expected.message) != std::string::npos) return std::nullopt;
+      return "note: the case failed as expected, but its failure message does not contain `" +
+             std::string(expected.message) + "`\n";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+CaseFinished execute_case(const CaseDescriptor& descriptor, bool capture) {
+  CaseFinished result;
+  result.descriptor = &descriptor;
+  name_current_thread(descriptor.name);
+  if (capture) capture_into(&result.output);
+
+  const std::optional<Stop> stop = run_body(descriptor);
+  if (stop) {
+    write_to_case_stderr(failure_notice({.thread_name = descriptor.name,
+                                         .thread_id = current_thread_id(),
+                                         .where = stop->where,
+                                         .message = stop->message,
+                                         .backtrace = &stop->backtrace}));
+  }
+  const bool expected_to_fail = descriptor.expected_failure.mode != ExpectedFailure::Mode::No;
+  const std::optional<std::string> note = unmet_expectation(descriptor.expected_failure, stop);
+  if (note) write_to_case_stderr(*note);
+  const bool passed = expected_to_fail ? !note : !stop;
+  result.outcome = passed ? CaseOutcome::Passed : CaseOutcome::Failed;
+
+  capture_into(nullptr);
+  return result;
+}
+
+}  // namespace testrun

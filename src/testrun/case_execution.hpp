@@ -1,0 +1,17 @@
+#pragma once
+// Running one case's body on the calling thread and judging the outcome.
+
+#include <string>
+
+#include "testrun/case.hpp"
+#include "testrun/run_events.hpp"
+
+namespace testrun {
+
+/// Runs `descriptor.body` on the calling thread, which is named after the case for
+/// the failure notice. With `capture`, what the thread writes to the standard streams
+/// (and the notice) lands in the returned output. A failing body never escapes: any
+/// exception is caught and judged against the expected-failure mode.
+CaseFinished execute_case(const CaseDescriptor& descriptor, bool capture);
+
+}  // namespace testrun

@@ -1,0 +1,34 @@
+#include "testrun/environment.hpp"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace testrun {
+namespace {
+
+std::optional<std::string_view> variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string_view(value);
+}
+
+bool set_and_not_zero(const char* name) {
+  const auto value = variable(name);
+  return value && *value != "0";
+}
+
+}  // namespace
+
+RunnerEnvironment read_environment() {
+  RunnerEnvironment environment;
+  if (const auto threads = variable(threads_variable)) environment.threads = std::string(*threads);
+  environment.no_capture = set_and_not_zero(nocapture_variable);
+  environment.backtrace = set_and_not_zero(backtrace_variable);
+  environment.development_channel = variable(unstable_variable) == std::string_view("1");
+  const auto no_color = variable("NO_COLOR");
+  environment.no_color = no_color && !no_color->empty();
+  environment.dumb_terminal = variable("TERM") == std::string_view("dumb");
+  return environment;
+}
+
+}  // namespace testrun

@@ -1,0 +1,40 @@
+#pragma once
+// The notice that tells where and why a thread failed.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "testrun/case.hpp"
+
+namespace testrun {
+
+/// The note that follows the first notice of a process when backtraces are off.
+inline constexpr std::string_view backtrace_note =
+    "note: run with `TESTRUN_BACKTRACE=1` environment variable to display a backtrace\n";
+
+/// What one notice says.
+struct FailureReport {
+  std::string_view thread_name;
+  long thread_id = 0;
+  SourcePosition where;
+  std::string_view message;
+  const std::vector<void*>* backtrace = nullptr;  ///< null: none was taken
+};
+
+/// The notice text: a line end, the "thread '...' (...) panicked at ...:" line, the
+/// message, then the backtrace when backtraces are on, or else the note when this
+/// is the first notice of the process.
+std::string failure_notice(const FailureReport& report);
+
+/// The operating system's identifier of the calling thread.
+long current_thread_id();
+
+/// The calling thread's name as notices show it: the full case name on a case
+/// thread (the system keeps only 15 bytes of it), "main" elsewhere.
+std::string_view current_thread_name();
+
+/// Sets what `current_thread_name` returns on the calling thread.
+void name_current_thread(std::string_view name);
+
+}  // namespace testrun

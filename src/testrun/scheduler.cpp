@@ -1,0 +1,172 @@
+#include "testrun/scheduler.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "testrun/case_execution.hpp"
+#include "testrun/case_thread.hpp"
+
+namespace testrun {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One started case. The case thread writes `result` and then hands the slot over
+// through the completion queue; everything else belongs to the scheduler's thread.
+struct Slot {
+  const CaseDescriptor* descriptor = nullptr;
+  Clock::time_point started;
+  bool reported_long_running = false;
+  CaseFinished result;
+  std::unique_ptr<CaseThread> thread;
+};
+
+class Scheduler {
+ public:
+  Scheduler(std::span<const SelectedCase> cases, const ScheduleSettings& settings, RunListener& listener)
+      : cases_(cases), settings_(settings), listener_(listener) {}
+
+  SuiteFinished run() {
+    const Clock::time_point begin = Clock::now();
+    listener_.suite_started({cases_.size(), settings_.threads});
+    while (true) {
+      hand_out();
+      if (running_.empty()) break;
+      wait_and_report();
+    }
+    summary_.filtered_out = settings_.filtered_out;
+    summary_.elapsed = Clock::now() - begin;
+    listener_.suite_finished(summary_);
+    return summary_;
+  }
+
+ private:
+  bool may_start() const {
+    return next_ < cases_.size() && running_.size() < settings_.threads && !stopped_ &&
+           !listener_.broken();
+  }
+
+  void hand_out() {
+    while (may_start()) {
+      const SelectedCase& selected = cases_[next_++];
+      const CaseDescriptor& descriptor = *selected.descriptor;
+      listener_.case_started(descriptor);
+      if (!selected.run) {
+        report(CaseFinished{&descriptor, CaseOutcome::Ignored, {}});
+        continue;
+      }
+      auto slot = std::make_unique<Slot>();
+      slot->descriptor = &descriptor;
+      slot->started = Clock::now();
+      Slot* raw = slot.get();
+      slot->thread = std::make_unique<CaseThread>(descriptor.name, [this, raw] {
+        raw->result = execute_case(*raw->descriptor, settings_.capture);
+        const std::lock_guard lock(mutex_);
+        finished_.push_back(raw);
+        wake_.notify_one();
+      });
+      if (const int error = slot->thread->start_error(); error != 0) {
+        report(could_not_start(descriptor, error));
+        continue;
+      }
+      running_.push_back(std::move(slot));
+    }
+  }
+
+  static CaseFinished could_not_start(const CaseDescriptor& descriptor, int error) {
+    char buffer[256];
+    std::string output = "error: could not start a thread for this case: ";
+    output += ::strerror_r(error, buffer, sizeof buffer);
+    output += '\n';
+    return CaseFinished{&descriptor, CaseOutcome::Failed, std::move(output)};
+  }
+
+  // The earliest moment a running case becomes worth a warning, if any can.
+  std::optional<Clock::time_point> next_warning() const {
+    std::optional<Clock::time_point> earliest;
+    if (settings_.threads < 2) return earliest;
+    for (const auto& slot : running_) {
+      if (slot->reported_long_running) continue;
+      const Clock::time_point due = slot->started + settings_.long_running;
+      if (!earliest || due < *earliest) earliest = due;
+    }
+    return earliest;
+  }
+
+  void wait_and_report() {
+    std::vector<Slot*> finished;
+    {
+      std::unique_lock lock(mutex_);
+      const auto has_finished = [this] { return !finished_.empty(); };
+      if (const auto due = next_warning()) {
+        wake_.wait_until(lock, *due, has_finished);
+      } else {
+        wake_.wait(lock, has_finished);
+      }
+      finished.swap(finished_);
+    }
+    for (Slot* slot : finished) {
+      slot->thread->join();
+      CaseFinished result = std::move(slot->result);
+      running_.erase(std::find_if(running_.begin(), running_.end(),
+                                  [slot](const auto& candidate) { return candidate.get() == slot; }));
+      report(std::move(result));
+    }
+    warn_long_running();
+  }
+
+  void warn_long_running() {
+    if (settings_.threads < 2) return;
+    const Clock::time_point now = Clock::now();
+    for (const auto& slot : running_) {
+      if (slot->reported_long_running || now - slot->started < settings_.long_running) continue;
+      slot->reported_long_running = true;
+      listener_.case_still_running(
+          *slot->descriptor, std::chrono::duration_cast<std::chrono::seconds>(settings_.long_running));
+    }
+  }
+
+  void report(CaseFinished result) {
+    switch (result.outcome) {
+      case CaseOutcome::Passed:
+        ++summary_.passed;
+        break;
+      case CaseOutcome::Failed:
+        ++summary_.failed;
+        if (settings_.fail_fast) stopped_ = true;
+        break;
+      case CaseOutcome::Ignored:
+        ++summary_.ignored;
+        break;
+    }
+    listener_.case_finished(result);
+  }
+
+  std::span<const SelectedCase> cases_;
+  const ScheduleSettings& settings_;
+  RunListener& listener_;
+  std::size_t next_ = 0;
+  bool stopped_ = false;
+  std::vector<std::unique_ptr<Slot>> running_;
+  SuiteFinished summary_;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<Slot*> finished_;  // guarded by mutex_, in the order cases ended
+};
+
+}  // namespace
+
+SuiteFinished run_cases(std::span<const SelectedCase> cases, const ScheduleSettings& settings,
+                        RunListener& listener) {
+  ScheduleSettings effective = settings;
+  effective.threads = std::max<std::size_t>(settings.threads, 1);
+  return Scheduler(cases, effective, listener).run();
+}
+
+}  // namespace testrun

@@ -1,0 +1,29 @@
+#pragma once
+// Handing the selected cases out to threads and reporting them as they end.
+
+#include <chrono>
+#include <cstddef>
+#include <span>
+
+#include "testrun/run_events.hpp"
+#include "testrun/selection.hpp"
+
+namespace testrun {
+
+/// How a run is carried out.
+struct ScheduleSettings {
+  std::size_t threads = 1;  ///< cases running at once, at least 1
+  bool capture = true;
+  bool fail_fast = false;   ///< start no case after the first failure
+  std::size_t filtered_out = 0;
+  /// With several threads, a case still running after this long is reported once.
+  std::chrono::milliseconds long_running{std::chrono::seconds(60)};
+};
+
+/// Runs `cases` in their order, each on a thread of its own named after the case,
+/// up to `settings.threads` at once, and tells `listener` what happens. Returns
+/// the summary it sent; blocks until every started case has ended.
+SuiteFinished run_cases(std::span<const SelectedCase> cases, const ScheduleSettings& settings,
+                        RunListener& listener);
+
+}  // namespace testrun
