@@ -39,7 +39,16 @@ class StreamSink final : public TextSink {
   std::ostream& out_;
 };
 
-/// Writes the diagnostic text of the value into `sink`; returns the sink's success.
+/// Writes the one-line diagnostic text of the value into `sink`; returns the sink's
+/// success (false once any write failed; nothing more is written after that).
+///
+/// Texts are quoted. Inside the quotes `"` and `\` are escaped with a backslash, tab,
+/// line feed, carriage return and NUL become `\t`, `\n`, `\r`, `\0`, and a character
+/// that is not printable or that extends the preceding grapheme becomes `\u{hex}`
+/// (lower-case, no leading zeros); all else is written as it is. A byte that is not part
+/// of well-formed UTF-8 becomes `\x{hex}` (two lower-case digits), so a hand-made record
+/// with broken text still renders on one line and unambiguously. A null `const char*`
+/// renders as the empty text.
 bool diagnostic_text(const Commands& value, TextSink& sink);
 bool diagnostic_text(const LiveCommands& value, TextSink& sink);
 bool diagnostic_text(std::string_view text, TextSink& sink);
