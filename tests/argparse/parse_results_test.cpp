@@ -1,0 +1,133 @@
+// The typed operations a conversion performs on results, and the defects that stop
+// the process instead of returning.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "argparse/parse_results.hpp"
+#include "argparse/parser.hpp"
+#include "test_grammar.hpp"
+
+namespace {
+
+using argparse::ParseResults;
+using argparse::ValueType;
+
+ParseResults sample() {
+  ParseResults r;
+  r.declare("name", ValueType::Text);
+  r.declare("tags", ValueType::Text);
+  r.declare("size", ValueType::U64);
+  r.declare("fast", ValueType::Bool);
+  r.declare("port", ValueType::U32);
+  r.declare("unset", ValueType::Text);
+  r.push("name", std::string("box"));
+  r.push("tags", std::string("b"));
+  r.push("tags", std::string("a"));
+  r.push("tags", std::string("c"));
+  r.push("size", std::uint64_t{7});
+  r.push("fast", true);
+  r.push("port", std::uint32_t{80});
+  return r;
+}
+
+TEST(ParseResults, RemoveOneTakesTheValueOnce) {
+  ParseResults r = sample();
+  EXPECT_TRUE(r.contains_id("name"));
+  EXPECT_EQ(r.remove_one<std::string>("name"), "box");
+  EXPECT_FALSE(r.contains_id("name"));
+  EXPECT_EQ(r.remove_one<std::string>("name"), std::nullopt);
+  EXPECT_EQ(r.remove_one<std::uint64_t>("size"), 7u);
+  EXPECT_EQ(r.remove_one<bool>("fast"), true);
+  EXPECT_EQ(r.remove_one<std::uint32_t>("port"), 80u);
+}
+
+TEST(ParseResults, RemoveOneOfSeveralTakesTheFirstAndDropsTheRest) {
+  ParseResults r = sample();
+  EXPECT_EQ(r.remove_one<std::string>("tags"), "b");
+  EXPECT_FALSE(r.contains_id("tags"));
+  EXPECT_EQ(r.remove_many<std::string>("tags"), std::nullopt);
+}
+
+TEST(ParseResults, RemoveManyKeepsCommandLineOrder) {
+  ParseResults r = sample();
+  EXPECT_EQ(r.remove_many<std::string>("tags"), (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_EQ(r.remove_many<std::string>("tags"), std::nullopt);
+  EXPECT_EQ(r.remove_many<std::uint64_t>("size"), (std::vector<std::uint64_t>{7}));
+}
+
+TEST(ParseResults, DeclaredButEmptyAndUndeclaredHoldNothing) {
+  ParseResults r = sample();
+  EXPECT_FALSE(r.contains_id("unset"));
+  EXPECT_EQ(r.remove_one<std::string>("unset"), std::nullopt);
+  EXPECT_EQ(r.remove_many<std::string>("unset"), std::nullopt);
+  EXPECT_FALSE(r.contains_id("never-declared"));
+  EXPECT_FALSE(r.contains_id(""));
+}
+
+TEST(ParseResults, TheEmptyIdentifierIsAnOrdinaryIdentifier) {
+  ParseResults r;
+  r.declare("", ValueType::Text);
+  EXPECT_FALSE(r.contains_id(""));
+  r.push("", std::string("raw"));
+  EXPECT_TRUE(r.contains_id(""));
+  EXPECT_EQ(r.remove_many<std::string>(""), (std::vector<std::string>{"raw"}));
+}
+
+TEST(ParseResults, SubcommandIsReadThenTakenOut) {
+  ParseResults r;
+  EXPECT_EQ(r.subcommand_name(), std::nullopt);
+  EXPECT_EQ(r.remove_subcommand(), std::nullopt);
+
+  r.set_subcommand("send", sample());
+  EXPECT_EQ(r.subcommand_name(), "send");
+  EXPECT_EQ(r.subcommand_name(), "send");  // reading does not take it
+  auto sub = r.remove_subcommand();
+  ASSERT_TRUE(sub.has_value());
+  EXPECT_EQ(sub->first, "send");
+  EXPECT_EQ(sub->second.remove_one<std::string>("name"), "box");
+  EXPECT_EQ(r.subcommand_name(), std::nullopt);
+  EXPECT_EQ(r.remove_subcommand(), std::nullopt);
+}
+
+TEST(ParseResults, AfterAParseFlagsAndDefaultsAlwaysHoldAValue) {
+  std::vector<std::string_view> args{"depot", "store", "box"};
+  auto parsed = argparse::parse(depot::root, args);
+  ASSERT_TRUE(parsed.has_value());
+  auto store = parsed->remove_subcommand();
+  ASSERT_TRUE(store.has_value());
+  ParseResults& r = store->second;
+  EXPECT_TRUE(r.contains_id("fragile"));
+  EXPECT_TRUE(r.contains_id("weight"));
+  EXPECT_TRUE(r.contains_id("shelf"));
+  EXPECT_FALSE(r.contains_id("label"));
+  EXPECT_FALSE(r.contains_id(""));
+  EXPECT_EQ(r.remove_one<bool>("fragile"), false);
+  EXPECT_EQ(r.remove_one<std::uint64_t>("weight"), 1u);
+  EXPECT_EQ(r.remove_one<std::string>("shelf"), "main");
+}
+
+using ParseResultsDeathTest = ::testing::Test;
+
+TEST_F(ParseResultsDeathTest, TakingAnUndeclaredIdentifierStops) {
+  EXPECT_DEATH(sample().remove_one<std::string>("nope"), "undeclared identifier 'nope'");
+  EXPECT_DEATH(sample().remove_many<std::string>("nope"), "undeclared identifier 'nope'");
+}
+
+TEST_F(ParseResultsDeathTest, TakingWithAnotherTypeStops) {
+  EXPECT_DEATH(sample().remove_one<std::uint64_t>("name"),
+               "identifier 'name' as U64 but it is declared as Text");
+  EXPECT_DEATH(sample().remove_many<std::string>("size"),
+               "identifier 'size' as Text but it is declared as U64");
+  // Even when it holds no value: the mistake is in the program, not in the input.
+  EXPECT_DEATH(sample().remove_one<bool>("unset"), "'unset' as Bool");
+}
+
+TEST_F(ParseResultsDeathTest, PushingAWrongTypeStops) {
+  EXPECT_DEATH(sample().push("size", std::string("7")), "'size' declared as U64");
+  EXPECT_DEATH(sample().push("nope", true), "undeclared identifier 'nope'");
+}
+
+}  // namespace
