@@ -49,18 +49,16 @@ constexpr std::array<OptionSpec, option_count> table{{
      "            unstable-options = allow experimental features\n"},
     {OptionId::ReportTime, '\0', "report-time", "",
      "Show the execution time of each test.\n"
-     "            Warning and critical thresholds can be set per kind of suite through the\n"
-     "            environment variables TESTRUN_UNIT_TIME, TESTRUN_INTEGRATION_TIME and\n"
-     "            TESTRUN_DOC_TIME in the form variable=WARN_TIME,CRITICAL_TIME\n"
-     "            (milliseconds, for example 500,2000).\n"
+     "            Warning and critical thresholds can be set per kind of suite through the "
+     "environment variables TESTRUN_UNIT_TIME, TESTRUN_INTEGRATION_TIME and TESTRUN_DOC_TIME "
+     "in the form variable=WARN_TIME,CRITICAL_TIME (milliseconds, for example 500,2000).\n"
      "            Not available with --format=terse.\n",
      true, false, true},
     {OptionId::EnsureTime, '\0', "ensure-time", "",
      "Treat exceeding the critical execution-time threshold of a test as a failure.\n"
-     "            The thresholds are set per kind of suite through the environment\n"
-     "            variables TESTRUN_UNIT_TIME, TESTRUN_INTEGRATION_TIME and\n"
-     "            TESTRUN_DOC_TIME in the form variable=WARN_TIME,CRITICAL_TIME\n"
-     "            (milliseconds, for example 500,2000).\n",
+     "            The thresholds are set per kind of suite through the environment variables "
+     "TESTRUN_UNIT_TIME, TESTRUN_INTEGRATION_TIME and TESTRUN_DOC_TIME in the form "
+     "variable=WARN_TIME,CRITICAL_TIME (milliseconds, for example 500,2000).\n",
      true, false, true},
     {OptionId::Shuffle, '\0', "shuffle", "", "Run tests in random order", true, false, true},
     {OptionId::ShuffleSeed, '\0', "shuffle-seed", "SEED",

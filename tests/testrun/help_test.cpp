@@ -1,0 +1,92 @@
+// The help layout: option rows built from the table by the alignment and wrapping rule.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testrun/help.hpp"
+#include "testrun/option_table.hpp"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+Rows rows_of(testrun::OptionId id) { return testrun::option_help_rows(testrun::option_spec(id)); }
+
+TEST(HelpRows, AlignHelpAtColumn24OrMoveItBelow) {
+  const std::string indent(24, ' ');
+  EXPECT_EQ(rows_of(testrun::OptionId::Help), (Rows{"    -h, --help          Display this message"}));
+  EXPECT_EQ(rows_of(testrun::OptionId::Logfile),
+            (Rows{"        --logfile PATH  Write logs to the specified file (deprecated)"}));
+  // A names part of exactly 23 characters still takes the help beside it.
+  EXPECT_EQ(rows_of(testrun::OptionId::Unstable).front().substr(0, 24), "    -Z unstable-options ");
+  // 24 characters and more push the help to the next row; the names keep their space.
+  EXPECT_EQ(rows_of(testrun::OptionId::IncludeIgnored),
+            (Rows{"        --include-ignored ", indent + "Run ignored and not ignored tests"}));
+  EXPECT_EQ(rows_of(testrun::OptionId::TestThreads),
+            (Rows{"        --test-threads n_threads", indent + "Number of threads used for running tests in parallel"}));
+}
+
+TEST(HelpRows, WrapAt54CharactersAndKeepTheAuthorsLineBreaks) {
+  const std::string indent(24, ' ');
+  EXPECT_EQ(rows_of(testrun::OptionId::Skip),
+            (Rows{"        --skip FILTER   Skip tests whose names contain FILTER (this flag can",
+                  indent + "be used multiple times)"}));
+  EXPECT_EQ(rows_of(testrun::OptionId::Quiet),
+            (Rows{"    -q, --quiet         Display one character per test instead of one line.",
+                  indent + "Alias to --format=terse"}));
+  EXPECT_EQ(rows_of(testrun::OptionId::Color),
+            (Rows{"        --color auto|always|never", indent + "Configure coloring of output:",
+                  indent + "auto = colorize if stdout is a tty and tests are run", indent + "on serially (default);",
+                  indent + "always = always colorize output;", indent + "never = never colorize output;"}));
+  EXPECT_EQ(rows_of(testrun::OptionId::Format),
+            (Rows{"        --format pretty|terse|json|junit", indent + "Configure formatting of output:",
+                  indent + "pretty = Print verbose output;", indent + "terse = Display one character per test;",
+                  indent + "json = Output a json document;", indent + "junit = Output a JUnit document"}));
+}
+
+TEST(HelpRows, NoHelpRowIsWiderThan54) {
+  for (const testrun::OptionSpec& spec : testrun::option_table()) {
+    const Rows rows = testrun::option_help_rows(spec);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_LE(rows[i].size(), 24U + 54U) << rows[i];
+      if (i > 0) {
+        EXPECT_TRUE(rows[i].starts_with(std::string(24, ' '))) << rows[i];
+      }
+    }
+  }
+}
+
+TEST(HelpText, ListsTheTwentyThreeOptionsInTableOrderWithoutNocapture) {
+  const std::string text = testrun::help_text("prog");
+  EXPECT_TRUE(text.starts_with("Usage: prog [OPTIONS] [FILTERS...]\n\nOptions:\n    ")) << text;
+  std::size_t listed = 0;
+  std::size_t last = 0;
+  for (const testrun::OptionSpec& spec : testrun::option_table()) {
+    const std::string name = spec.long_name.empty() ? "-" + std::string(1, spec.short_name) + " "
+                                                    : "--" + std::string(spec.long_name) + " ";
+    const std::size_t at = text.find(name);
+    if (!spec.listed) {
+      EXPECT_EQ(at, std::string::npos) << name;
+      continue;
+    }
+    ++listed;
+    EXPECT_GT(at, last) << name;
+    last = at;
+  }
+  EXPECT_EQ(listed, 23U);
+  EXPECT_EQ(testrun::help_text("...").substr(0, 35), "Usage: ... [OPTIONS] [FILTERS...]\n\n");
+  EXPECT_NE(text.find("\n\n\nThe FILTER string is tested"), std::string::npos);
+  EXPECT_NE(text.find("Logging is not captured by default.\n\nTest Attributes:\n"), std::string::npos);
+}
+
+TEST(OptionTable, IdsIndexTheirOwnEntries) {
+  const auto table = testrun::option_table();
+  ASSERT_EQ(table.size(), testrun::option_count);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(static_cast<std::size_t>(table[i].id), i) << table[i].long_name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// The scheduler in-process, watched by a listener that records its events.
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testrun/failure_notice.hpp"
+#include "testrun/scheduler.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Recorder final : public testrun::RunListener {
+ public:
+  void suite_started(const testrun::SuiteStarted& event) override {
+    note("start " + std::to_string(event.selected) + "/" + std::to_string(event.threads));
+  }
+  void case_started(const testrun::CaseDescriptor& descriptor) override {
+    note("begin " + std::string(descriptor.name));
+  }
+  void case_still_running(const testrun::CaseDescriptor& descriptor, std::chrono::seconds /*running*/) override {
+    note("long " + std::string(descriptor.name));
+  }
+  void case_finished(const testrun::CaseFinished& event) override {
+    static constexpr const char* words[] = {"ok", "FAILED", "ignored"};
+    note("end " + std::string(event.descriptor->name) + " " + words[static_cast<int>(event.outcome)]);
+    outputs[std::string(event.descriptor->name)] = event.output;
+  }
+  void suite_finished(const testrun::SuiteFinished& event) override {
+    note("finish " + std::to_string(event.passed) + " " + std::to_string(event.failed) + " " +
+         std::to_string(event.ignored) + " " + std::to_string(event.filtered_out));
+  }
+
+  std::vector<std::string> events;
+  std::map<std::string, std::string> outputs;
+  bool all_on_caller = true;
+
+ private:
+  void note(std::string event) {
+    all_on_caller = all_on_caller && std::this_thread::get_id() == caller_;
+    events.push_back(std::move(event));
+  }
+  std::thread::id caller_ = std::this_thread::get_id();
+};
+
+testrun::CaseDescriptor make_case(std::string_view name, void (*body)()) {
+  testrun::CaseDescriptor descriptor;
+  descriptor.name = name;
+  descriptor.source_path = "scheduler_test.cpp";
+  descriptor.start_line = 1;
+  descriptor.start_column = 4;
+  descriptor.body = body;
+  return descriptor;
+}
+
+std::vector<testrun::SelectedCase> select_all(const std::vector<testrun::CaseDescriptor>& cases) {
+  std::vector<testrun::SelectedCase> selected;
+  for (const auto& descriptor : cases) selected.push_back({&descriptor, !descriptor.ignored});
+  return selected;
+}
+
+testrun::SuiteFinished run(const std::vector<testrun::CaseDescriptor>& cases, testrun::ScheduleSettings settings,
+                           testrun::RunListener& recorder) {
+  const auto selected = select_all(cases);
+  return testrun::run_cases(selected, settings, recorder);
+}
+
+std::atomic<int> active{0};
+std::atomic<int> most_active{0};
+
+void busy_case() {
+  const int now = ++active;
+  int seen = most_active.load();
+  while (now > seen && !most_active.compare_exchange_weak(seen, now)) {
+  }
+  std::this_thread::sleep_for(40ms);
+  --active;
+}
+
+TEST(Scheduler, KeepsAtMostTheThreadCountRunning) {
+  const std::vector<testrun::CaseDescriptor> cases(9, make_case("busy", busy_case));
+  for (const std::size_t threads : {std::size_t{1}, std::size_t{3}}) {
+    most_active = 0;
+    Recorder recorder;
+    testrun::ScheduleSettings settings;
+    settings.threads = threads;
+    const testrun::SuiteFinished summary = run(cases, settings, recorder);
+    EXPECT_EQ(summary.passed, 9U);
+    EXPECT_EQ(most_active.load(), static_cast<int>(threads));
+    EXPECT_TRUE(recorder.all_on_caller);
+  }
+}
+
+void passes() {}
+void fails() { testrun::fail("broken on purpose", {"scheduler_test.cpp", 7, 3}); }
+void throws() { throw std::logic_error("not a failure of ours"); }
+
+TEST(Scheduler, OneThreadRunsCasesOneAfterAnotherInOrder) {
+  std::vector<testrun::CaseDescriptor> cases{make_case("a", passes), make_case("b", fails), make_case("c", throws),
+                                             make_case("d", fails), make_case("e", passes)};
+  cases[3].ignored = true;
+  Recorder recorder;
+  testrun::ScheduleSettings settings;
+  settings.threads = 1;
+  settings.filtered_out = 4;
+  run(cases, settings, recorder);
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{
+                                 "start 5/1", "begin a", "end a ok", "begin b", "end b FAILED", "begin c",
+                                 "end c FAILED", "begin d", "end d ignored", "begin e", "end e ok", "finish 2 2 1 4"}));
+  EXPECT_NE(recorder.outputs["b"].find("broken on purpose"), std::string::npos);
+  EXPECT_NE(recorder.outputs["c"].find("not a failure of ours"), std::string::npos);
+}
+
+std::mutex names_mutex;
+std::map<std::string, std::pair<std::string, std::string>> names_seen;  // full name -> (system name, notice name)
+
+void record_names() {
+  char system_name[16] = {};
+  ::pthread_getname_np(::pthread_self(), system_name, sizeof system_name);
+  const std::string notice_name(testrun::current_thread_name());
+  const std::lock_guard lock(names_mutex);
+  names_seen[notice_name] = {system_name, notice_name};
+}
+
+TEST(Scheduler, EveryCaseRunsOnAThreadNamedAfterIt) {
+  const std::vector<testrun::CaseDescriptor> cases{make_case("short", record_names),
+                                                   make_case("a_rather_long_case_name", record_names),
+                                                   make_case("abcdefghijklmn\xC3\xA9z", record_names)};
+  Recorder recorder;
+  testrun::ScheduleSettings settings;
+  settings.threads = 2;
+  run(cases, settings, recorder);
+  ASSERT_EQ(names_seen.size(), 3U);
+  EXPECT_EQ(names_seen["short"].first, "short");
+  EXPECT_EQ(names_seen["a_rather_long_case_name"].first, "a_rather_long_c");
+  // Cut before the character that would not fit whole, never inside it.
+  EXPECT_EQ(names_seen["abcdefghijklmn\xC3\xA9z"].first, "abcdefghijklmn");
+  EXPECT_EQ(testrun::current_thread_name(), "main");
+}
+
+std::atomic<bool> release_slow{false};
+
+void slow_case() {
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (!release_slow && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(5ms);
+}
+
+// Tells the recorder's owner that the warning came, by letting the slow case end.
+class ReleasingRecorder final : public testrun::RunListener {
+ public:
+  explicit ReleasingRecorder(Recorder& inner) : inner_(inner) {}
+  void suite_started(const testrun::SuiteStarted& event) override { inner_.suite_started(event); }
+  void case_started(const testrun::CaseDescriptor& descriptor) override { inner_.case_started(descriptor); }
+  void case_still_running(const testrun::CaseDescriptor& descriptor, std::chrono::seconds running) override {
+    inner_.case_still_running(descriptor, running);
+    release_slow = true;
+  }
+  void case_finished(const testrun::CaseFinished& event) override { inner_.case_finished(event); }
+  void suite_finished(const testrun::SuiteFinished& event) override { inner_.suite_finished(event); }
+
+ private:
+  Recorder& inner_;
+};
+
+TEST(Scheduler, WarnsOnceAboutALongRunningCaseWithSeveralThreads) {
+  const std::vector<testrun::CaseDescriptor> cases{make_case("quick", passes), make_case("slow", slow_case)};
+  release_slow = false;
+  Recorder recorder;
+  ReleasingRecorder releasing(recorder);
+  testrun::ScheduleSettings settings;
+  settings.threads = 2;
+  settings.long_running = 50ms;
+  run(cases, settings, releasing);
+  EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "long slow"), 1);
+  EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "long quick"), 0);
+  const auto warning = std::find(recorder.events.begin(), recorder.events.end(), "long slow");
+  const auto end = std::find(recorder.events.begin(), recorder.events.end(), "end slow ok");
+  EXPECT_LT(warning, end);
+}
+
+TEST(Scheduler, NoWarningWithOneThread) {
+  const std::vector<testrun::CaseDescriptor> cases{make_case("slow", slow_case)};
+  release_slow = false;
+  std::thread releaser([] {
+    std::this_thread::sleep_for(200ms);
+    release_slow = true;
+  });
+  Recorder recorder;
+  testrun::ScheduleSettings settings;
+  settings.threads = 1;
+  settings.long_running = 20ms;
+  run(cases, settings, recorder);
+  releaser.join();
+  EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "long slow"), 0);
+}
+
+TEST(Scheduler, FailFastStartsNothingAfterAFailure) {
+  const std::vector<testrun::CaseDescriptor> cases{make_case("a", passes), make_case("b", fails),
+                                                   make_case("c", passes)};
+  Recorder recorder;
+  testrun::ScheduleSettings settings;
+  settings.threads = 1;
+  settings.fail_fast = true;
+  const testrun::SuiteFinished summary = run(cases, settings, recorder);
+  EXPECT_EQ(summary.passed, 1U);
+  EXPECT_EQ(summary.failed, 1U);
+  EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "begin c"), 0);
+}
+
+}  // namespace
