@@ -3,7 +3,8 @@
 //
 // Instruction counts are steadier than times. The front end parses exactly once, so the
 // cost of one whole call is what callgrind collects inside it:
-//   LD_BIND_NOW=1 valgrind --tool=callgrind --toggle-collect='corvane::parse_command_line(std::span*' \
+//   LD_BIND_NOW=1 valgrind --tool=callgrind
+//       --toggle-collect='corvane::parse_command_line(std::span*'
 //       build/bin/corvane send target from --deferred
 // (LD_BIND_NOW keeps the dynamic linker's first-call symbol lookups out of the count.)
 
