@@ -39,15 +39,23 @@ ParseError invalid_value(const Arg& arg, std::string_view value, ValueProblem pr
                                     "': " + std::string(problem_text(problem)));
 }
 
-ParseError missing_value(const Arg& arg) {
-  return ParseError::make(ParseErrorKind::MissingValue,
-                          "a value is required for '" + display_name(arg) + "' but none was given");
+ParseError missing_value(const Arg& arg, std::string_view option_word,
+                         std::optional<std::string_view> refused_word) {
+  std::string message = "a value is required for '" + display_name(arg) + "' but none was given";
+  if (refused_word) {
+    std::string joined(option_word);
+    joined += '=';
+    joined += *refused_word;
+    message += ": " + quoted(*refused_word) + " begins with '-' (write " + quoted(joined) +
+               " to pass it as the value)";
+  }
+  return ParseError::make(ParseErrorKind::MissingValue, std::move(message));
 }
 
 ParseError unexpected_value(const Arg& flag, std::string_view value) {
-  return ParseError::make(ParseErrorKind::UnexpectedValue, "unexpected value " + quoted(value) +
-                                                               " for the flag '" +
-                                                               display_name(flag) + "'");
+  return ParseError::make(
+      ParseErrorKind::UnexpectedValue,
+      "unexpected value " + quoted(value) + " for the flag '" + display_name(flag) + "'");
 }
 
 ParseError duplicate_argument(const Arg& arg) {
@@ -57,8 +65,8 @@ ParseError duplicate_argument(const Arg& arg) {
 
 ParseError argument_conflict(const Arg& given_later, const Arg& given_first) {
   return ParseError::make(ParseErrorKind::ArgumentConflict,
-                          "the argument '" + display_name(given_later) +
-                              "' cannot be used with '" + display_name(given_first) + "'");
+                          "the argument '" + display_name(given_later) + "' cannot be used with '" +
+                              display_name(given_first) + "'");
 }
 
 ParseError missing_arguments(std::span<const Arg* const> missing) {
@@ -68,9 +76,9 @@ ParseError missing_arguments(std::span<const Arg* const> missing) {
 }
 
 ParseError missing_group_member(std::span<const Arg* const> members) {
-  return ParseError::make(ParseErrorKind::MissingArgument,
-                          "one of the following arguments must be provided: " +
-                              names_list(members));
+  return ParseError::make(
+      ParseErrorKind::MissingArgument,
+      "one of the following arguments must be provided: " + names_list(members));
 }
 
 ParseError no_subcommand() {

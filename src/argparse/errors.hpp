@@ -2,6 +2,7 @@
 // Every error the engine reports, one factory each, so that each wording exists once.
 // User words are quoted through `quoted`; definition names are shown as declared.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,8 +22,11 @@ ParseError unrecognized_subcommand(std::string_view word);
 /// "invalid value 'abc' for '--timeout <TIMEOUT>': not a decimal number"; kind
 /// InvalidUtf8 when the problem is the encoding, InvalidValue otherwise.
 ParseError invalid_value(const Arg& arg, std::string_view value, ValueProblem problem);
-/// "a value is required for '--timeout <TIMEOUT>' but none was given".
-ParseError missing_value(const Arg& arg);
+/// "a value is required for '--timeout <TIMEOUT>' but none was given"; when a next word
+/// was there but begins with '-', the message names it and how to pass it anyway:
+/// "...: '-5' begins with '-' (write '--timeout=-5' to pass it as the value)".
+ParseError missing_value(const Arg& arg, std::string_view option_word,
+                         std::optional<std::string_view> refused_word);
 /// "unexpected value 'true' for the flag '--all'".
 ParseError unexpected_value(const Arg& flag, std::string_view value);
 /// "the argument '--all' was given more than once".

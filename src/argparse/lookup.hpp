@@ -17,9 +17,7 @@ const Arg* find_long(const Command& command, std::string_view long_name);
 const Arg* find_short(const Command& command, char short_name);
 
 /// Whether a positional argument collects several values (a list).
-constexpr bool is_list(const Arg& arg) {
-  return arg.action == Action::Append || arg.count.max > 1;
-}
+constexpr bool is_list(const Arg& arg) { return arg.action == Action::Append || arg.count.max > 1; }
 
 /// Whether `command` has options or flags of its own (the built-in help does not count).
 bool has_options(const Command& command);

@@ -7,19 +7,32 @@ namespace argparse {
 
 std::string_view to_string(ParseErrorKind kind) {
   switch (kind) {
-    case ParseErrorKind::MissingArgument: return "MissingArgument";
-    case ParseErrorKind::UnrecognizedSubcommand: return "UnrecognizedSubcommand";
-    case ParseErrorKind::NoSubcommand: return "NoSubcommand";
-    case ParseErrorKind::HelpOnEmpty: return "HelpOnEmpty";
-    case ParseErrorKind::HelpRequested: return "HelpRequested";
-    case ParseErrorKind::UnknownArgument: return "UnknownArgument";
-    case ParseErrorKind::UnexpectedPositional: return "UnexpectedPositional";
-    case ParseErrorKind::InvalidValue: return "InvalidValue";
-    case ParseErrorKind::MissingValue: return "MissingValue";
-    case ParseErrorKind::UnexpectedValue: return "UnexpectedValue";
-    case ParseErrorKind::DuplicateArgument: return "DuplicateArgument";
-    case ParseErrorKind::ArgumentConflict: return "ArgumentConflict";
-    case ParseErrorKind::InvalidUtf8: return "InvalidUtf8";
+    case ParseErrorKind::MissingArgument:
+      return "MissingArgument";
+    case ParseErrorKind::UnrecognizedSubcommand:
+      return "UnrecognizedSubcommand";
+    case ParseErrorKind::NoSubcommand:
+      return "NoSubcommand";
+    case ParseErrorKind::HelpOnEmpty:
+      return "HelpOnEmpty";
+    case ParseErrorKind::HelpRequested:
+      return "HelpRequested";
+    case ParseErrorKind::UnknownArgument:
+      return "UnknownArgument";
+    case ParseErrorKind::UnexpectedPositional:
+      return "UnexpectedPositional";
+    case ParseErrorKind::InvalidValue:
+      return "InvalidValue";
+    case ParseErrorKind::MissingValue:
+      return "MissingValue";
+    case ParseErrorKind::UnexpectedValue:
+      return "UnexpectedValue";
+    case ParseErrorKind::DuplicateArgument:
+      return "DuplicateArgument";
+    case ParseErrorKind::ArgumentConflict:
+      return "ArgumentConflict";
+    case ParseErrorKind::InvalidUtf8:
+      return "InvalidUtf8";
   }
   return "Unknown";
 }

@@ -31,20 +31,28 @@ namespace {
 
 std::string_view type_name(ValueType type) {
   switch (type) {
-    case ValueType::Text: return "Text";
-    case ValueType::Bool: return "Bool";
-    case ValueType::U64: return "U64";
-    case ValueType::U32: return "U32";
+    case ValueType::Text:
+      return "Text";
+    case ValueType::Bool:
+      return "Bool";
+    case ValueType::U64:
+      return "U64";
+    case ValueType::U32:
+      return "U32";
   }
   return "?";
 }
 
 ValueType type_of(const Value& value) {
   switch (value.index()) {
-    case 0: return ValueType::Text;
-    case 1: return ValueType::Bool;
-    case 2: return ValueType::U64;
-    default: return ValueType::U32;
+    case 0:
+      return ValueType::Text;
+    case 1:
+      return ValueType::Bool;
+    case 2:
+      return ValueType::U64;
+    default:
+      return ValueType::U32;
   }
 }
 

@@ -45,7 +45,8 @@ class ParseResults {
   /// Declares `id` with its value type; it holds nothing until a value is pushed.
   /// Declaring an identifier again adds a declaration that lookups by name never reach.
   void declare(std::string_view id, ValueType type);
-  /// Appends a value to a declared identifier; the value must be of its declared type.
+  /// Appends a value to a declared identifier. Pushing to an undeclared identifier, or a
+  /// value of another type than declared, stops the process like a wrong take does.
   void push(std::string_view id, Value value);
   /// Records `name` as the selected subcommand with its own results.
   void set_subcommand(std::string name, ParseResults results);

@@ -39,10 +39,18 @@ class Engine {
       } else {
         const Word w = detail::classify(word);
         switch (w.shape) {
-          case WordShape::Plain: failure = positional(word); break;
-          case WordShape::EndOfOptions: options_ended_ = true; break;
-          case WordShape::Long: failure = long_option(w, word, i); break;
-          case WordShape::Short: failure = short_option(w, word, i); break;
+          case WordShape::Plain:
+            failure = positional(word);
+            break;
+          case WordShape::EndOfOptions:
+            options_ended_ = true;
+            break;
+          case WordShape::Long:
+            failure = long_option(w, word, i);
+            break;
+          case WordShape::Short:
+            failure = short_option(w, word, i);
+            break;
         }
       }
       if (failure) return at_level(stack_.size() - 1, std::move(*failure));
@@ -124,8 +132,9 @@ class Engine {
     return std::nullopt;
   }
 
-  // An option or flag found by name; `value` is what was joined to it in the same word.
-  Failure apply(const Arg& arg, std::optional<std::string_view> value, std::size_t& i) {
+  // An option or flag found by name in `word`; `value` is what was joined to it.
+  Failure apply(const Arg& arg, std::string_view word, std::optional<std::string_view> value,
+                std::size_t& i) {
     const std::size_t index = index_of(arg);
     if (!arg.takes_value()) {
       if (value) return detail::unexpected_value(arg, *value);
@@ -138,8 +147,9 @@ class Engine {
       return detail::duplicate_argument(arg);
     }
     if (!value) {
-      if (i + 1 >= args_.size() || !detail::can_be_option_value(args_[i + 1])) {
-        return detail::missing_value(arg);
+      if (i + 1 >= args_.size()) return detail::missing_value(arg, word, std::nullopt);
+      if (!detail::can_be_option_value(args_[i + 1])) {
+        return detail::missing_value(arg, word, args_[i + 1]);
       }
       value = args_[++i];
     }
@@ -147,7 +157,9 @@ class Engine {
   }
 
   Failure long_option(const Word& w, std::string_view word, std::size_t& i) {
-    if (const Arg* arg = detail::find_long(command(), w.name)) return apply(*arg, w.attached, i);
+    if (const Arg* arg = detail::find_long(command(), w.name)) {
+      return apply(*arg, word, w.attached, i);
+    }
     if (w.name == detail::help_long_name) {
       if (w.attached) return detail::unexpected_value(detail::help_flag, *w.attached);
       return help_of_current_level();
@@ -173,7 +185,7 @@ class Engine {
       if (value) return detail::unexpected_value(detail::help_flag, *value);
       return help_of_current_level();
     }
-    return apply(*arg, value, i);
+    return apply(*arg, word, value, i);
   }
 
   // The built-in `help` level: its values name the subcommand whose help is wanted,
@@ -187,8 +199,8 @@ class Engine {
       const Command* sub = detail::find_subcommand(*target, name);
       if (sub == nullptr) {
         ParseError e = detail::unrecognized_subcommand(name);
-        e.set_rendered(detail::rendered_error(e.message(),
-                                              detail::usage_line(*target, bin_name_, path)));
+        e.set_rendered(
+            detail::rendered_error(e.message(), detail::usage_line(*target, bin_name_, path)));
         return e;
       }
       target = sub;
@@ -285,9 +297,9 @@ class Engine {
   // State of the current level.
   std::size_t positional_cursor_ = 0;  // the positional argument the next plain word fills
   bool positional_given_ = false;
-  bool any_given_ = false;     // an argument of this level was given (help-when-empty)
-  bool options_ended_ = false; // "--" was read
-  bool swallowing_ = false;    // a list has its first value and takes every later word
+  bool any_given_ = false;      // an argument of this level was given (help-when-empty)
+  bool options_ended_ = false;  // "--" was read
+  bool swallowing_ = false;     // a list has its first value and takes every later word
 };
 
 }  // namespace

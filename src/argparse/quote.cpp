@@ -29,11 +29,21 @@ std::string escaped(std::string_view word) {
     }
     const char32_t cp = d.code_point;
     switch (cp) {
-      case U'\n': out += "\\n"; break;
-      case U'\t': out += "\\t"; break;
-      case U'\r': out += "\\r"; break;
-      case U'\\': out += "\\\\"; break;
-      case U'\'': out += "\\'"; break;
+      case U'\n':
+        out += "\\n";
+        break;
+      case U'\t':
+        out += "\\t";
+        break;
+      case U'\r':
+        out += "\\r";
+        break;
+      case U'\\':
+        out += "\\\\";
+        break;
+      case U'\'':
+        out += "\\'";
+        break;
       default:
         if (cp < 0x20 || cp == 0x7F) {
           append_hex_byte(out, static_cast<unsigned char>(cp));

@@ -12,10 +12,14 @@ namespace {
 
 std::string_view type_name(ValueType type) {
   switch (type) {
-    case ValueType::Text: return "Text";
-    case ValueType::Bool: return "Bool";
-    case ValueType::U64: return "U64";
-    case ValueType::U32: return "U32";
+    case ValueType::Text:
+      return "Text";
+    case ValueType::Bool:
+      return "Bool";
+    case ValueType::U64:
+      return "U64";
+    case ValueType::U32:
+      return "U32";
   }
   return "?";
 }
@@ -88,7 +92,8 @@ class Checker {
     }
   }
 
-  void check_names(const Arg& arg, std::vector<std::string_view>& longs, std::vector<char>& shorts) {
+  void check_names(const Arg& arg, std::vector<std::string_view>& longs,
+                   std::vector<char>& shorts) {
     if (!arg.long_name.empty()) {
       const std::string shown = "'--" + std::string(arg.long_name) + "'";
       if (arg.long_name.front() == '-' || arg.long_name.find('=') != std::string_view::npos) {

@@ -16,8 +16,8 @@ enum class WordShape : std::uint8_t {
 
 struct Word {
   WordShape shape = WordShape::Plain;
-  std::string_view name;                    ///< Long: after "--", before '='; Short: the letter
-  std::optional<std::string_view> attached; ///< Long: after '='; Short: after the letter
+  std::string_view name;                     ///< Long: after "--", before '='; Short: the letter
+  std::optional<std::string_view> attached;  ///< Long: after '='; Short: after the letter
 };
 
 /// Classifies a word as read while options are still recognised.

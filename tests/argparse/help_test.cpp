@@ -1,11 +1,12 @@
 // Help pages and usage lines of the test grammar, as golden texts.
 
+#include "argparse/help.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "argparse/help.hpp"
 #include "argparse/parser.hpp"
 #include "test_grammar.hpp"
 

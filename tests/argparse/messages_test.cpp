@@ -33,36 +33,58 @@ TEST(Messages, OneFormPerKind) {
       {"unknown_short", {"store", "-5"}, "unknown argument '-5'"},
       {"unexpected_positional", {"store", "a", "b", "c"}, "unexpected positional argument 'c'"},
       {"unrecognized_subcommand", {"nope"}, "unrecognized subcommand 'nope'"},
-      {"not_a_number", {"store", "box", "--weight", "abc"},
+      {"not_a_number",
+       {"store", "box", "--weight", "abc"},
        "invalid value 'abc' for '--weight <WEIGHT>': not a decimal number"},
-      {"empty_number", {"store", "box", "--weight="},
+      {"empty_number",
+       {"store", "box", "--weight="},
        "invalid value '' for '--weight <WEIGHT>': an empty value is not a number"},
-      {"negative_u64", {"store", "box", "--weight=-1"},
+      {"negative_u64",
+       {"store", "box", "--weight=-1"},
        "invalid value '-1' for '--weight <WEIGHT>': negative numbers are not accepted"},
-      {"too_large_u64", {"store", "box", "--weight", "18446744073709551616"},
+      {"too_large_u64",
+       {"store", "box", "--weight", "18446744073709551616"},
        "invalid value '18446744073709551616' for '--weight <WEIGHT>': number too large, the "
        "maximum is 18446744073709551615"},
-      {"out_of_range_u32", {"store", "box", "--count", "4294967296"},
+      {"out_of_range_u32",
+       {"store", "box", "--count", "4294967296"},
        "invalid value '4294967296' for '--count <COUNT>': number out of range 0..4294967295"},
-      {"negative_u32", {"store", "box", "--count=-1"},
+      {"negative_u32",
+       {"store", "box", "--count=-1"},
        "invalid value '-1' for '--count <COUNT>': number out of range 0..4294967295"},
-      {"invalid_utf8_positional", {"store", "\xff"},
+      {"invalid_utf8_positional",
+       {"store", "\xff"},
        "invalid value '\\xFF' for '<NAME>': not valid UTF-8"},
-      {"invalid_utf8_list", {"notes", "me", "a", "b\xc3"},
+      {"invalid_utf8_list",
+       {"notes", "me", "a", "b\xc3"},
        "invalid value 'b\\xC3' for '[TEXT]...': not valid UTF-8"},
-      {"missing_value", {"store", "box", "-l"},
+      {"missing_value",
+       {"store", "box", "-l"},
        "a value is required for '-l, --label <LABEL>' but none was given"},
-      {"unexpected_value", {"store", "box", "--fragile=yes"},
+      {"missing_value_hyphen_word",
+       {"store", "box", "--label", "-x"},
+       "a value is required for '-l, --label <LABEL>' but none was given: '-x' begins with '-' "
+       "(write '--label=-x' to pass it as the value)"},
+      {"missing_value_negative_number",
+       {"store", "box", "-l", "-5"},
+       "a value is required for '-l, --label <LABEL>' but none was given: '-5' begins with '-' "
+       "(write '-l=-5' to pass it as the value)"},
+      {"unexpected_value",
+       {"store", "box", "--fragile=yes"},
        "unexpected value 'yes' for the flag '--fragile'"},
       {"unexpected_value_on_help", {"-h=1"}, "unexpected value '1' for the flag '-h, --help'"},
-      {"duplicate", {"store", "box", "--fragile", "--fragile"},
+      {"duplicate",
+       {"store", "box", "--fragile", "--fragile"},
        "the argument '--fragile' was given more than once"},
-      {"conflict", {"pick", "--left", "--right"},
+      {"conflict",
+       {"pick", "--left", "--right"},
        "the argument '--right' cannot be used with '--left'"},
       {"missing_argument", {"store"}, "the following required argument was not provided: <NAME>"},
-      {"missing_group_member", {"pick"},
+      {"missing_group_member",
+       {"pick"},
        "one of the following arguments must be provided: --left, --right"},
-      {"no_subcommand", {"crate", "--dry-run"},
+      {"no_subcommand",
+       {"crate", "--dry-run"},
        "a subcommand is required but one was not provided"},
   };
   for (const MessageCase& c : cases) {
@@ -98,12 +120,9 @@ TEST(Messages, UserWordsAreQuotedPrintablyAndUnambiguously) {
     std::string_view shown;
   };
   const std::vector<Quote> cases = {
-      {"--a\nb\tc\rd", "'--a\\nb\\tc\\rd'"},
-      {"--esc\x1b[2J", "'--esc\\x1B[2J'"},
-      {"--del\x7f", "'--del\\x7F'"},
-      {"--bad\xff\xfe", "'--bad\\xFF\\xFE'"},
-      {"--c1\xc2\x85", "'--c1\\u{85}'"},
-      {"--back\\slash'quote", "'--back\\\\slash\\'quote'"},
+      {"--a\nb\tc\rd", "'--a\\nb\\tc\\rd'"}, {"--esc\x1b[2J", "'--esc\\x1B[2J'"},
+      {"--del\x7f", "'--del\\x7F'"},         {"--bad\xff\xfe", "'--bad\\xFF\\xFE'"},
+      {"--c1\xc2\x85", "'--c1\\u{85}'"},     {"--back\\slash'quote", "'--back\\\\slash\\'quote'"},
       {"--caf\xc3\xa9", "'--caf\xc3\xa9'"},
   };
   for (const Quote& q : cases) {
@@ -164,7 +183,8 @@ TEST(Rendering, FormatKeepsKindAndMessage) {
 
   const ParseError named =
       ParseError::make(ParseErrorKind::NoSubcommand, "m").formatted(depot::root, "dpt");
-  EXPECT_EQ(named.rendered(), "error: m\n\nUsage: dpt [COMMAND]\n\nFor more information, try '--help'.\n");
+  EXPECT_EQ(named.rendered(),
+            "error: m\n\nUsage: dpt [COMMAND]\n\nFor more information, try '--help'.\n");
 
   // Formatting twice gives the same result.
   ParseError again = named;

@@ -1,12 +1,13 @@
 // The typed operations a conversion performs on results, and the defects that stop
 // the process instead of returning.
 
+#include "argparse/parse_results.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "argparse/parse_results.hpp"
 #include "argparse/parser.hpp"
 #include "test_grammar.hpp"
 

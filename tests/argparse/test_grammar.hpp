@@ -28,13 +28,15 @@ inline constexpr Arg store_args[] = {
     Arg::option("label", "label", "LABEL").with_short('l').with_help("Label to print"),
     Arg::option("count", "count", "COUNT").with_type(ValueType::U32),
 };
-inline constexpr std::string_view store_members[] = {"name", "shelf", "fragile",
+inline constexpr std::string_view store_members[] = {"name",   "shelf", "fragile",
                                                      "weight", "label", "count"};
 inline constexpr Alias store_aliases[] = {{"put", false}};
 
 inline constexpr Arg notes_args[] = {
     Arg::positional("owner", "OWNER").with_required(),
-    Arg::positional("text", "TEXT").with_action(Action::Append).with_count(1, ValueCount::unbounded),
+    Arg::positional("text", "TEXT")
+        .with_action(Action::Append)
+        .with_count(1, ValueCount::unbounded),
 };
 
 inline constexpr std::string_view pick_members[] = {"left", "right"};

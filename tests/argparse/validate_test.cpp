@@ -33,12 +33,9 @@ constexpr Command duplicate_names[] = {
 constexpr Command builtin_clash[] = {Command("help"), Command("-x"), Command("")};
 
 constexpr Arg duplicate_args[] = {
-    Arg::option("x", "same", "X").with_short('s'),
-    Arg::option("x", "other", "X"),
-    Arg::option("y", "same", "Y").with_short('s'),
-    Arg::flag("h", "help", "H"),
-    Arg::flag("q", "q", "Q").with_short('h'),
-    Arg::option("bad", "a=b", "BAD"),
+    Arg::option("x", "same", "X").with_short('s'), Arg::option("x", "other", "X"),
+    Arg::option("y", "same", "Y").with_short('s'), Arg::flag("h", "help", "H"),
+    Arg::flag("q", "q", "Q").with_short('h'),      Arg::option("bad", "a=b", "BAD"),
 };
 
 constexpr Arg bad_kinds[] = {
@@ -53,7 +50,9 @@ constexpr Arg bad_kinds[] = {
 constexpr Arg bad_positionals[] = {
     Arg::positional("opt", "OPT"),
     Arg::positional("req", "REQ").with_required(),
-    Arg::positional("list", "LIST").with_action(Action::Append).with_count(1, ValueCount::unbounded),
+    Arg::positional("list", "LIST")
+        .with_action(Action::Append)
+        .with_count(1, ValueCount::unbounded),
     Arg::positional("after", "AFTER"),
 };
 
@@ -61,46 +60,45 @@ constexpr std::string_view members[] = {"a", "ghost"};
 constexpr Arg group_args[] = {Arg::flag("a", "a", "A")};
 
 TEST(Validate, EachMistakeIsReportedWithItsPlace) {
-  EXPECT_EQ(argparse::validate(Command("t").with_subcommands(duplicate_names)),
-            (Problems{"t: subcommand name 'a' is used twice",
-                      "t: subcommand name 'a' is used twice"}));
-  EXPECT_EQ(argparse::validate(Command("t").with_subcommands(builtin_clash)),
-            (Problems{"t: subcommand name 'help' clashes with the built-in help subcommand",
-                      "t: subcommand name '-x' begins with '-'",
-                      "t: a subcommand has an empty name"}));
   EXPECT_EQ(
-      argparse::validate(Command("t").with_args(duplicate_args)),
-      (Problems{
-          "t: identifier 'x' is declared twice",
-          "t: argument 'y': long name '--same' is declared twice",
-          "t: argument 'y': short name '-s' is declared twice",
-          "t: argument 'h': long name '--help' clashes with the built-in help flag",
-          "t: argument 'q': short name '-h' clashes with the built-in help flag",
-          "t: argument 'bad': long name '--a=b' must not begin with '-' or contain '='",
-      }));
+      argparse::validate(Command("t").with_subcommands(duplicate_names)),
+      (Problems{"t: subcommand name 'a' is used twice", "t: subcommand name 'a' is used twice"}));
   EXPECT_EQ(
-      argparse::validate(Command("t").with_args(bad_kinds)),
-      (Problems{
-          "t: argument 'n': default 'abc' does not read as U64: not a decimal number",
-          "t: argument 'm': default '4294967296' does not read as U32: number out of range "
-          "0..4294967295",
-          "t: argument 'f': a flag cannot have a default value",
-          "t: argument 'f': a flag cannot be required",
-          "t: argument 'g': a flag must have the value type Bool",
-          "t: argument 'r': is required and has a default value",
-          "t: argument 'v': takes values but has no value name",
-      }));
+      argparse::validate(Command("t").with_subcommands(builtin_clash)),
+      (Problems{"t: subcommand name 'help' clashes with the built-in help subcommand",
+                "t: subcommand name '-x' begins with '-'", "t: a subcommand has an empty name"}));
+  EXPECT_EQ(argparse::validate(Command("t").with_args(duplicate_args)),
+            (Problems{
+                "t: identifier 'x' is declared twice",
+                "t: argument 'y': long name '--same' is declared twice",
+                "t: argument 'y': short name '-s' is declared twice",
+                "t: argument 'h': long name '--help' clashes with the built-in help flag",
+                "t: argument 'q': short name '-h' clashes with the built-in help flag",
+                "t: argument 'bad': long name '--a=b' must not begin with '-' or contain '='",
+            }));
+  EXPECT_EQ(argparse::validate(Command("t").with_args(bad_kinds)),
+            (Problems{
+                "t: argument 'n': default 'abc' does not read as U64: not a decimal number",
+                "t: argument 'm': default '4294967296' does not read as U32: number out of range "
+                "0..4294967295",
+                "t: argument 'f': a flag cannot have a default value",
+                "t: argument 'f': a flag cannot be required",
+                "t: argument 'g': a flag must have the value type Bool",
+                "t: argument 'r': is required and has a default value",
+                "t: argument 'v': takes values but has no value name",
+            }));
   EXPECT_EQ(argparse::validate(Command("t").with_args(bad_positionals)),
             (Problems{
                 "t: argument 'req': a required positional argument follows an optional one",
                 "t: argument 'after': follows a list, which must be the last positional argument",
             }));
-  EXPECT_EQ(argparse::validate(
-                Command("t").with_args(group_args).with_group(ArgGroup{"G", members})),
-            Problems{"t: group 'G': member 'ghost' is not declared"});
+  EXPECT_EQ(
+      argparse::validate(Command("t").with_args(group_args).with_group(ArgGroup{"G", members})),
+      Problems{"t: group 'G': member 'ghost' is not declared"});
 }
 
-constexpr Arg nested_bad[] = {Arg::option("n", "n", "N").with_type(ValueType::U64).with_default("x")};
+constexpr Arg nested_bad[] = {
+    Arg::option("n", "n", "N").with_type(ValueType::U64).with_default("x")};
 constexpr Command inner[] = {Command("leaf").with_args(nested_bad)};
 constexpr Command outer[] = {Command("mid").with_subcommands(inner)};
 
