@@ -3,6 +3,7 @@
 // thread goes to that case's buffer; every other thread writes to the console.
 
 #include <cstdio>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -41,9 +42,9 @@ class OutputCapture {
   std::FILE* real_stderr_;
   std::FILE* routed_stdout_ = nullptr;
   std::FILE* routed_stderr_ = nullptr;
-  RoutingBuffer cout_buffer_;
-  RoutingBuffer cerr_buffer_;
-  RoutingBuffer clog_buffer_;
+  std::optional<RoutingBuffer> cout_buffer_;  // empty when the program never built the C++ streams
+  std::optional<RoutingBuffer> cerr_buffer_;
+  std::optional<RoutingBuffer> clog_buffer_;
 };
 
 /// Sends the calling thread's standard output and error to `buffer` (null: the

@@ -1,7 +1,6 @@
 #include "testrun/console_report.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "testrun/utf8.hpp"
 
@@ -13,6 +12,14 @@ constexpr std::size_t terse_line_length = 87;
 std::string still_running_line(const CaseDescriptor& descriptor, std::chrono::seconds running) {
   return "test " + std::string(descriptor.name) + " has been running for over " +
          std::to_string(running.count()) + " seconds\n";
+}
+
+// Whole numbers only: this is the one place the runner would otherwise need the C
+// library's floating-point formatting.
+std::string seconds_with_two_decimals(std::chrono::nanoseconds elapsed) {
+  const auto hundredths = (elapsed.count() + 5'000'000) / 10'000'000;
+  const auto fraction = hundredths % 100;
+  return std::to_string(hundredths / 100) + (fraction < 10 ? ".0" : ".") + std::to_string(fraction);
 }
 
 }  // namespace
@@ -74,13 +81,11 @@ void ConsoleReport::write_section(std::string_view heading, std::vector<Shown>& 
 void ConsoleReport::suite_finished(const SuiteFinished& event) {
   if (show_output_) write_section("successes:", successes_);
   if (!failures_.empty()) write_section("failures:", failures_);
-  char seconds[64];
-  std::snprintf(seconds, sizeof seconds, "%.2f", event.elapsed.count());
   std::string text = "\ntest result: ";
   text += event.failed == 0 ? style_.paint("ok", Colour::Green) : style_.paint("FAILED", Colour::Red);
   text += ". " + std::to_string(event.passed) + " passed; " + std::to_string(event.failed) + " failed; " +
           std::to_string(event.ignored) + " ignored; 0 measured; " + std::to_string(event.filtered_out) +
-          " filtered out; finished in " + seconds + "s\n\n";
+          " filtered out; finished in " + seconds_with_two_decimals(event.elapsed) + "s\n\n";
   out_.write(text);
 }
 

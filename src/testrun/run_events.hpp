@@ -31,7 +31,7 @@ struct SuiteFinished {
   std::size_t failed = 0;
   std::size_t ignored = 0;
   std::size_t filtered_out = 0;
-  std::chrono::duration<double> elapsed{};
+  std::chrono::nanoseconds elapsed{};
 };
 
 /// Receives a run's events one at a time, always on the thread that runs the

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testrun/backtrace.hpp"
@@ -99,6 +98,13 @@ bool registry_in_order(std::span<const CaseDescriptor> registry) {
          }) == registry.end();
 }
 
+// What std::thread::hardware_concurrency reports, without a call into the C++
+// runtime's shared library for it.
+unsigned logical_processors() {
+  const long count = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return count > 0 ? static_cast<unsigned>(count) : 0U;
+}
+
 std::string_view format_name(OutputFormat format) {
   return format == OutputFormat::Json ? "json" : "junit";
 }
@@ -116,7 +122,7 @@ int run_selection(const Options& options, const Selection& selection, const Runn
   }
 
   const auto threads =
-      resolve_thread_count(options.test_threads, environment.threads, std::thread::hardware_concurrency());
+      resolve_thread_count(options.test_threads, environment.threads, logical_processors());
   if (const auto* bad = std::get_if<BadThreadCount>(&threads)) {
     std::vector<void*> backtrace;
     if (backtraces_enabled()) backtrace = capture_backtrace();

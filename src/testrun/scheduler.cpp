@@ -2,19 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "testrun/case_execution.hpp"
+#include "testrun/completion_queue.hpp"
 #include "testrun/case_thread.hpp"
 
 namespace testrun {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = MonotonicClock;
 
 // One started case. The case thread writes `result` and then hands the slot over
 // through the completion queue; everything else belongs to the scheduler's thread.
@@ -66,9 +65,7 @@ class Scheduler {
       Slot* raw = slot.get();
       slot->thread = std::make_unique<CaseThread>(descriptor.name, [this, raw] {
         raw->result = execute_case(*raw->descriptor, settings_.capture);
-        const std::lock_guard lock(mutex_);
-        finished_.push_back(raw);
-        wake_.notify_one();
+        finished_.push(raw);
       });
       if (const int error = slot->thread->start_error(); error != 0) {
         report(could_not_start(descriptor, error));
@@ -99,18 +96,7 @@ class Scheduler {
   }
 
   void wait_and_report() {
-    std::vector<Slot*> finished;
-    {
-      std::unique_lock lock(mutex_);
-      const auto has_finished = [this] { return !finished_.empty(); };
-      if (const auto due = next_warning()) {
-        wake_.wait_until(lock, *due, has_finished);
-      } else {
-        wake_.wait(lock, has_finished);
-      }
-      finished.swap(finished_);
-    }
-    for (Slot* slot : finished) {
+    for (Slot* slot : finished_.take(next_warning())) {
       slot->thread->join();
       CaseFinished result = std::move(slot->result);
       running_.erase(std::find_if(running_.begin(), running_.end(),
@@ -155,9 +141,7 @@ class Scheduler {
   std::vector<std::unique_ptr<Slot>> running_;
   SuiteFinished summary_;
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::vector<Slot*> finished_;  // guarded by mutex_, in the order cases ended
+  CompletionQueue<Slot*> finished_;  // in the order cases ended
 };
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <numeric>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -33,11 +32,48 @@ Finished fixture(std::vector<std::string> args, std::map<std::string, std::optio
   return testrun_test::run_process({std::move(args), std::move(environment), target});
 }
 
-// Times and thread identifiers change from run to run.
+std::size_t digits_at(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return end - at;
+}
+
+// Replaces every "BEFORE<digits>AFTER" with "BEFORE" + `stand_in` + "AFTER" and
+// collects the digits.
+std::string replace_numbers(const std::string& text, std::string_view before, std::string_view after,
+                            std::string_view stand_in, std::vector<std::string>* found = nullptr) {
+  std::string result;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(before); at != std::string::npos; at = text.find(before, at + 1)) {
+    const std::size_t start = at + before.size();
+    const std::size_t count = digits_at(text, start);
+    if (count == 0 || text.compare(start + count, after.size(), after) != 0) continue;
+    result += text.substr(from, start - from);
+    result += stand_in;
+    if (found != nullptr) found->push_back(text.substr(start, count));
+    from = start + count;
+  }
+  return result + text.substr(from);
+}
+
+// Times and thread identifiers change from run to run. The time must have exactly
+// two decimals to be replaced.
 std::string normalised(const std::string& text) {
-  static const std::regex time(R"(finished in [0-9]+\.[0-9]{2}s)");
-  static const std::regex thread_id(R"(' \([0-9]+\) panicked at )");
-  return std::regex_replace(std::regex_replace(text, time, "finished in X.XXs"), thread_id, "' (TID) panicked at ");
+  std::string result;
+  std::size_t from = 0;
+  constexpr std::string_view finished = "finished in ";
+  for (std::size_t at = text.find(finished); at != std::string::npos; at = text.find(finished, at + 1)) {
+    const std::size_t start = at + finished.size();
+    const std::size_t whole = digits_at(text, start);
+    const std::size_t point = start + whole;
+    if (whole == 0 || point + 3 >= text.size() || text[point] != '.' || digits_at(text, point + 1) != 2 ||
+        text[point + 3] != 's') {
+      continue;
+    }
+    result += text.substr(from, start - from) + "X.XXs";
+    from = point + 4;
+  }
+  return replace_numbers(result + text.substr(from), "' (", ") panicked at ", "TID");
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -190,11 +226,10 @@ TEST(FixtureRun, PrettyOutputWithOneThreadIsFixed) {
   EXPECT_EQ(run.status, 101);
 
   // Every case had a thread of its own.
-  static const std::regex thread_id(R"(\(([0-9]+)\) panicked)");
-  std::set<std::string> ids;
-  for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), thread_id); it != std::sregex_iterator(); ++it) {
-    ids.insert((*it)[1]);
-  }
+  std::vector<std::string> found;
+  replace_numbers(run.out, "' (", ") panicked at ", "", &found);
+  const std::set<std::string> ids(found.begin(), found.end());
+  EXPECT_EQ(found.size(), 4U);
   EXPECT_EQ(ids.size(), 4U);
   EXPECT_EQ(ids.count(std::to_string(::getpid())), 0U);
 }
@@ -294,9 +329,9 @@ TEST(FixtureRun, SelectionCountsAndSingularHeader) {
 
 TEST(FixtureRun, SummaryLineHasTwoDecimalsAndEndsTheOutput) {
   const Finished run = fixture({"pass_"});
-  static const std::regex shape(
-      R"(\ntest result: ok\. 100 passed; 0 failed; 0 ignored; 0 measured; 13 filtered out; finished in [0-9]+\.[0-9]{2}s\n\n$)");
-  EXPECT_TRUE(std::regex_search(run.out, shape)) << run.out;
+  EXPECT_TRUE(normalised(run.out).ends_with(
+      "\ntest result: ok. 100 passed; 0 failed; 0 ignored; 0 measured; 13 filtered out; finished in X.XXs\n\n"))
+      << run.out;
 }
 
 TEST(FixtureTerse, WrapsAfter87Characters) {
@@ -414,13 +449,9 @@ TEST(FixtureFailures, BacktracesReplaceTheNote) {
 TEST(FixtureThreads, BadThreadVariableStopsWithANoticeOfMain) {
   for (const std::string value : {"0", "abc", "", "-1", "99999999999999999999"}) {
     const Finished run = fixture({"pass_000"}, {{"TESTRUN_THREADS", value}});
-    static const std::regex notice(
-        "\nthread 'main' \\([0-9]+\\) panicked at src/testrun/runner\\.cpp:[0-9]+:[0-9]+:\n"
-        "TESTRUN_THREADS is `(.*)`, should be a positive integer\n"
-        "note: run with `TESTRUN_BACKTRACE=1` environment variable to display a backtrace\n");
-    std::smatch match;
-    EXPECT_TRUE(std::regex_match(run.err, match, notice)) << run.err;
-    EXPECT_EQ(match.size() > 1 ? match[1].str() : "", value);
+    const std::string err = replace_numbers(normalised(run.err), "runner.cpp:", ":5:", "LINE");
+    EXPECT_EQ(err, "\nthread 'main' (TID) panicked at src/testrun/runner.cpp:LINE:5:\n"
+                   "TESTRUN_THREADS is `" + value + "`, should be a positive integer\n" + std::string(note_line));
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.status, 101);
   }
