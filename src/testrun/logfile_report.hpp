@@ -1,10 +1,30 @@
 #pragma once
 // The `--logfile` format: one line per case, its outcome and its name.
 
+#include <string>
+
 #include "testrun/output_writer.hpp"
 #include "testrun/run_events.hpp"
 
 namespace testrun {
+
+/// The file named by `--logfile`, opened for writing and truncated.
+class LogFile {
+ public:
+  explicit LogFile(const std::string& path);
+  ~LogFile();
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+
+  /// The open descriptor (never 0, 1 or 2), or -1.
+  int fd() const { return fd_; }
+  /// 0, or the errno of the failed open.
+  int error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
 
 /// Writes "ok NAME", "failed NAME" or "ignored NAME" per finished case.
 class LogfileReport final : public RunListener {

@@ -1,9 +1,9 @@
 #include "testrun/runner.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <optional>
@@ -32,6 +32,8 @@ namespace {
 
 constexpr int failure_status = 101;
 
+constexpr std::string_view logfile_warning = "warning: `--logfile` is deprecated";
+
 int refuse(std::string_view message) {
   write_all(2, "error: " + std::string(message) + "\n");
   return failure_status;
@@ -58,38 +60,22 @@ class IgnoredBrokenPipe {
   struct sigaction previous_ {};
 };
 
-// The log file, kept off descriptors 0 to 2: with standard output closed, an
-// ordinary open would hand out descriptor 1 and the console would go to the log.
-class LogFile {
- public:
-  explicit LogFile(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
-      error_ = errno;
-    } else if (fd_ <= 2) {
-      const int moved = ::fcntl(fd_, F_DUPFD_CLOEXEC, 3);
-      if (moved < 0) error_ = errno;
-      ::close(fd_);
-      fd_ = moved;
-    }
-  }
-  ~LogFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  LogFile(const LogFile&) = delete;
-  LogFile& operator=(const LogFile&) = delete;
-
-  int fd() const { return fd_; }
-  int error() const { return error_; }
-
- private:
-  int fd_ = -1;
-  int error_ = 0;
-};
-
 std::string error_text(int error) {
   char buffer[256];
   return ::strerror_r(error, buffer, sizeof buffer);
+}
+
+// The runner's own thread fails the way a case does, with a notice that points
+// at the check that stopped it.
+int stop_main_thread(std::string_view message, std::uint32_t line = __builtin_LINE()) {
+  std::vector<void*> backtrace;
+  if (backtraces_enabled()) backtrace = capture_backtrace();
+  write_all(2, failure_notice({.thread_name = current_thread_name(),
+                               .thread_id = current_thread_id(),
+                               .where = {"src/testrun/runner.cpp", line, 5},
+                               .message = message,
+                               .backtrace = &backtrace}));
+  return failure_status;
 }
 
 bool registry_in_order(std::span<const CaseDescriptor> registry) {
@@ -113,7 +99,7 @@ int run_selection(const Options& options, const Selection& selection, const Runn
   OutputWriter out(1, stdout);
   std::optional<LogFile> log_file;
   if (options.logfile) {
-    if (!out.write("warning: `--logfile` is deprecated")) return output_failed(out);
+    if (!out.write(logfile_warning)) return output_failed(out);
     log_file.emplace(*options.logfile);
     if (log_file->error() != 0) {
       return refuse("cannot write the log file '" + decode_utf8_lossy(*options.logfile) +
@@ -123,16 +109,7 @@ int run_selection(const Options& options, const Selection& selection, const Runn
 
   const auto threads =
       resolve_thread_count(options.test_threads, environment.threads, logical_processors());
-  if (const auto* bad = std::get_if<BadThreadCount>(&threads)) {
-    std::vector<void*> backtrace;
-    if (backtraces_enabled()) backtrace = capture_backtrace();
-    write_all(2, failure_notice({.thread_name = current_thread_name(),
-                                 .thread_id = current_thread_id(),
-                                 .where = {"src/testrun/runner.cpp", __LINE__, 5},
-                                 .message = bad->message,
-                                 .backtrace = &backtrace}));
-    return failure_status;
-  }
+  if (const auto* bad = std::get_if<BadThreadCount>(&threads)) return stop_main_thread(bad->message);
 
   const bool capture = !options.no_capture && !environment.no_capture;
   const ConsoleStyle style(use_colour(options.color, ::isatty(1) == 1, capture, environment));
@@ -200,8 +177,11 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
 
   const Selection selection = select_cases(registry, options);
   if (options.list) {
+    // A listing has no results to log, so the log file is left alone.
     OutputWriter out(1, stdout);
-    return out.write(listing_text(selection, options.format)) ? 0 : output_failed(out);
+    if (options.logfile) out.write(logfile_warning);
+    out.write(listing_text(selection, options.format));
+    return out.failed() ? output_failed(out) : 0;
   }
   return run_selection(options, selection, environment);
 }

@@ -472,6 +472,11 @@ TEST(FixtureLogfile, WarnsFirstThenLogsOneLinePerCase) {
   EXPECT_EQ(unwritable.err,
             "error: cannot write the log file '/nonexistent-directory/run.log': No such file or directory\n");
   EXPECT_EQ(unwritable.status, 101);
+
+  // A listing warns too, but has no results to log.
+  const Finished listing = fixture({"--list", "--logfile", "/nonexistent-directory/run.log", "throw_int"});
+  EXPECT_EQ(listing.out, "warning: `--logfile` is deprecatedthrow_int: test\n\n1 test, 0 benchmarks\n");
+  EXPECT_EQ(listing.status, 0);
 }
 
 TEST(FixtureColour, ColoursOnlyTheResultWords) {
