@@ -43,6 +43,9 @@ struct Column {
   std::uint32_t value;
 };
 
+/// The columns this suite reports for each kind of check. They are a fixed convention of
+/// the suite's failure notices, not measured from the source; the parse check, whose
+/// column differs from case to case, gives its own.
 namespace column {
 inline constexpr Column command{23};
 inline constexpr Column field{13};
@@ -56,6 +59,7 @@ inline constexpr Column refusal{5};
 // is evaluated at the call, as std::source_location would be, which the standard library
 // that clang 14 builds against does not offer yet. Keep each check on one line.
 
+/// Stops the running case with `message`, reported at `line` and the column `at`.
 [[noreturn]] inline void stop(std::string message, Column at, std::uint32_t line) {
   testrun::fail(std::move(message), testrun::SourcePosition{source_path, line, at.value});
 }
@@ -175,7 +179,8 @@ constexpr bool in_registry_order(std::span<const SuiteCase> cases) {
          cases.end();
 }
 
-/// The descriptor of a case with the settings every case of this suite shares.
+/// The descriptor of a case with the settings every case of this suite shares. Its start
+/// column, 4, is the suite's fixed convention for where a case name begins.
 constexpr testrun::CaseDescriptor describe(const SuiteCase& suite_case, void (*body)()) {
   testrun::CaseDescriptor descriptor;
   descriptor.name = suite_case.name;
