@@ -430,6 +430,8 @@ argparse::Command cli_command() {
       .with_help_when_empty();
 }
 
+// A definition holds its subcommands as one constant table, so "appending" sets that
+// table; the definitions handed in here have no subcommands of their own yet.
 argparse::Command add_commands(argparse::Command definition) {
   return definition.with_subcommands(kCommandTable);
 }
