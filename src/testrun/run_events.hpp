@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "testrun/case.hpp"
@@ -39,11 +40,15 @@ struct SuiteFinished {
 class RunListener {
  public:
   virtual ~RunListener() = default;
+  /// Before the first case; once per run.
   virtual void suite_started(const SuiteStarted& event) = 0;
+  /// A case is handed out, in registry order (ignored ones too, right before they end).
   virtual void case_started(const CaseDescriptor& descriptor) = 0;
   /// `descriptor` has been running for `running` and is still not done (said once).
   virtual void case_still_running(const CaseDescriptor& descriptor, std::chrono::seconds running) = 0;
+  /// A case ended; cases end in the order they finish.
   virtual void case_finished(const CaseFinished& event) = 0;
+  /// After the last case; once per run.
   virtual void suite_finished(const SuiteFinished& event) = 0;
   /// True when the listener can no longer do its job (its output failed); the run
   /// then starts no further case.

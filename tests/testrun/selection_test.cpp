@@ -1,0 +1,66 @@
+// Which cases a command line selects, and which of them only report as ignored.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testrun/selection.hpp"
+
+namespace {
+
+std::vector<testrun::CaseDescriptor> registry() {
+  std::vector<testrun::CaseDescriptor> cases(5);
+  cases[0].name = "alpha";
+  cases[1].name = "alphabet";
+  cases[2].name = "beta";
+  cases[2].ignored = true;
+  cases[3].name = "gamma";
+  cases[3].expected_failure.mode = testrun::ExpectedFailure::Mode::Yes;
+  cases[4].name = "Gamma";
+  return cases;
+}
+
+// "name" for a case that runs, "name?" for one only reported as ignored.
+std::string chosen(const testrun::Selection& selection) {
+  std::string text;
+  for (const testrun::SelectedCase& selected : selection.cases) {
+    text += std::string(selected.descriptor->name) + (selected.run ? "" : "?") + " ";
+  }
+  return text + "/" + std::to_string(selection.filtered_out);
+}
+
+TEST(SelectCases, AppliesFiltersSkipsAndIgnoreRules) {
+  struct Row {
+    std::string_view title;
+    testrun::Options options;
+    std::string_view want;
+  };
+  const auto with = [](auto change) {
+    testrun::Options options;
+    change(options);
+    return options;
+  };
+  const std::vector<testrun::CaseDescriptor> cases = registry();
+  const Row rows[] = {
+      {"everything", {}, "alpha alphabet beta? gamma Gamma /0"},
+      {"substring", with([](auto& o) { o.filters = {"alpha"}; }), "alpha alphabet /3"},
+      {"any filter", with([](auto& o) { o.filters = {"bet", "mma"}; }), "alphabet beta? gamma Gamma /1"},
+      {"bytes, case-sensitive", with([](auto& o) { o.filters = {"Gam"}; }), "Gamma /4"},
+      {"exact", with([](auto& o) { o.filters = {"alpha"}; o.exact = true; }), "alpha /4"},
+      {"skip by substring", with([](auto& o) { o.skip = {"alpha", "gam"}; }), "beta? Gamma /3"},
+      {"exact skip", with([](auto& o) { o.skip = {"alpha"}; o.exact = true; }), "alphabet beta? gamma Gamma /1"},
+      {"skip beats filter", with([](auto& o) { o.filters = {"alpha"}; o.skip = {"bet"}; }), "alpha /4"},
+      {"empty filter matches all", with([](auto& o) { o.filters = {""}; }), "alpha alphabet beta? gamma Gamma /0"},
+      {"only ignored, and run", with([](auto& o) { o.ignored = true; }), "beta /4"},
+      {"ignored run as ordinary", with([](auto& o) { o.include_ignored = true; }), "alpha alphabet beta gamma Gamma /0"},
+      {"no match", with([](auto& o) { o.filters = {"delta"}; }), "/5"},
+      {"without expected failures", with([](auto& o) { o.exclude_should_panic = true; }),
+       "alpha alphabet beta? Gamma /1"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(chosen(testrun::select_cases(cases, row.options)), row.want) << row.title;
+  }
+}
+
+}  // namespace
