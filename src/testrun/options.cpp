@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "testrun/display_text.hpp"
 #include "testrun/option_table.hpp"
 #include "testrun/unsigned_number.hpp"
 #include "testrun/utf8.hpp"
@@ -43,7 +44,7 @@ const OptionSpec* find_short(char letter) {
   return nullptr;
 }
 
-std::string quoted_name(std::string_view name) { return "'" + std::string(name) + "'"; }
+std::string quoted_name(std::string_view name) { return "'" + display_text(name) + "'"; }
 
 // Length of the UTF-8 character starting at `text[0]`, so that an unknown letter is
 // named whole even when it is not ASCII (the words are valid UTF-8 by now).
@@ -147,8 +148,8 @@ class Scanner {
 std::optional<Refusal> refuse_undecodable(std::span<const std::string_view> args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (!is_valid_utf8(args[i])) {
-      return Refusal{"argument " + std::to_string(i + 1) + " is not valid UTF-8: '" +
-                     decode_utf8_lossy(args[i]) + "'"};
+      return Refusal{"argument " + std::to_string(i + 1) + " is not valid UTF-8: '" + display_text(args[i]) +
+                     "'"};
     }
   }
   return std::nullopt;
@@ -210,7 +211,7 @@ std::optional<Refusal> validate(const Scan& scan, bool development_channel, Opti
     } else if (value == "never") {
       options.color = ColorChoice::Never;
     } else {
-      return Refusal{"argument for --color must be auto, always, or never (was " + value + ")"};
+      return Refusal{"argument for --color must be auto, always, or never (was " + display_text(value) + ")"};
     }
   }
 
@@ -226,8 +227,8 @@ std::optional<Refusal> validate(const Scan& scan, bool development_channel, Opti
       }
       options.format = value == "json" ? OutputFormat::Json : OutputFormat::Junit;
     } else {
-      return Refusal{"argument for --format must be pretty, terse, json or junit (was " + value +
-                     ")"};
+      return Refusal{"argument for --format must be pretty, terse, json or junit (was " +
+                     display_text(value) + ")"};
     }
   } else if (has(scan, OptionId::Quiet)) {
     options.format = OutputFormat::Terse;

@@ -14,6 +14,7 @@
 #include "testrun/capture.hpp"
 #include "testrun/console_report.hpp"
 #include "testrun/console_style.hpp"
+#include "testrun/display_text.hpp"
 #include "testrun/environment.hpp"
 #include "testrun/failure_notice.hpp"
 #include "testrun/help.hpp"
@@ -102,7 +103,7 @@ int run_selection(const Options& options, const Selection& selection, const Runn
     if (!out.write(logfile_warning)) return output_failed(out);
     log_file.emplace(*options.logfile);
     if (log_file->error() != 0) {
-      return refuse("cannot write the log file '" + decode_utf8_lossy(*options.logfile) +
+      return refuse("cannot write the log file '" + display_text(*options.logfile) +
                     "': " + error_text(log_file->error()));
     }
   }
@@ -143,7 +144,7 @@ int run_selection(const Options& options, const Selection& selection, const Runn
   }
   if (out.failed()) return output_failed(out);
   if (log && log->failed()) {
-    return refuse("cannot write the log file '" + decode_utf8_lossy(*options.logfile) +
+    return refuse("cannot write the log file '" + display_text(*options.logfile) +
                   "': " + log->error_description());
   }
   return summary.failed == 0 ? 0 : failure_status;

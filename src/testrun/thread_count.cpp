@@ -4,7 +4,7 @@
 
 #include "testrun/environment.hpp"
 #include "testrun/unsigned_number.hpp"
-#include "testrun/utf8.hpp"
+#include "testrun/display_text.hpp"
 
 namespace testrun {
 
@@ -16,7 +16,7 @@ std::variant<std::size_t, BadThreadCount> resolve_thread_count(std::optional<std
     const auto count = read_unsigned(*variable);
     const auto* value = std::get_if<std::uint64_t>(&count);
     if (value == nullptr || *value == 0 || *value > std::numeric_limits<std::size_t>::max()) {
-      return BadThreadCount{std::string(threads_variable) + " is `" + decode_utf8_lossy(*variable) +
+      return BadThreadCount{std::string(threads_variable) + " is `" + display_text(*variable) +
                             "`, should be a positive integer"};
     }
     return static_cast<std::size_t>(*value);

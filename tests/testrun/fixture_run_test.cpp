@@ -447,11 +447,14 @@ TEST(FixtureFailures, BacktracesReplaceTheNote) {
 }
 
 TEST(FixtureThreads, BadThreadVariableStopsWithANoticeOfMain) {
-  for (const std::string value : {"0", "abc", "", "-1", "99999999999999999999"}) {
+  const std::pair<std::string, std::string> values[] = {
+      {"0", "0"}, {"abc", "abc"}, {"", ""}, {"-1", "-1"}, {"99999999999999999999", "99999999999999999999"},
+      {"2\n", "2\\n"}};
+  for (const auto& [value, shown] : values) {
     const Finished run = fixture({"pass_000"}, {{"TESTRUN_THREADS", value}});
     const std::string err = replace_numbers(normalised(run.err), "runner.cpp:", ":5:", "LINE");
     EXPECT_EQ(err, "\nthread 'main' (TID) panicked at src/testrun/runner.cpp:LINE:5:\n"
-                   "TESTRUN_THREADS is `" + value + "`, should be a positive integer\n" + std::string(note_line));
+                   "TESTRUN_THREADS is `" + shown + "`, should be a positive integer\n" + std::string(note_line));
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.status, 101);
   }

@@ -60,6 +60,11 @@ const RefusalCase refusal_cases[] = {
     {"not UTF-8", {"good", "ba\xFF" "d"}, false, "argument 2 is not valid UTF-8: 'ba\xEF\xBF\xBD" "d'"},
     {"UTF-8 is checked before syntax", {"--nope", "\xC0"}, false,
      "argument 2 is not valid UTF-8: '\xEF\xBF\xBD'"},
+    {"control characters stay visible", {"--co\nlor"}, false, "Unrecognized option: 'co\\nlor'"},
+    {"escape sequences are not played", {"--color", "\x1b[31mred\t"}, false,
+     "argument for --color must be auto, always, or never (was \\x1b[31mred\\t)"},
+    {"no raw bytes in the UTF-8 refusal", {"\xFF\r\x7F"}, false,
+     "argument 1 is not valid UTF-8: '\xEF\xBF\xBD\\r\\x7f'"},
     // The development channel.
     {"Z off the development channel", {"-Z", "unstable-options"}, false,
      "the option `Z` is accepted only on the development channel (set TESTRUN_UNSTABLE=1 to switch to it)"},

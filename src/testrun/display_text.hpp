@@ -1,0 +1,14 @@
+#pragma once
+// How words a user gave are repeated inside the runner's one-line messages.
+
+#include <string>
+#include <string_view>
+
+namespace testrun {
+
+/// `text` with its control characters written as escapes ("\n", "\t", "\r",
+/// "\x1b", ...) so that a message quoting it stays one visible line; ill-formed
+/// UTF-8 is replaced by U+FFFD. Ordinary text comes back unchanged.
+std::string display_text(std::string_view text);
+
+}  // namespace testrun
