@@ -82,7 +82,7 @@ void busy_case() {
   int seen = most_active.load();
   while (now > seen && !most_active.compare_exchange_weak(seen, now)) {
   }
-  std::this_thread::sleep_for(40ms);
+  std::this_thread::sleep_for(80ms);
   --active;
 }
 
