@@ -10,11 +10,23 @@
 #include <vector>
 
 #include "cli_parse_checks.hpp"
-#include "program_run.hpp"
+#include "support/subprocess.hpp"
 #include "testrun/environment.hpp"
 
 namespace cli_parse_test {
 namespace {
+
+using test_support::lines_of;
+using ProgramRun = test_support::Finished;
+
+// Runs a built suite with the runner's environment variables cleared, so that a
+// developer's settings cannot change what the run prints.
+ProgramRun run_program(const std::string& program, std::vector<std::string> args) {
+  test_support::Launch launch;
+  launch.argv = std::move(args);
+  launch.argv.insert(launch.argv.begin(), program);
+  return test_support::run_process(launch);
+}
 
 const std::string suite = CLI_PARSE_PROGRAM;
 const std::string suite_with_two_failures = TWO_FAILURES_PROGRAM;

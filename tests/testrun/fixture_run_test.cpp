@@ -15,13 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "subprocess.hpp"
+#include "support/subprocess.hpp"
 
 namespace {
 
-using testrun_test::Finished;
-using testrun_test::Launch;
-using testrun_test::StdoutTarget;
+using test_support::Finished;
+using test_support::Launch;
+using test_support::lines_of;
+using test_support::StdoutTarget;
 
 constexpr std::string_view note_line =
     "note: run with `TESTRUN_BACKTRACE=1` environment variable to display a backtrace\n";
@@ -29,7 +30,7 @@ constexpr std::string_view note_line =
 Finished fixture(std::vector<std::string> args, std::map<std::string, std::optional<std::string>> environment = {},
                  StdoutTarget target = StdoutTarget::Pipe) {
   args.insert(args.begin(), TESTRUN_FIXTURE_PATH);
-  return testrun_test::run_process({std::move(args), std::move(environment), target});
+  return test_support::run_process({std::move(args), std::move(environment), target});
 }
 
 std::size_t digits_at(std::string_view text, std::size_t at) {
@@ -74,13 +75,6 @@ std::string normalised(const std::string& text) {
     from = point + 4;
   }
   return replace_numbers(result + text.substr(from), "' (", ") panicked at ", "TID");
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
 }
 
 std::vector<std::string> pass_names(int count) {

@@ -1,13 +1,14 @@
 #pragma once
 // Starting a program with a chosen environment and standard output, and collecting
-// what it printed and how it ended.
+// what it printed and how it ended. Shared by every test that runs a built program.
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace testrun_test {
+namespace test_support {
 
 /// Where the child's standard output goes.
 enum class StdoutTarget { Pipe, Closed, DevFull, ClosedPipe, Terminal };
@@ -19,6 +20,10 @@ struct Launch {
   /// are removed from the inherited environment unless set here.
   std::map<std::string, std::optional<std::string>> environment;
   StdoutTarget stdout_target = StdoutTarget::Pipe;
+  /// A child still running after this long is killed, so that a hung program fails
+  /// its test instead of hanging the whole suite. Generous on purpose: it is a guard
+  /// against hangs, never a measure of speed.
+  std::chrono::seconds time_limit{300};
 };
 
 /// What the child did.
@@ -26,9 +31,13 @@ struct Finished {
   std::string out;  ///< standard output (empty unless it went to a pipe or terminal)
   std::string err;
   int status = -1;  ///< exit status, or 128 + signal number
+  bool timed_out = false;  ///< killed for outliving `Launch::time_limit` (noted in `err` too)
 };
 
 /// Runs the child to its end.
 Finished run_process(const Launch& launch);
 
-}  // namespace testrun_test
+/// `text` split at its line ends; a final line end starts no further line.
+std::vector<std::string> lines_of(const std::string& text);
+
+}  // namespace test_support

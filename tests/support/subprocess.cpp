@@ -1,4 +1,4 @@
-#include "subprocess.hpp"
+#include "support/subprocess.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,14 +8,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
 
 extern char** environ;
 
-namespace testrun_test {
+namespace test_support {
 namespace {
 
 bool inherited_but_not_wanted(std::string_view entry) {
@@ -48,13 +50,18 @@ void check(int result, const char* what) {
 }
 
 // Reads both descriptors to their ends at once, so that neither pipe fills up and
-// blocks the child. A terminal's master reports EIO once the child is gone.
-void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+// blocks the child. A terminal's master reports EIO once the child is gone. Returns
+// false when the deadline passed first.
+bool drain(int out_fd, int err_fd, std::string& out, std::string& err,
+           std::chrono::steady_clock::time_point deadline) {
   std::vector<pollfd> fds;
   if (out_fd >= 0) fds.push_back({out_fd, POLLIN, 0});
   fds.push_back({err_fd, POLLIN, 0});
   while (!fds.empty()) {
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::min<long long>(left.count(), 60'000)));
+    if (ready < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error("poll failed");
     }
@@ -75,6 +82,7 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
       }
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -133,7 +141,12 @@ Finished run_process(const Launch& launch) {
   check(spawned, "posix_spawn");
 
   Finished finished;
-  drain(parent_out, err_pipe[0], finished.out, finished.err);
+  const auto deadline = std::chrono::steady_clock::now() + launch.time_limit;
+  if (!drain(parent_out, err_pipe[0], finished.out, finished.err, deadline)) {
+    ::kill(child, SIGKILL);
+    finished.timed_out = true;
+    finished.err += "\n[test_support: killed after " + std::to_string(launch.time_limit.count()) + " s]\n";
+  }
   ::close(err_pipe[0]);
   if (parent_out >= 0) ::close(parent_out);
   int status = 0;
@@ -143,4 +156,19 @@ Finished run_process(const Launch& launch) {
   return finished;
 }
 
-}  // namespace testrun_test
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string::size_type start = 0;
+  while (start < text.size()) {
+    const auto end = text.find('\n', start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace test_support
