@@ -1,13 +1,18 @@
 #pragma once
-// A failed property stops the fuzzer with a readable reason; libFuzzer keeps the input.
+// A broken property stops the fuzzer with a readable reason; libFuzzer keeps the input.
 
 #include <cstdio>
 #include <cstdlib>
 
-#define FUZZ_CHECK(condition)                                                               \
-  do {                                                                                      \
-    if (!(condition)) {                                                                     \
-      std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                         \
-    }                                                                                       \
-  } while (false)
+#include "property_check.hpp"
+
+namespace fuzzing {
+
+/// Aborts with the failure's description, if there is one.
+inline void stop_on_failure(const PropertyFailure& failure) {
+  if (!failure) return;
+  std::fprintf(stderr, "property failed: %s\n", failure->c_str());
+  std::abort();
+}
+
+}  // namespace fuzzing
