@@ -7,8 +7,9 @@
 namespace testrun {
 
 /// `text` with its control characters written as escapes ("\n", "\t", "\r",
-/// "\x1b", ...) so that a message quoting it stays one visible line; ill-formed
-/// UTF-8 is replaced by U+FFFD. Ordinary text comes back unchanged.
+/// "\x1b", ..., and "\u{85}" for U+0080..U+009F) so that a message quoting it
+/// stays one visible line; ill-formed UTF-8 is replaced by U+FFFD. Ordinary text
+/// comes back unchanged.
 std::string display_text(std::string_view text);
 
 }  // namespace testrun
