@@ -19,6 +19,9 @@ enum class ValueType : std::uint8_t {
   U32,   ///< read as signed 64-bit decimal, then accepted only within 0..4294967295
 };
 
+/// The name of a value type as written in code, e.g. "U64".
+std::string_view to_string(ValueType type);
+
 /// What the parser does with each value of an argument.
 enum class Action : std::uint8_t {
   Store,    ///< one value; giving the argument twice is an error

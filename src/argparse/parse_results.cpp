@@ -29,20 +29,6 @@ struct ParseResults::Subcommand {
 
 namespace {
 
-std::string_view type_name(ValueType type) {
-  switch (type) {
-    case ValueType::Text:
-      return "Text";
-    case ValueType::Bool:
-      return "Bool";
-    case ValueType::U64:
-      return "U64";
-    case ValueType::U32:
-      return "U32";
-  }
-  return "?";
-}
-
 ValueType type_of(const Value& value) {
   switch (value.index()) {
     case 0:
@@ -102,8 +88,8 @@ std::size_t ParseResults::count_at(std::size_t index) const { return entries_[in
 void ParseResults::push_at(std::size_t index, Value value) {
   Entry& e = entries_[index];
   if (type_of(value) != e.type) {
-    defect("pushing a value of type " + std::string(type_name(type_of(value))) + " to identifier",
-           e.id, " declared as " + std::string(type_name(e.type)));
+    defect("pushing a value of type " + std::string(to_string(type_of(value))) + " to identifier",
+           e.id, " declared as " + std::string(to_string(e.type)));
   }
   if (e.count == 0) {
     e.first = std::move(value);
@@ -161,8 +147,8 @@ ParseResults::Entry& ParseResults::entry_for_take(std::string_view id, ValueType
   if (e == nullptr) defect("taking undeclared identifier", id);
   if (e->type != type) {
     defect("taking identifier", id,
-           " as " + std::string(type_name(type)) + " but it is declared as " +
-               std::string(type_name(e->type)));
+           " as " + std::string(to_string(type)) + " but it is declared as " +
+               std::string(to_string(e->type)));
   }
   return *e;
 }

@@ -10,20 +10,6 @@ namespace argparse {
 
 namespace {
 
-std::string_view type_name(ValueType type) {
-  switch (type) {
-    case ValueType::Text:
-      return "Text";
-    case ValueType::Bool:
-      return "Bool";
-    case ValueType::U64:
-      return "U64";
-    case ValueType::U32:
-      return "U32";
-  }
-  return "?";
-}
-
 template <class T, class Key>
 bool appears_before(const std::vector<T>& items, std::size_t n, Key key) {
   for (std::size_t i = 0; i < n; ++i) {
@@ -135,7 +121,7 @@ class Checker {
       const detail::ValueReading r = detail::read_value(arg.type, *arg.default_value);
       if (r.problem != detail::ValueProblem::None) {
         report_arg(arg, "default '" + std::string(*arg.default_value) + "' does not read as " +
-                            std::string(type_name(arg.type)) + ": " +
+                            std::string(to_string(arg.type)) + ": " +
                             std::string(detail::problem_text(r.problem)));
       }
     }
