@@ -158,7 +158,7 @@ std::string random_pattern(std::mt19937& random, bool exact) {
   return name.substr(start, length);
 }
 
-TEST(HostileEnvironment, ThousandRandomRunsSelectTheSameCasesAsTheRules) {
+TEST(HostileEnvironment, RandomRunsSelectTheSameCasesAsTheRules) {
   std::mt19937 random(20261215);
   std::size_t mismatches = 0;
   for (int run_index = 0; run_index < RANDOM_RUNS; ++run_index) {
