@@ -16,6 +16,7 @@
 
 #include "cli/diagnostic_text.hpp"
 #include "cli/parse.hpp"
+#include "diagnostic_text_reader.hpp"
 
 namespace {
 
@@ -211,7 +212,7 @@ class RandomSource final : public ValueSource {
     for (std::size_t i = 0; i < length; ++i) {
       char32_t cp =
           pick(3) == 0 ? static_cast<char32_t>(0x20 + pick(0x5F)) : kPool[pick(std::size(kPool))];
-      append_utf8(out, cp);
+      fuzzing::append_utf8(out, cp);
     }
     return out;
   }
@@ -225,23 +226,6 @@ class RandomSource final : public ValueSource {
 
  private:
   std::size_t pick(std::size_t bound) { return static_cast<std::size_t>(rng_() % bound); }
-  static void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
   std::mt19937_64 rng_;
 };
 
