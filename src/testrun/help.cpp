@@ -100,31 +100,31 @@ std::vector<std::string> layout_rows(std::string names, std::string_view help_so
 
 }  // namespace
 
-std::vector<std::string> option_help_rows(const OptionSpec& spec) {
+std::vector<std::string> option_help_rows(const OptionSpec& entry) {
   std::string names = "    ";
-  if (spec.short_name != '\0') {
+  if (entry.short_name != '\0') {
     names += '-';
-    names += spec.short_name;
-    names += spec.long_name.empty() ? " " : ", ";
+    names += entry.short_name;
+    names += entry.long_name.empty() ? " " : ", ";
   } else {
     names += "    ";
   }
-  if (!spec.long_name.empty()) {
+  if (!entry.long_name.empty()) {
     names += "--";
-    names += spec.long_name;
+    names += entry.long_name;
     names += ' ';
   }
-  names += spec.argument;
-  return layout_rows(std::move(names), spec.help);
+  names += entry.argument;
+  return layout_rows(std::move(names), entry.help);
 }
 
 std::string help_text(std::string_view program) {
   std::string text = "Usage: ";
   text += program;
   text += " [OPTIONS] [FILTERS...]\n\nOptions:\n";
-  for (const OptionSpec& spec : option_table()) {
-    if (!spec.listed) continue;
-    for (const std::string& row : option_help_rows(spec)) {
+  for (const OptionSpec& entry : option_table()) {
+    if (!entry.listed) continue;
+    for (const std::string& row : option_help_rows(entry)) {
       text += row;
       text += '\n';
     }

@@ -10,8 +10,8 @@
 
 namespace testrun {
 
-/// The lines that show `spec` in the options list (the first names the option).
-std::vector<std::string> option_help_rows(const OptionSpec& spec);
+/// The lines that show `entry` in the options list (the first names the option).
+std::vector<std::string> option_help_rows(const OptionSpec& entry);
 
 /// The whole help screen for a program started as `program`, ending with a line end.
 std::string help_text(std::string_view program);

@@ -31,15 +31,15 @@ const Given& given(const Scan& scan, OptionId id) {
 bool has(const Scan& scan, OptionId id) { return given(scan, id).present; }
 
 const OptionSpec* find_long(std::string_view name) {
-  for (const OptionSpec& spec : option_table()) {
-    if (!spec.long_name.empty() && spec.long_name == name) return &spec;
+  for (const OptionSpec& entry : option_table()) {
+    if (!entry.long_name.empty() && entry.long_name == name) return &entry;
   }
   return nullptr;
 }
 
 const OptionSpec* find_short(char letter) {
-  for (const OptionSpec& spec : option_table()) {
-    if (spec.short_name != '\0' && spec.short_name == letter) return &spec;
+  for (const OptionSpec& entry : option_table()) {
+    if (entry.short_name != '\0' && entry.short_name == letter) return &entry;
   }
   return nullptr;
 }
@@ -89,16 +89,16 @@ class Scanner {
   std::optional<Refusal> read_long(std::string_view body, Scan& scan) {
     const std::size_t equals = body.find('=');
     const std::string_view name = body.substr(0, equals);
-    const OptionSpec* spec = find_long(name);
-    if (spec == nullptr) return Refusal{"Unrecognized option: " + quoted_name(name)};
+    const OptionSpec* entry = find_long(name);
+    if (entry == nullptr) return Refusal{"Unrecognized option: " + quoted_name(name)};
     std::optional<std::string_view> value;
     if (equals != std::string_view::npos) {
-      if (spec->argument.empty()) {
+      if (entry->argument.empty()) {
         return Refusal{"Option " + quoted_name(name) + " does not take an argument"};
       }
       value = body.substr(equals + 1);
     }
-    return record(*spec, name, value, scan);
+    return record(*entry, name, value, scan);
   }
 
   // "-q", or several letters in one word ("-qZ unstable-options"); a letter that
@@ -106,37 +106,37 @@ class Scanner {
   std::optional<Refusal> read_short_group(std::string_view letters, Scan& scan) {
     while (!letters.empty()) {
       const std::string_view letter = letters.substr(0, character_length(letters));
-      const OptionSpec* spec = letter.size() == 1 ? find_short(letter.front()) : nullptr;
-      if (spec == nullptr) return Refusal{"Unrecognized option: " + quoted_name(letter)};
+      const OptionSpec* entry = letter.size() == 1 ? find_short(letter.front()) : nullptr;
+      if (entry == nullptr) return Refusal{"Unrecognized option: " + quoted_name(letter)};
       letters.remove_prefix(letter.size());
-      if (!spec->argument.empty()) {
+      if (!entry->argument.empty()) {
         std::optional<std::string_view> value;
         if (!letters.empty()) value = letters;
-        return record(*spec, letter, value, scan);
+        return record(*entry, letter, value, scan);
       }
-      if (auto refusal = record(*spec, letter, std::nullopt, scan)) return refusal;
+      if (auto refusal = record(*entry, letter, std::nullopt, scan)) return refusal;
     }
     return std::nullopt;
   }
 
   // Stores one occurrence; an argument not attached to the option is the next word,
   // whatever it looks like, as the option asked for one.
-  std::optional<Refusal> record(const OptionSpec& spec, std::string_view written,
+  std::optional<Refusal> record(const OptionSpec& entry, std::string_view written,
                                 std::optional<std::string_view> value, Scan& scan) {
-    if (!spec.argument.empty() && !value) {
+    if (!entry.argument.empty() && !value) {
       if (next_ >= args_.size()) {
         return Refusal{"Argument to option " + quoted_name(written) + " missing"};
       }
       value = args_[next_++];
     }
-    Given& slot = scan.given[static_cast<std::size_t>(spec.id)];
-    if (slot.present && !spec.repeatable) {
+    Given& slot = scan.given[static_cast<std::size_t>(entry.id)];
+    if (slot.present && !entry.repeatable) {
       return Refusal{"Option " + quoted_name(written) + " given more than once"};
     }
     slot.present = true;
     if (value) {
       slot.value = std::string(*value);
-      if (spec.id == OptionId::Skip) scan.skip.emplace_back(*value);
+      if (entry.id == OptionId::Skip) scan.skip.emplace_back(*value);
     }
     return std::nullopt;
   }

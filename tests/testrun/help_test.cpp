@@ -47,8 +47,8 @@ TEST(HelpRows, WrapAt54CharactersAndKeepTheAuthorsLineBreaks) {
 }
 
 TEST(HelpRows, NoHelpRowIsWiderThan54) {
-  for (const testrun::OptionSpec& spec : testrun::option_table()) {
-    const Rows rows = testrun::option_help_rows(spec);
+  for (const testrun::OptionSpec& entry : testrun::option_table()) {
+    const Rows rows = testrun::option_help_rows(entry);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       EXPECT_LE(rows[i].size(), 24U + 54U) << rows[i];
       if (i > 0) {
@@ -63,11 +63,11 @@ TEST(HelpText, ListsTheTwentyThreeOptionsInTableOrderWithoutNocapture) {
   EXPECT_TRUE(text.starts_with("Usage: prog [OPTIONS] [FILTERS...]\n\nOptions:\n    ")) << text;
   std::size_t listed = 0;
   std::size_t last = 0;
-  for (const testrun::OptionSpec& spec : testrun::option_table()) {
-    const std::string name = spec.long_name.empty() ? "-" + std::string(1, spec.short_name) + " "
-                                                    : "--" + std::string(spec.long_name) + " ";
+  for (const testrun::OptionSpec& entry : testrun::option_table()) {
+    const std::string name = entry.long_name.empty() ? "-" + std::string(1, entry.short_name) + " "
+                                                    : "--" + std::string(entry.long_name) + " ";
     const std::size_t at = text.find(name);
-    if (!spec.listed) {
+    if (!entry.listed) {
       EXPECT_EQ(at, std::string::npos) << name;
       continue;
     }
