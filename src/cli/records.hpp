@@ -22,7 +22,7 @@ struct is_alternative<T, std::variant<Ts...>> : std::bool_constant<(std::is_same
 
 /// A tagged union of record types with value semantics; the nested types name the
 /// variants (`Commands::Send`), `value` holds the one in use.
-template <class Derived, class Variant>
+template <class Variant>
 struct RecordVariant {
   Variant value;
 
@@ -113,7 +113,7 @@ using Variant = std::variant<Start, Stop, List, Commune, PulseWait, ListPsyches,
                              AmendSignoff>;
 }  // namespace live
 
-struct LiveCommands : RecordVariant<LiveCommands, live::Variant> {
+struct LiveCommands : RecordVariant<live::Variant> {
   using Start = live::Start;
   using Stop = live::Stop;
   using List = live::List;
@@ -262,7 +262,7 @@ using Variant =
                  HookIdle, HookPrompt, Doctor, EchoCommune>;
 }  // namespace commands
 
-struct Commands : RecordVariant<Commands, commands::Variant> {
+struct Commands : RecordVariant<commands::Variant> {
   using Setup = commands::Setup;
   using Poll = commands::Poll;
   using Send = commands::Send;
