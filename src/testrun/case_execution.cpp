@@ -1,10 +1,15 @@
 #include "testrun/case_execution.hpp"
 
+#include <unistd.h>
+
 #include <exception>
 #include <optional>
 
 #include "testrun/capture.hpp"
+#include "testrun/case_context.hpp"
+#include "testrun/crash_guard.hpp"
 #include "testrun/failure_notice.hpp"
+#include "testrun/output_writer.hpp"
 
 namespace testrun {
 namespace {
@@ -35,6 +40,20 @@ std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
   }
 }
 
+// A process forked inside the case that came back here must not go on as a copy of
+// the runner: its locks may be held by threads it does not have. It ends at once with
+// a status its parent can read, its failure notice on its own standard error.
+[[noreturn]] void end_forked_child(const CaseDescriptor& descriptor,
+                                   const std::optional<Stop>& stop) {
+  if (!stop) ::_exit(0);
+  write_all(2, failure_notice({.thread_name = descriptor.name,
+                               .thread_id = current_thread_id(),
+                               .where = stop->where,
+                               .message = stop->message,
+                               .backtrace = &stop->backtrace}));
+  ::_exit(101);
+}
+
 // The note that explains why an expected failure did not count, or nothing.
 std::optional<std::string> unmet_expectation(const ExpectedFailure& expected, const std::optional<Stop>& stop) {
   switch (expected.mode) {
@@ -59,9 +78,25 @@ CaseFinished execute_case(const CaseDescriptor& descriptor, bool capture) {
   result.descriptor = &descriptor;
   name_current_thread(descriptor.name);
   if (capture) capture_into(&result.output);
+  CaseContext context;
+  context.descriptor = &descriptor;
+  context.capture = capture;
 
-  const std::optional<Stop> stop = run_body(descriptor);
-  if (stop) {
+  std::optional<Stop> stop;
+  {
+    const CaseContextScope scope(&context);
+    const RunningCase running(descriptor, capture ? &result.output : nullptr);
+    stop = run_body(descriptor);
+    if (in_forked_child()) end_forked_child(descriptor, stop);
+  }
+  // Helper threads were joined inside the body; a failure of theirs already wrote
+  // its notice.
+  bool notice_written = false;
+  if (!stop && context.helper_failure) {
+    stop = Stop{std::move(context.helper_failure->message), context.helper_failure->where, {}};
+    notice_written = true;
+  }
+  if (stop && !notice_written) {
     write_to_case_stderr(failure_notice({.thread_name = descriptor.name,
                                          .thread_id = current_thread_id(),
                                          .where = stop->where,

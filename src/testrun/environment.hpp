@@ -11,6 +11,8 @@ inline constexpr const char* threads_variable = "TESTRUN_THREADS";
 inline constexpr const char* nocapture_variable = "TESTRUN_NOCAPTURE";
 inline constexpr const char* backtrace_variable = "TESTRUN_BACKTRACE";
 inline constexpr const char* unstable_variable = "TESTRUN_UNSTABLE";
+inline constexpr const char* isolate_variable = "TESTRUN_ISOLATE";
+inline constexpr const char* timeout_variable = "TESTRUN_TIMEOUT";
 
 /// What the environment says, before any of it is validated.
 struct RunnerEnvironment {
@@ -18,6 +20,8 @@ struct RunnerEnvironment {
   bool no_capture = false;             ///< TESTRUN_NOCAPTURE set to anything but "0"
   bool backtrace = false;              ///< TESTRUN_BACKTRACE set to anything but "0"
   bool development_channel = false;    ///< TESTRUN_UNSTABLE is "1"
+  std::optional<std::string> isolate;  ///< TESTRUN_ISOLATE, unread until a run needs it
+  std::optional<std::string> timeout;  ///< TESTRUN_TIMEOUT, unread until a run needs it
   bool no_color = false;               ///< NO_COLOR set to a non-empty value
   bool dumb_terminal = false;          ///< TERM is "dumb"
 };

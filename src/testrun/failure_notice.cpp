@@ -42,6 +42,10 @@ std::string failure_notice(const FailureReport& report) {
   return text;
 }
 
+bool claim_backtrace_note() { return !first_notice_given.exchange(true); }
+
+bool backtrace_note_given() { return first_notice_given.load(); }
+
 long current_thread_id() { return static_cast<long>(::gettid()); }
 
 std::string_view current_thread_name() { return thread_name; }

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -14,10 +14,14 @@
 #include "testrun/capture.hpp"
 #include "testrun/console_report.hpp"
 #include "testrun/console_style.hpp"
+#include "testrun/crash_guard.hpp"
 #include "testrun/display_text.hpp"
 #include "testrun/environment.hpp"
 #include "testrun/failure_notice.hpp"
 #include "testrun/help.hpp"
+#include "testrun/isolated_case.hpp"
+#include "testrun/isolated_child.hpp"
+#include "testrun/isolation_settings.hpp"
 #include "testrun/listener_group.hpp"
 #include "testrun/listing.hpp"
 #include "testrun/logfile_report.hpp"
@@ -26,7 +30,6 @@
 #include "testrun/scheduler.hpp"
 #include "testrun/selection.hpp"
 #include "testrun/thread_count.hpp"
-#include "testrun/utf8.hpp"
 
 namespace testrun {
 namespace {
@@ -44,18 +47,23 @@ int output_failed(const OutputWriter& out) {
   return refuse("io error when listing tests: " + out.error_description());
 }
 
-// A closed pipe must be an error we report, not a signal that ends the process.
-class IgnoredBrokenPipe {
+// A closed pipe must be an error we report, not a signal that ends the process. An
+// empty handler rather than SIG_IGN: writes fail with EPIPE all the same, but programs
+// that cases start get the default back on exec, where an ignore would be inherited.
+void on_broken_pipe(int) {}
+
+class BrokenPipeAsError {
  public:
-  IgnoredBrokenPipe() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, &previous_);
+  BrokenPipeAsError() {
+    struct sigaction quiet {};
+    quiet.sa_handler = on_broken_pipe;
+    quiet.sa_flags = SA_RESTART;
+    ::sigemptyset(&quiet.sa_mask);
+    ::sigaction(SIGPIPE, &quiet, &previous_);
   }
-  ~IgnoredBrokenPipe() { ::sigaction(SIGPIPE, &previous_, nullptr); }
-  IgnoredBrokenPipe(const IgnoredBrokenPipe&) = delete;
-  IgnoredBrokenPipe& operator=(const IgnoredBrokenPipe&) = delete;
+  ~BrokenPipeAsError() { ::sigaction(SIGPIPE, &previous_, nullptr); }
+  BrokenPipeAsError(const BrokenPipeAsError&) = delete;
+  BrokenPipeAsError& operator=(const BrokenPipeAsError&) = delete;
 
  private:
   struct sigaction previous_ {};
@@ -96,7 +104,8 @@ std::string_view format_name(OutputFormat format) {
   return format == OutputFormat::Json ? "json" : "junit";
 }
 
-int run_selection(const Options& options, const Selection& selection, const RunnerEnvironment& environment) {
+int run_selection(const Options& options, const Selection& selection,
+                  const RunnerEnvironment& environment, std::string_view program) {
   OutputWriter out(1, stdout);
   std::optional<LogFile> log_file;
   if (options.logfile) {
@@ -111,6 +120,12 @@ int run_selection(const Options& options, const Selection& selection, const Runn
   const auto threads =
       resolve_thread_count(options.test_threads, environment.threads, logical_processors());
   if (const auto* bad = std::get_if<BadThreadCount>(&threads)) return stop_main_thread(bad->message);
+  const auto isolation = resolve_isolation(environment, options.force_run_in_process);
+  if (const auto* bad = std::get_if<BadIsolationSetting>(&isolation))
+    return stop_main_thread(bad->message);
+  std::optional<CaseProcessLauncher> launcher;
+  if (const auto& wanted = std::get<std::optional<Isolation>>(isolation))
+    launcher.emplace(*wanted, std::string(program));
 
   const bool capture = !options.no_capture && !environment.no_capture;
   const ConsoleStyle style(use_colour(options.color, ::isatty(1) == 1, capture, environment));
@@ -135,11 +150,14 @@ int run_selection(const Options& options, const Selection& selection, const Runn
   settings.capture = capture;
   settings.fail_fast = options.fail_fast;
   settings.filtered_out = selection.filtered_out;
+  settings.isolation = launcher ? &*launcher : nullptr;
 
   SuiteFinished summary;
   {
     std::optional<OutputCapture> routing;
     if (capture) routing.emplace();
+    const CrashGuard guard(std::clamp<std::size_t>(selection.cases.size(), 1, settings.threads), 2,
+                           CrashGuard::Audience::Console);
     summary = run_cases(selection.cases, settings, listeners);
   }
   if (out.failed()) return output_failed(out);
@@ -153,9 +171,10 @@ int run_selection(const Options& options, const Selection& selection, const Runn
 }  // namespace
 
 int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor> registry) {
-  const IgnoredBrokenPipe ignored_broken_pipe;
+  const BrokenPipeAsError broken_pipe_as_error;
   const RunnerEnvironment environment = read_environment();
   enable_backtraces(environment.backtrace);
+  if (const std::optional<int> status = run_as_isolated_child(registry)) return *status;
 
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] != nullptr ? argv[i] : "");
@@ -163,7 +182,7 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
 
   if (const auto* refusal = std::get_if<Refusal>(&outcome)) return refuse(refusal->message);
   if (std::holds_alternative<HelpRequested>(outcome)) {
-    const std::string program = argc > 0 && argv[0] != nullptr ? decode_utf8_lossy(argv[0]) : "...";
+    const std::string program = argc > 0 && argv[0] != nullptr ? display_text(argv[0]) : "...";
     OutputWriter out(1, stdout);
     return out.write(help_text(program)) ? 0 : output_failed(out);
   }
@@ -184,7 +203,8 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
     out.write(listing_text(selection, options.format));
     return out.failed() ? output_failed(out) : 0;
   }
-  return run_selection(options, selection, environment);
+  return run_selection(options, selection, environment,
+                       argc > 0 && argv[0] != nullptr ? argv[0] : "");
 }
 
 }  // namespace testrun

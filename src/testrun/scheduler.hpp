@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <span>
 
+#include "testrun/isolated_case.hpp"
 #include "testrun/run_events.hpp"
 #include "testrun/selection.hpp"
 
@@ -18,6 +19,8 @@ struct ScheduleSettings {
   std::size_t filtered_out = 0;
   /// With several threads, a case still running after this long is reported once.
   std::chrono::milliseconds long_running{std::chrono::seconds(60)};
+  /// When set, each case runs in a process of its own started by this launcher.
+  const CaseProcessLauncher* isolation = nullptr;
 };
 
 /// Runs `cases` in their order, each on a thread of its own named after the case,

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -134,7 +135,8 @@ Finished run_process(const Launch& launch) {
   }
 
   pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, argv_texts.front().c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned = ::posix_spawn(&child, launch.program.value_or(argv_texts.front()).c_str(),
+                                    &actions, nullptr, argv.data(), envp.data());
   ::posix_spawn_file_actions_destroy(&actions);
   ::close(err_pipe[1]);
   if (out_pipe[1] >= 0) ::close(out_pipe[1]);
@@ -150,8 +152,11 @@ Finished run_process(const Launch& launch) {
   ::close(err_pipe[0]);
   if (parent_out >= 0) ::close(parent_out);
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  // The kernel's figure for the child covers the descendants it waited for.
+  finished.peak_memory_kib = usage.ru_maxrss;
   finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return finished;
 }

@@ -15,7 +15,8 @@ enum class StdoutTarget { Pipe, Closed, DevFull, ClosedPipe, Terminal };
 
 /// How to start the child.
 struct Launch {
-  std::vector<std::string> argv;  ///< argv[0] is the program path
+  std::vector<std::string> argv;       ///< argv[0] is the program path, unless `program` is given
+  std::optional<std::string> program;  ///< the file to run, when argv[0] says something else
   /// Variables to set (a value) or remove (nullopt); TESTRUN_*, NO_COLOR and TERM
   /// are removed from the inherited environment unless set here.
   std::map<std::string, std::optional<std::string>> environment;
@@ -32,6 +33,8 @@ struct Finished {
   std::string err;
   int status = -1;  ///< exit status, or 128 + signal number
   bool timed_out = false;  ///< killed for outliving `Launch::time_limit` (noted in `err` too)
+  long peak_memory_kib =
+      0;  ///< the largest resident set of the child or of any process it waited for
 };
 
 /// Runs the child to its end.
