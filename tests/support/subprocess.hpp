@@ -15,8 +15,7 @@ enum class StdoutTarget { Pipe, Closed, DevFull, ClosedPipe, Terminal };
 
 /// How to start the child.
 struct Launch {
-  std::vector<std::string> argv;       ///< argv[0] is the program path, unless `program` is given
-  std::optional<std::string> program;  ///< the file to run, when argv[0] says something else
+  std::vector<std::string> argv;  ///< argv[0] is the program path, unless `program` is given
   /// Variables to set (a value) or remove (nullopt); TESTRUN_*, NO_COLOR and TERM
   /// are removed from the inherited environment unless set here.
   std::map<std::string, std::optional<std::string>> environment;
@@ -25,6 +24,8 @@ struct Launch {
   /// its test instead of hanging the whole suite. Generous on purpose: it is a guard
   /// against hangs, never a measure of speed.
   std::chrono::seconds time_limit{300};
+  /// The file to run, when argv[0] is to say something else.
+  std::optional<std::string> program = std::nullopt;
 };
 
 /// What the child did.

@@ -293,6 +293,26 @@ TEST(FixtureRun, OneOrSixtyFourThreadsGiveTheSameResults) {
   EXPECT_EQ(many.status, 101);
 }
 
+// Running each case in a process of its own changes where the cases run, not what
+// the run prints: the same blocks, notices (the backtrace note once), sections,
+// summary and status, with capture on or off, in either format.
+TEST(FixtureRun, IsolatedRunsPrintWhatInProcessRunsPrint) {
+  const std::vector<std::vector<std::string>> variants{
+      {"--test-threads", "1"},
+      {"--test-threads", "1", "--no-capture"},
+      {"--test-threads", "1", "--show-output", "-q"},
+      {"--test-threads", "1", "--include-ignored", "--skip", "order_"},
+  };
+  for (const auto& args : variants) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const Finished in_process = fixture(args);
+    const Finished isolated = fixture(args, {{"TESTRUN_ISOLATE", "1"}});
+    EXPECT_EQ(normalised(isolated.out), normalised(in_process.out));
+    EXPECT_EQ(normalised(isolated.err), normalised(in_process.err));
+    EXPECT_EQ(isolated.status, in_process.status);
+  }
+}
+
 TEST(FixtureRun, SelectionCountsAndSingularHeader) {
   struct Row {
     std::vector<std::string> args;

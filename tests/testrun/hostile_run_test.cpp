@@ -36,7 +36,9 @@ const Environment isolated{{"TESTRUN_ISOLATE", "1"}};
 
 Finished hostile(std::vector<std::string> args, const Environment& environment) {
   args.insert(args.begin(), TESTRUN_HOSTILE_PATH);
-  test_support::Launch launch{std::move(args), environment};
+  test_support::Launch launch;
+  launch.argv = std::move(args);
+  launch.environment = environment;
   launch.time_limit = std::chrono::seconds(120);
   return test_support::run_process(launch);
 }
@@ -154,7 +156,8 @@ TEST(HostileIsolated, ACaseThatEndsItsProcessFailsAndTheRunGoesOn) {
        {"---- exit_zero stdout ----\nbefore exit\n\nthe case's process exited with status 0 before "
         "the case "
         "finished\n",
-        quiet_ones_passed}},
+        quiet_ones_passed},
+       {}},
       {"_exit(0)",
        "underscore_exit_zero",
        isolated,
@@ -162,7 +165,8 @@ TEST(HostileIsolated, ACaseThatEndsItsProcessFailsAndTheRunGoesOn) {
        {"---- underscore_exit_zero stdout ----\n\nthe case's process exited with status 0 before "
         "the case "
         "finished\n",
-        quiet_ones_passed}},
+        quiet_ones_passed},
+       {}},
       {"null dereference",
        "null_dereference",
        isolated,
@@ -180,13 +184,15 @@ TEST(HostileIsolated, ACaseThatEndsItsProcessFailsAndTheRunGoesOn) {
        101,
        {"---- abort stdout ----\nbefore abort\n\nthe case's process was ended by signal 6 "
         "(Aborted)\n",
-        quiet_ones_passed}},
+        quiet_ones_passed},
+       {}},
       {"assert",
        "assert",
        isolated,
        101,
        {"---- assert stdout ----\nbefore the assertion\n", "Assertion `answer == 42' failed.",
-        "\nthe case's process was ended by signal 6 (Aborted)\n", quiet_ones_passed}},
+        "\nthe case's process was ended by signal 6 (Aborted)\n", quiet_ones_passed},
+       {}},
       {"std::terminate",
        "terminate",
        isolated,
@@ -194,7 +200,8 @@ TEST(HostileIsolated, ACaseThatEndsItsProcessFailsAndTheRunGoesOn) {
        {"---- terminate stdout ----\nbefore terminate\n\nstd::terminate (what(): the reason for "
         "terminate)\n\n"
         "the case's process was ended by signal 6 (Aborted)\n",
-        quiet_ones_passed}},
+        quiet_ones_passed},
+       {}},
       {"failing check on a thread no case started",
        "stray_thread_fails",
        isolated,
@@ -202,14 +209,16 @@ TEST(HostileIsolated, ACaseThatEndsItsProcessFailsAndTheRunGoesOn) {
        {"(a check on a thread of its own)\n\nthe case's process exited with status 101 before the "
         "case "
         "finished\n",
-        quiet_ones_passed}},
+        quiet_ones_passed},
+       {}},
       {"hang under a timeout",
        "hang",
        timeout,
        101,
        {"test hang ... FAILED\n",
         "---- hang stdout ----\n\nthe case timed out after 1 s; its process was killed\n",
-        quiet_ones_passed}},
+        quiet_ones_passed},
+       {}},
   };
   for (const Row& row : rows) check(row);
 }
@@ -308,7 +317,8 @@ TEST(HostileIsolated, BadSettingsStopTheRunWithANotice) {
 }
 
 TEST(HostileHelp, ControlCharactersOfTheProgramNameAreEscaped) {
-  test_support::Launch launch{{"suite\x1b[31m\tname", "--help"}};
+  test_support::Launch launch;
+  launch.argv = {"suite\x1b[31m\tname", "--help"};
   launch.program = TESTRUN_HOSTILE_PATH;
   const Finished run = test_support::run_process(launch);
   EXPECT_EQ(run.status, 0);
