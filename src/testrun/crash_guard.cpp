@@ -90,7 +90,9 @@ void put_number(long long value) {
 // The reason is given in parts, so that a signal's number can be written
 // without formatting it beforehand.
 struct Reason {
-  explicit Reason(std::string_view text = {}) : before(text) {}
+  explicit Reason(std::string_view text = {}, std::string_view then = {},
+                  std::string_view last = {})
+      : before(text), after(then), tail(last) {}
   Reason(std::string_view text, long long value, std::string_view then, std::string_view more = {},
          std::string_view last = {})
       : before(text), number(value), has_number(true), after(then), tail(more), close(last) {}
@@ -175,23 +177,24 @@ void on_fatal_signal(int number) {
   ::raise(number);
 }
 
+// Memory may be what ran out, so the reason is put together without allocating.
 void on_terminate() {
   if (claim_report()) {
-    std::string reason = "std::terminate";
+    Reason reason("std::terminate");
+    std::string_view what;
     if (const std::exception_ptr current = std::current_exception()) {
       try {
         std::rethrow_exception(current);
       } catch (const std::exception& error) {
-        reason += " (what(): ";
-        reason += error.what();
-        reason += ")";
+        what = error.what();
+        reason = Reason("std::terminate (what(): ", what, ")");
       } catch (const CaseFailure& failure) {
-        reason += " (a failing check outside any case: " + failure.message + ")";
+        reason = Reason("std::terminate (a failing check outside any case: ", failure.message, ")");
       } catch (...) {
-        reason += " (an exception that is not a std::exception)";
+        reason = Reason("std::terminate (an exception that is not a std::exception)");
       }
     }
-    report(Reason(reason), true);
+    report(reason, true);
   }
   std::abort();
 }

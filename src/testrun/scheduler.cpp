@@ -52,10 +52,13 @@ class Scheduler {
 
   void hand_out() {
     while (may_start()) {
-      const SelectedCase& selected = cases_[next_++];
+      const SelectedCase& selected = cases_[next_];
       const CaseDescriptor& descriptor = *selected.descriptor;
-      listener_.case_started(descriptor);
+      // A case whose thread could not be started was announced already.
+      if (!announced_) listener_.case_started(descriptor);
+      announced_ = true;
       if (!selected.run) {
+        take_next();
         report(CaseFinished{&descriptor, CaseOutcome::Ignored, {}});
         continue;
       }
@@ -70,18 +73,29 @@ class Scheduler {
         finished_.push(raw);
       });
       if (const int error = slot->thread->start_error(); error != 0) {
-        report(could_not_start(descriptor, error));
+        // Threads (or the memory for their stacks) run short while many cases run;
+        // one of them ending gives some back, so the case waits for that. Only with
+        // nothing running is there no hope left.
+        if (!running_.empty()) return;
+        take_next();
+        report(never_started(descriptor, error));
         continue;
       }
+      take_next();
       running_.push_back(std::move(slot));
     }
   }
 
-  static CaseFinished could_not_start(const CaseDescriptor& descriptor, int error) {
+  void take_next() {
+    ++next_;
+    announced_ = false;
+  }
+
+  static CaseFinished never_started(const CaseDescriptor& descriptor, int error) {
     char buffer[256];
     std::string output = "error: could not start a thread for this case: ";
     output += ::strerror_r(error, buffer, sizeof buffer);
-    output += '\n';
+    output += "; the case never ran\n";
     return CaseFinished{&descriptor, CaseOutcome::Failed, std::move(output)};
   }
 
@@ -139,6 +153,7 @@ class Scheduler {
   const ScheduleSettings& settings_;
   RunListener& listener_;
   std::size_t next_ = 0;
+  bool announced_ = false;  // case_started was sent for cases_[next_]
   bool stopped_ = false;
   std::vector<std::unique_ptr<Slot>> running_;
   SuiteFinished summary_;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -278,6 +280,67 @@ TEST(HostileBothModes, AFloodOfOutputKeepsMemoryBounded) {
     std::printf("peak memory of the flood (%s): %ld KiB\n",
                 environment.empty() ? "in-process" : "isolated", run.peak_memory_kib);
   }
+}
+
+// The largest "at most N together" that the crowd's members printed.
+int crowd_peak(const std::string& out) {
+  int peak = 0;
+  constexpr std::string_view prefix = "at most ";
+  for (const std::string& line : test_support::lines_of(out)) {
+    if (line.starts_with(prefix)) peak = std::max(peak, std::atoi(line.c_str() + prefix.size()));
+  }
+  return peak;
+}
+
+// With too little address space for every case's thread stack, cases wait for a
+// running one to end instead of failing; only a case that has nothing to wait for
+// fails, saying it never ran. The limits are swept because where threads run out
+// depends on the build.
+TEST(HostileThreads, ACaseWithoutAThreadWaitsForOneAndFailsOnlyIfItNeverRan) {
+  if (sanitizer_owns_faults)
+    GTEST_SKIP() << "a sanitizer reserves far more address space than the sweep covers";
+  constexpr int crowd = 12;
+  bool some_waited = false;
+  for (long limit_mib = 4; limit_mib <= 160; limit_mib += 4) {
+    test_support::Launch launch;
+    launch.program = "/usr/bin/prlimit";
+    launch.argv = {"prlimit",
+                   "--as=" + std::to_string(limit_mib << 20),
+                   "--",
+                   TESTRUN_HOSTILE_PATH,
+                   "--test-threads",
+                   std::to_string(crowd),
+                   "--show-output",
+                   "crowd_"};
+    const Finished run = test_support::run_process(launch);
+    SCOPED_TRACE(std::to_string(limit_mib) + " MiB\n" + run.out + run.err);
+    if (run.out.find("\nrunning ") == std::string::npos)
+      continue;  // too little to load the program
+    // Too little memory for the runner itself ends the run, with a report.
+    if (run.out.find("test result: ") == std::string::npos) {
+      EXPECT_NE(run.err.find("ended the process while these cases were running"),
+                std::string::npos);
+      continue;
+    }
+    const std::size_t failed = run.out.find("\nfailures:\n");
+    if (failed != std::string::npos) {
+      EXPECT_EQ(run.status, 101);
+      EXPECT_NE(run.out.find(
+                    "could not start a thread for this case: Resource temporarily unavailable; the "
+                    "case never ran\n"),
+                std::string::npos);
+      for (const std::string& line : test_support::lines_of(run.out.substr(failed))) {
+        if (line.starts_with("---- ")) continue;
+        EXPECT_FALSE(line.starts_with("thread '")) << "a case that ran failed";
+      }
+      continue;
+    }
+    EXPECT_EQ(run.status, 0);
+    if (crowd_peak(run.out) < crowd) some_waited = true;
+    if (crowd_peak(run.out) == crowd)
+      break;  // every thread started at once; more room changes nothing
+  }
+  EXPECT_TRUE(some_waited) << "no limit made a case wait for a thread";
 }
 
 TEST(HostileIsolated, ForceRunInProcessOverridesIsolation) {

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cassert>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,21 @@ void assert_fails() {
 void calls_abort() {
   std::puts("before abort");
   std::abort();
+}
+
+// A crowd is started all at once when threads allow; each member says how many of
+// them ran together at most, so a run shows whether some had to wait for a thread.
+std::atomic<int> crowd_running{0};
+std::atomic<int> crowd_peak{0};
+
+void crowd_member() {
+  const int now = ++crowd_running;
+  int peak = crowd_peak.load();
+  while (now > peak && !crowd_peak.compare_exchange_weak(peak, now)) {
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::printf("at most %d together\n", crowd_peak.load());
+  --crowd_running;
 }
 
 void calls_exit_zero() {
@@ -157,6 +174,18 @@ int main(int argc, char** argv) {
       make("a_quiet", quiet),
       make("abort", calls_abort),
       make("assert", assert_fails),
+      make("crowd_00", crowd_member),
+      make("crowd_01", crowd_member),
+      make("crowd_02", crowd_member),
+      make("crowd_03", crowd_member),
+      make("crowd_04", crowd_member),
+      make("crowd_05", crowd_member),
+      make("crowd_06", crowd_member),
+      make("crowd_07", crowd_member),
+      make("crowd_08", crowd_member),
+      make("crowd_09", crowd_member),
+      make("crowd_10", crowd_member),
+      make("crowd_11", crowd_member),
       make("exit_zero", calls_exit_zero),
       make("flood", floods_output),
       make("fork_child_fails", fork_child_fails),
