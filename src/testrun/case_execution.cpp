@@ -73,19 +73,17 @@ std::optional<std::string> unmet_expectation(const ExpectedFailure& expected, co
 
 }  // namespace
 
-CaseFinished execute_case(const CaseDescriptor& descriptor, bool capture) {
-  CaseFinished result;
-  result.descriptor = &descriptor;
+CaseOutcome run_case(const CaseDescriptor& descriptor, CapturedOutput* output) {
   name_current_thread(descriptor.name);
-  if (capture) capture_into(&result.output);
+  capture_into(output);
   CaseContext context;
   context.descriptor = &descriptor;
-  context.capture = capture;
+  context.capture = output != nullptr;
 
   std::optional<Stop> stop;
   {
     const CaseContextScope scope(&context);
-    const RunningCase running(descriptor, capture ? &result.output : nullptr);
+    const RunningCase running(descriptor, output);
     stop = run_body(descriptor);
     if (in_forked_child()) end_forked_child(descriptor, stop);
   }
@@ -107,9 +105,19 @@ CaseFinished execute_case(const CaseDescriptor& descriptor, bool capture) {
   const std::optional<std::string> note = unmet_expectation(descriptor.expected_failure, stop);
   if (note) write_to_case_stderr(*note);
   const bool passed = expected_to_fail ? !note : !stop;
-  result.outcome = passed ? CaseOutcome::Passed : CaseOutcome::Failed;
 
   capture_into(nullptr);
+  return passed ? CaseOutcome::Passed : CaseOutcome::Failed;
+}
+
+CaseFinished execute_case(const CaseDescriptor& descriptor, bool capture, bool keep_passed_output) {
+  CaseFinished result;
+  result.descriptor = &descriptor;
+  std::optional<CapturedOutput> output;
+  if (capture) output.emplace();
+  result.outcome = run_case(descriptor, output ? &*output : nullptr);
+  if (output && (result.outcome == CaseOutcome::Failed || keep_passed_output))
+    result.output = output->text();
   return result;
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "testrun/captured_output.hpp"
 #include "testrun/case.hpp"
 #include "testrun/run_events.hpp"
 
@@ -10,8 +11,14 @@ namespace testrun {
 
 /// Runs `descriptor.body` on the calling thread, which is named after the case for
 /// the failure notice. With `capture`, what the thread writes to the standard streams
-/// (and the notice) lands in the returned output. A failing body never escapes: any
-/// exception is caught and judged against the expected-failure mode.
-CaseFinished execute_case(const CaseDescriptor& descriptor, bool capture);
+/// (and the notice) lands in the returned output, for a passed case only when
+/// `keep_passed_output` (the output of a pass is shown only on request, and may be
+/// large). A failing body never escapes: any exception is caught and judged against
+/// the expected-failure mode.
+CaseFinished execute_case(const CaseDescriptor& descriptor, bool capture,
+                          bool keep_passed_output = true);
+
+/// The same, with what the case writes going to `output` (null: not captured).
+CaseOutcome run_case(const CaseDescriptor& descriptor, CapturedOutput* output);
 
 }  // namespace testrun

@@ -41,7 +41,7 @@ constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 struct Slot {
   std::atomic<const CaseDescriptor*> descriptor{nullptr};
-  std::atomic<const std::string*> output{nullptr};
+  std::atomic<const CapturedOutput*> output{nullptr};
 };
 
 // Set up by the guard before any case starts and left alone until every case ended.
@@ -128,12 +128,12 @@ void put_console_report(const Reason& reason) {
   }
   for (std::size_t i = 0; i < armed.capacity; ++i) {
     const CaseDescriptor* descriptor = armed.slots[i].descriptor.load();
-    const std::string* output = armed.slots[i].output.load();
+    const CapturedOutput* output = armed.slots[i].output.load();
     if (descriptor == nullptr || output == nullptr || output->empty()) continue;
     put("---- ");
     put(descriptor->name);
     put(" output so far ----\n");
-    put(*output);
+    output->write_to(armed.fd);
     put("\n");
   }
 }
@@ -143,9 +143,9 @@ void put_console_report(const Reason& reason) {
 void put_parent_report(const Reason& reason, bool with_reason) {
   put({&crash_tag, 1});
   for (std::size_t i = 0; i < armed.capacity; ++i) {
-    const std::string* output = armed.slots[i].output.load();
+    const CapturedOutput* output = armed.slots[i].output.load();
     if (armed.slots[i].descriptor.load() == nullptr || output == nullptr) continue;
-    put(*output);
+    output->write_to(armed.fd);
   }
   if (!with_reason) return;
   put("\n");
@@ -267,7 +267,7 @@ CrashGuard::~CrashGuard() {
   armed.capacity = 0;
 }
 
-RunningCase::RunningCase(const CaseDescriptor& descriptor, const std::string* output)
+RunningCase::RunningCase(const CaseDescriptor& descriptor, const CapturedOutput* output)
     : slot_(armed.capacity) {
   for (std::size_t i = 0; i < armed.capacity; ++i) {
     const CaseDescriptor* expected = nullptr;

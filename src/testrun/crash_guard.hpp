@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "testrun/captured_output.hpp"
 #include "testrun/case.hpp"
 
 namespace testrun {
@@ -31,7 +32,7 @@ class CrashGuard {
 /// `output` (null: not captured), for as long as it is alive.
 class RunningCase {
  public:
-  RunningCase(const CaseDescriptor& descriptor, const std::string* output);
+  RunningCase(const CaseDescriptor& descriptor, const CapturedOutput* output);
   ~RunningCase();
   RunningCase(const RunningCase&) = delete;
   RunningCase& operator=(const RunningCase&) = delete;

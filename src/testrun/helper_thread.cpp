@@ -67,8 +67,7 @@ HelperThread::~HelperThread() { join(); }
 void HelperThread::join() {
   if (!thread_.joinable()) return;
   thread_.join();
-  if (!output_.empty()) write_to_case_stderr(output_);
-  output_.clear();
+  if (!output_.empty()) write_to_case_stderr(output_.text());
 }
 
 }  // namespace testrun

@@ -2,8 +2,9 @@
 // A thread that a case starts to do part of its work.
 
 #include <functional>
-#include <string>
 #include <thread>
+
+#include "testrun/captured_output.hpp"
 
 namespace testrun {
 
@@ -25,7 +26,7 @@ class HelperThread {
   void join();
 
  private:
-  std::string output_;
+  CapturedOutput output_;
   std::thread thread_;
 };
 

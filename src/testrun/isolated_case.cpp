@@ -143,7 +143,8 @@ CaseProcessLauncher::CaseProcessLauncher(const Isolation& isolation, std::string
   }
 }
 
-CaseFinished CaseProcessLauncher::run(const CaseDescriptor& descriptor, bool capture) const {
+CaseFinished CaseProcessLauncher::run(const CaseDescriptor& descriptor, bool capture,
+                                      bool keep_passed_output) const {
   CaseFinished result{&descriptor, CaseOutcome::Failed, {}};
   const auto never_ran = [&](std::string_view what, int error) {
     const std::string text =
@@ -162,9 +163,8 @@ CaseFinished CaseProcessLauncher::run(const CaseDescriptor& descriptor, bool cap
   // The child finds its end at a fixed number; dup2 there drops close-on-exec.
   const int child_fd = pipe.write_end() == 3 ? 4 : 3;
   const std::string request = std::string(isolated_case_variable) + "=" + std::to_string(child_fd) +
-                              ":" + (capture ? "1" : "0") + ":" +
-                              (backtrace_note_given() ? "1" : "0") + ":" +
-                              std::string(descriptor.name);
+                              ":" + (capture ? "1" : "0") + (backtrace_note_given() ? "1" : "0") +
+                              (keep_passed_output ? "1" : "0") + ":" + std::string(descriptor.name);
 
   std::vector<char*> child_environment;
   child_environment.reserve(environment_.size() + 2);

@@ -19,7 +19,8 @@ class CaseProcessLauncher {
   /// Runs `descriptor` in a child process and reports it as an in-process run would:
   /// the same output and notice (with the child's thread id), or, when the child did
   /// not answer, a failure whose output says how the process ended.
-  CaseFinished run(const CaseDescriptor& descriptor, bool capture) const;
+  /// The captured output of a passed case is handed on only with `keep_passed_output`.
+  CaseFinished run(const CaseDescriptor& descriptor, bool capture, bool keep_passed_output) const;
 
  private:
   Isolation isolation_;

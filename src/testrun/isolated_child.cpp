@@ -26,22 +26,23 @@ struct Request {
   int fd = -1;
   bool capture = true;
   bool note_given = false;
+  bool keep_passed_output = true;
   std::string name;
 };
 
 std::optional<Request> read_request(std::string_view text) {
-  Request request;
   const std::size_t fd_end = text.find(':');
-  if (fd_end == std::string_view::npos || text.size() < fd_end + 5 || text[fd_end + 2] != ':' ||
-      text[fd_end + 4] != ':') {
+  if (fd_end == std::string_view::npos || text.size() < fd_end + 5 || text[fd_end + 4] != ':') {
     return std::nullopt;
   }
   const auto fd = read_unsigned(text.substr(0, fd_end));
   const auto* value = std::get_if<std::uint64_t>(&fd);
   if (value == nullptr || *value > 1'000'000) return std::nullopt;
+  Request request;
   request.fd = static_cast<int>(*value);
   request.capture = text[fd_end + 1] == '1';
-  request.note_given = text[fd_end + 3] == '1';
+  request.note_given = text[fd_end + 2] == '1';
+  request.keep_passed_output = text[fd_end + 3] == '1';
   request.name = std::string(text.substr(fd_end + 5));
   return request;
 }
@@ -72,12 +73,15 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
     return refuse_request(request->fd, "this suite has no case of that name");
   if (request->note_given) claim_backtrace_note();
 
-  CaseFinished result;
+  CaseOutcome outcome = CaseOutcome::Failed;
+  std::optional<CapturedOutput> output;
+  if (request->capture) output.emplace();
   {
     std::optional<OutputCapture> routing;
     if (request->capture) routing.emplace();
     const CrashGuard guard(1, request->fd, CrashGuard::Audience::Parent);
-    CaseThread thread(found->name, [&] { result = execute_case(*found, request->capture); });
+    CaseThread thread(found->name,
+                      [&] { outcome = run_case(*found, output ? &*output : nullptr); });
     if (const int error = thread.start_error(); error != 0) {
       return refuse_request(request->fd,
                             "could not start the case's thread: " + std::to_string(error));
@@ -85,10 +89,14 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
     thread.join();
   }
   const bool gave_note = !request->note_given && backtrace_note_given() && !backtraces_enabled();
-  std::string answer{result_tag, result.outcome == CaseOutcome::Passed ? passed_byte : failed_byte,
-                     gave_note ? note_byte : no_note_byte};
-  answer += result.output;
-  return write_all(request->fd, answer) == 0 ? 0 : failure_status;
+  const char answer[] = {result_tag, outcome == CaseOutcome::Passed ? passed_byte : failed_byte,
+                         gave_note ? note_byte : no_note_byte};
+  if (write_all(request->fd, std::string_view(answer, sizeof answer)) != 0) return failure_status;
+  // Straight from the file a large output spilled to, never whole in memory.
+  if (output && (outcome == CaseOutcome::Failed || request->keep_passed_output)) {
+    output->write_to(request->fd);
+  }
+  return 0;
 }
 
 }  // namespace testrun

@@ -6,9 +6,10 @@
 
 namespace testrun {
 
-/// Set only in a case's child process: "FD:CAPTURE:NOTE:NAME", where FD is the pipe's
-/// descriptor in the child, CAPTURE is 1 when output is captured, NOTE is 1 when the
-/// runner already showed the backtrace note, and NAME is the case's exact name.
+/// Set only in a case's child process: "FD:CNK:NAME", where FD is the pipe's
+/// descriptor in the child, and C, N and K are each "1" or "0": C for output being
+/// captured, N for the backtrace note being shown already, K for the output of a
+/// passed case being wanted. NAME is the case's exact name.
 inline constexpr const char* isolated_case_variable = "TESTRUN_ISOLATED_CASE";
 
 /// The child's answer begins with one of these and runs to the end of the pipe.

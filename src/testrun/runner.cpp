@@ -148,6 +148,9 @@ int run_selection(const Options& options, const Selection& selection,
   ScheduleSettings settings;
   settings.threads = std::get<std::size_t>(threads);
   settings.capture = capture;
+  // The listeners show the output of passes only on request; left alone, a large
+  // one never has to be read back into memory.
+  settings.keep_passed_output = options.show_output;
   settings.fail_fast = options.fail_fast;
   settings.filtered_out = selection.filtered_out;
   settings.isolation = launcher ? &*launcher : nullptr;

@@ -67,9 +67,11 @@ class Scheduler {
       slot->started = Clock::now();
       Slot* raw = slot.get();
       slot->thread = std::make_unique<CaseThread>(descriptor.name, [this, raw] {
-        raw->result = settings_.isolation != nullptr
-                          ? settings_.isolation->run(*raw->descriptor, settings_.capture)
-                          : execute_case(*raw->descriptor, settings_.capture);
+        raw->result =
+            settings_.isolation != nullptr
+                ? settings_.isolation->run(*raw->descriptor, settings_.capture,
+                                           settings_.keep_passed_output)
+                : execute_case(*raw->descriptor, settings_.capture, settings_.keep_passed_output);
         finished_.push(raw);
       });
       if (const int error = slot->thread->start_error(); error != 0) {

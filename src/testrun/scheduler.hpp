@@ -15,6 +15,7 @@ namespace testrun {
 struct ScheduleSettings {
   std::size_t threads = 1;  ///< cases running at once, at least 1
   bool capture = true;
+  bool keep_passed_output = true;  ///< hand on the captured output of passed cases too
   bool fail_fast = false;   ///< start no case after the first failure
   std::size_t filtered_out = 0;
   /// With several threads, a case still running after this long is reported once.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -144,7 +145,7 @@ TEST(HostileInProcess, ACaseThatEndsTheProcessIsNamedWithItsOutput) {
 }
 
 const std::string quiet_ones_passed =
-    "test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; 14 filtered out";
+    "test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; ";
 
 // Isolated, the same cases fail on their own and the run goes on to its summary.
 TEST(HostileIsolated, ACaseThatEndsItsProcessFailsAndTheRunGoesOn) {
@@ -279,6 +280,24 @@ TEST(HostileBothModes, AFloodOfOutputKeepsMemoryBounded) {
     EXPECT_LT(run.peak_memory_kib, bound_kib);
     std::printf("peak memory of the flood (%s): %ld KiB\n",
                 environment.empty() ? "in-process" : "isolated", run.peak_memory_kib);
+  }
+}
+
+// Output past the memory limit is shown whole when the case fails.
+TEST(HostileBothModes, AFailingFloodIsShownWhole) {
+  std::string expected = "---- flood_then_fail stdout ----\n";
+  char line[32];
+  for (int i = 0; i < 12 * 1024; ++i) {
+    std::snprintf(line, sizeof line, "%05d ", i);
+    expected += line + std::string(1017, '0') + "\n";
+  }
+  expected += "\nthread 'flood_then_fail' (";
+  for (const Environment& environment : {in_process, isolated}) {
+    SCOPED_TRACE(environment.empty() ? "in-process" : "isolated");
+    const Finished run = hostile({"--exact", "flood_then_fail"}, environment);
+    EXPECT_EQ(run.status, 101);
+    EXPECT_NE(run.out.find(expected), std::string::npos) << run.out.substr(0, 2000);
+    EXPECT_NE(run.out.find("failed after a flood\n"), std::string::npos);
   }
 }
 

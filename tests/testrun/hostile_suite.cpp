@@ -83,6 +83,13 @@ void floods_output() {
   for (int i = 0; i < 200 * 1024; ++i) std::fputs(line.c_str(), stdout);
 }
 
+// Past the memory kept for a case's output, then failing: the whole output must still
+// be shown, read back from where it went.
+void floods_then_fails() {
+  for (int i = 0; i < 12 * 1024; ++i) std::printf("%05d %01017d\n", i, 0);
+  testrun::fail("failed after a flood", at());
+}
+
 int status_of_child(pid_t child) {
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
@@ -188,6 +195,7 @@ int main(int argc, char** argv) {
       make("crowd_11", crowd_member),
       make("exit_zero", calls_exit_zero),
       make("flood", floods_output),
+      make("flood_then_fail", floods_then_fails),
       make("fork_child_fails", fork_child_fails),
       make("fork_child_returns", fork_child_returns),
       make("hang", hangs),
