@@ -92,6 +92,12 @@ void CapturedOutput::append(std::string_view text) {
     return;
   }
   if (!no_file_) {
+    // Growth by doubling would reserve up to twice the limit; the limit is the most
+    // this string will ever need.
+    const std::size_t needed = memory_.size() + text.size();
+    if (needed > memory_.capacity()) {
+      memory_.reserve(std::min(settings_.memory_limit, std::max(needed, 2 * memory_.capacity())));
+    }
     memory_.append(text);
     return;
   }

@@ -10,6 +10,7 @@
 #include "testrun/crash_guard.hpp"
 #include "testrun/failure_notice.hpp"
 #include "testrun/output_writer.hpp"
+#include "testrun/platform_thread.hpp"
 
 namespace testrun {
 namespace {
@@ -36,7 +37,8 @@ std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
   } catch (const std::exception& error) {
     return Stop{error.what(), declared_at(descriptor), {}};
   } catch (...) {
-    return Stop{"the case threw an exception that is not a std::exception", declared_at(descriptor), {}};
+    return Stop{
+        "the case threw an exception that is not a std::exception", declared_at(descriptor), {}};
   }
 }
 
@@ -55,7 +57,8 @@ std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
 }
 
 // The note that explains why an expected failure did not count, or nothing.
-std::optional<std::string> unmet_expectation(const ExpectedFailure& expected, const std::optional<Stop>& stop) {
+std::optional<std::string> unmet_expectation(const ExpectedFailure& expected,
+                                             const std::optional<Stop>& stop) {
   switch (expected.mode) {
     case ExpectedFailure::Mode::No:
       return std::nullopt;

@@ -18,6 +18,7 @@
 
 #include "testrun/failure_notice.hpp"
 #include "testrun/isolation_protocol.hpp"
+#include "testrun/platform_thread.hpp"
 
 namespace testrun {
 namespace {

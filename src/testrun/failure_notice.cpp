@@ -1,7 +1,5 @@
 #include "testrun/failure_notice.hpp"
 
-#include <unistd.h>
-
 #include <atomic>
 
 #include "testrun/backtrace.hpp"
@@ -45,8 +43,6 @@ std::string failure_notice(const FailureReport& report) {
 bool claim_backtrace_note() { return !first_notice_given.exchange(true); }
 
 bool backtrace_note_given() { return first_notice_given.load(); }
-
-long current_thread_id() { return static_cast<long>(::gettid()); }
 
 std::string_view current_thread_name() { return thread_name; }
 

@@ -34,9 +34,6 @@ bool claim_backtrace_note();
 /// True once a notice of this process carried the backtrace note, or it was claimed.
 bool backtrace_note_given();
 
-/// The operating system's identifier of the calling thread.
-long current_thread_id();
-
 /// The calling thread's name as notices show it: the full case name on a case
 /// thread (the system keeps only 15 bytes of it), "main" elsewhere.
 std::string_view current_thread_name();

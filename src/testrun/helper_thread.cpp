@@ -7,6 +7,7 @@
 #include "testrun/capture.hpp"
 #include "testrun/case_context.hpp"
 #include "testrun/failure_notice.hpp"
+#include "testrun/platform_thread.hpp"
 
 namespace testrun {
 namespace {

@@ -17,7 +17,6 @@
 #include <optional>
 #include <thread>
 
-#include "testrun/completion_queue.hpp"
 #include "testrun/crash_guard.hpp"
 #include "testrun/failure_notice.hpp"
 #include "testrun/isolation_protocol.hpp"
@@ -28,7 +27,7 @@ extern char** environ;
 namespace testrun {
 namespace {
 
-using Clock = MonotonicClock;
+using Clock = std::chrono::steady_clock;
 
 constexpr const char* own_executable = "/proc/self/exe";
 

@@ -10,11 +10,11 @@
 #include "testrun/backtrace.hpp"
 #include "testrun/capture.hpp"
 #include "testrun/case_execution.hpp"
-#include "testrun/case_thread.hpp"
 #include "testrun/crash_guard.hpp"
 #include "testrun/failure_notice.hpp"
 #include "testrun/isolation_protocol.hpp"
 #include "testrun/output_writer.hpp"
+#include "testrun/platform_thread.hpp"
 #include "testrun/unsigned_number.hpp"
 
 namespace testrun {
@@ -80,8 +80,8 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
     std::optional<OutputCapture> routing;
     if (request->capture) routing.emplace();
     const CrashGuard guard(1, request->fd, CrashGuard::Audience::Parent);
-    CaseThread thread(found->name,
-                      [&] { outcome = run_case(*found, output ? &*output : nullptr); });
+    PlatformThread thread(found->name, case_stack_size,
+                          [&] { outcome = run_case(*found, output ? &*output : nullptr); });
     if (const int error = thread.start_error(); error != 0) {
       return refuse_request(request->fd,
                             "could not start the case's thread: " + std::to_string(error));

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testrun/backtrace.hpp"
@@ -27,6 +28,7 @@
 #include "testrun/logfile_report.hpp"
 #include "testrun/options.hpp"
 #include "testrun/output_writer.hpp"
+#include "testrun/platform_thread.hpp"
 #include "testrun/scheduler.hpp"
 #include "testrun/selection.hpp"
 #include "testrun/thread_count.hpp"
@@ -93,13 +95,6 @@ bool registry_in_order(std::span<const CaseDescriptor> registry) {
          }) == registry.end();
 }
 
-// What std::thread::hardware_concurrency reports, without a call into the C++
-// runtime's shared library for it.
-unsigned logical_processors() {
-  const long count = ::sysconf(_SC_NPROCESSORS_ONLN);
-  return count > 0 ? static_cast<unsigned>(count) : 0U;
-}
-
 std::string_view format_name(OutputFormat format) {
   return format == OutputFormat::Json ? "json" : "junit";
 }
@@ -117,8 +112,8 @@ int run_selection(const Options& options, const Selection& selection,
     }
   }
 
-  const auto threads =
-      resolve_thread_count(options.test_threads, environment.threads, logical_processors());
+  const auto threads = resolve_thread_count(options.test_threads, environment.threads,
+                                            std::thread::hardware_concurrency());
   if (const auto* bad = std::get_if<BadThreadCount>(&threads)) return stop_main_thread(bad->message);
   const auto isolation = resolve_isolation(environment, options.force_run_in_process);
   if (const auto* bad = std::get_if<BadIsolationSetting>(&isolation))

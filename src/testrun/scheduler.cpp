@@ -8,12 +8,12 @@
 
 #include "testrun/case_execution.hpp"
 #include "testrun/completion_queue.hpp"
-#include "testrun/case_thread.hpp"
+#include "testrun/platform_thread.hpp"
 
 namespace testrun {
 namespace {
 
-using Clock = MonotonicClock;
+using Clock = std::chrono::steady_clock;
 
 // One started case. The case thread writes `result` and then hands the slot over
 // through the completion queue; everything else belongs to the scheduler's thread.
@@ -22,12 +22,13 @@ struct Slot {
   Clock::time_point started;
   bool reported_long_running = false;
   CaseFinished result;
-  std::unique_ptr<CaseThread> thread;
+  std::unique_ptr<PlatformThread> thread;
 };
 
 class Scheduler {
  public:
-  Scheduler(std::span<const SelectedCase> cases, const ScheduleSettings& settings, RunListener& listener)
+  Scheduler(std::span<const SelectedCase> cases, const ScheduleSettings& settings,
+            RunListener& listener)
       : cases_(cases), settings_(settings), listener_(listener) {}
 
   SuiteFinished run() {
@@ -66,14 +67,15 @@ class Scheduler {
       slot->descriptor = &descriptor;
       slot->started = Clock::now();
       Slot* raw = slot.get();
-      slot->thread = std::make_unique<CaseThread>(descriptor.name, [this, raw] {
-        raw->result =
-            settings_.isolation != nullptr
-                ? settings_.isolation->run(*raw->descriptor, settings_.capture,
-                                           settings_.keep_passed_output)
-                : execute_case(*raw->descriptor, settings_.capture, settings_.keep_passed_output);
-        finished_.push(raw);
-      });
+      slot->thread =
+          std::make_unique<PlatformThread>(descriptor.name, case_stack_size, [this, raw] {
+            raw->result = settings_.isolation != nullptr
+                              ? settings_.isolation->run(*raw->descriptor, settings_.capture,
+                                                         settings_.keep_passed_output)
+                              : execute_case(*raw->descriptor, settings_.capture,
+                                             settings_.keep_passed_output);
+            finished_.push(raw);
+          });
       if (const int error = slot->thread->start_error(); error != 0) {
         // Threads (or the memory for their stacks) run short while many cases run;
         // one of them ending gives some back, so the case waits for that. Only with
@@ -117,8 +119,9 @@ class Scheduler {
     for (Slot* slot : finished_.take(next_warning())) {
       slot->thread->join();
       CaseFinished result = std::move(slot->result);
-      running_.erase(std::find_if(running_.begin(), running_.end(),
-                                  [slot](const auto& candidate) { return candidate.get() == slot; }));
+      running_.erase(std::find_if(running_.begin(), running_.end(), [slot](const auto& candidate) {
+        return candidate.get() == slot;
+      }));
       report(std::move(result));
     }
     warn_long_running();
@@ -131,7 +134,8 @@ class Scheduler {
       if (slot->reported_long_running || now - slot->started < settings_.long_running) continue;
       slot->reported_long_running = true;
       listener_.case_still_running(
-          *slot->descriptor, std::chrono::duration_cast<std::chrono::seconds>(settings_.long_running));
+          *slot->descriptor,
+          std::chrono::duration_cast<std::chrono::seconds>(settings_.long_running));
     }
   }
 

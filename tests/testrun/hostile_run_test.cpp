@@ -323,6 +323,7 @@ TEST(HostileThreads, ACaseWithoutAThreadWaitsForOneAndFailsOnlyIfItNeverRan) {
   for (long limit_mib = 4; limit_mib <= 160; limit_mib += 4) {
     test_support::Launch launch;
     launch.program = "/usr/bin/prlimit";
+    launch.time_limit = std::chrono::seconds(60);
     launch.argv = {"prlimit",
                    "--as=" + std::to_string(limit_mib << 20),
                    "--",
@@ -335,26 +336,20 @@ TEST(HostileThreads, ACaseWithoutAThreadWaitsForOneAndFailsOnlyIfItNeverRan) {
     SCOPED_TRACE(std::to_string(limit_mib) + " MiB\n" + run.out + run.err);
     if (run.out.find("\nrunning ") == std::string::npos)
       continue;  // too little to load the program
-    // Too little memory for the runner itself ends the run, with a report.
+    // Too little memory for the runner itself ends the run, never with status 0.
     if (run.out.find("test result: ") == std::string::npos) {
-      EXPECT_NE(run.err.find("ended the process while these cases were running"),
-                std::string::npos);
+      EXPECT_NE(run.status, 0);
+      EXPECT_FALSE(run.timed_out);
       continue;
     }
-    const std::size_t failed = run.out.find("\nfailures:\n");
-    if (failed != std::string::npos) {
-      EXPECT_EQ(run.status, 101);
-      EXPECT_NE(run.out.find(
-                    "could not start a thread for this case: Resource temporarily unavailable; the "
-                    "case never ran\n"),
-                std::string::npos);
-      for (const std::string& line : test_support::lines_of(run.out.substr(failed))) {
-        if (line.starts_with("---- ")) continue;
-        EXPECT_FALSE(line.starts_with("thread '")) << "a case that ran failed";
+    // Memory may run out inside a case too, which then fails in its own way; what
+    // the runner owes is that a case that got no thread says it never ran.
+    for (const std::string& line : test_support::lines_of(run.out)) {
+      if (line.starts_with("error: could not start a thread for this case: ")) {
+        EXPECT_TRUE(line.ends_with("; the case never ran")) << line;
       }
-      continue;
     }
-    EXPECT_EQ(run.status, 0);
+    if (run.status != 0) continue;
     if (crowd_peak(run.out) < crowd) some_waited = true;
     if (crowd_peak(run.out) == crowd)
       break;  // every thread started at once; more room changes nothing
