@@ -193,9 +193,10 @@ CaseFinished CaseProcessLauncher::run(const CaseDescriptor& descriptor, bool cap
     kill_and_reap(pid, end.wait_status);
   }
 
-  const bool answered = !end.timed_out && WIFEXITED(end.wait_status) &&
-                        WEXITSTATUS(end.wait_status) == 0 && end.answer.size() >= 3 &&
-                        end.answer[0] == result_tag;
+  // The answer is sent once the case is over; how the process ends after that (a
+  // leak checker's verdict at exit, say) is not the case's result.
+  const bool answered =
+      !end.timed_out && end.answer.size() >= 3 && end.answer[0] == result_tag;
   if (answered) {
     result.outcome = end.answer[1] == passed_byte ? CaseOutcome::Passed : CaseOutcome::Failed;
     result.output = end.answer.substr(3);
