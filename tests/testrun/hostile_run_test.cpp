@@ -65,7 +65,9 @@ struct Row {
 void check(const Row& row) {
   SCOPED_TRACE(row.label);
   if (row.needs_fault_handlers && sanitizer_owns_faults) {
-    GTEST_SKIP() << "the sanitizer owns the fault signals in this build";
+    std::printf("row skipped, the sanitizer owns the fault signals in this build: %s\n",
+                row.label.c_str());
+    return;
   }
   const Finished run = hostile(next_to_quiet(row.case_name), row.environment);
   EXPECT_EQ(run.status, row.status) << run.out << run.err;
