@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "testrun/case_execution.hpp"
-#include "testrun/completion_queue.hpp"
 #include "testrun/case_thread.hpp"
+#include "testrun/completion_queue.hpp"
+#include "testrun/ensure_time.hpp"
 
 namespace testrun {
 namespace {
@@ -27,12 +28,13 @@ struct Slot {
 
 class Scheduler {
  public:
-  Scheduler(std::span<const SelectedCase> cases, const ScheduleSettings& settings, RunListener& listener)
+  Scheduler(std::span<const SelectedCase> cases, const ScheduleSettings& settings,
+            RunListener& listener)
       : cases_(cases), settings_(settings), listener_(listener) {}
 
   SuiteFinished run() {
     const Clock::time_point begin = Clock::now();
-    listener_.suite_started({cases_.size(), settings_.threads});
+    listener_.suite_started({cases_.size(), settings_.threads, settings_.shuffle_seed});
     while (true) {
       hand_out();
       if (running_.empty()) break;
@@ -56,7 +58,10 @@ class Scheduler {
       const CaseDescriptor& descriptor = *selected.descriptor;
       listener_.case_started(descriptor);
       if (!selected.run) {
-        report(CaseFinished{&descriptor, CaseOutcome::Ignored, {}});
+        CaseFinished ignored;
+        ignored.descriptor = &descriptor;
+        ignored.outcome = CaseOutcome::Ignored;
+        report(std::move(ignored));
         continue;
       }
       auto slot = std::make_unique<Slot>();
@@ -80,7 +85,16 @@ class Scheduler {
     std::string output = "error: could not start a thread for this case: ";
     output += ::strerror_r(error, buffer, sizeof buffer);
     output += '\n';
-    return CaseFinished{&descriptor, CaseOutcome::Failed, std::move(output)};
+    CaseFinished result;
+    result.descriptor = &descriptor;
+    result.outcome = CaseOutcome::Failed;
+    result.failure = FailureDetail{.message = output.substr(0, output.size() - 1),
+                                   .path = std::string(descriptor.source_path),
+                                   .line = descriptor.start_line,
+                                   .column = descriptor.start_column,
+                                   .notice = output};
+    result.output = std::move(output);
+    return result;
   }
 
   // The earliest moment a running case becomes worth a warning, if any can.
@@ -99,8 +113,9 @@ class Scheduler {
     for (Slot* slot : finished_.take(next_warning())) {
       slot->thread->join();
       CaseFinished result = std::move(slot->result);
-      running_.erase(std::find_if(running_.begin(), running_.end(),
-                                  [slot](const auto& candidate) { return candidate.get() == slot; }));
+      running_.erase(std::find_if(running_.begin(), running_.end(), [slot](const auto& candidate) {
+        return candidate.get() == slot;
+      }));
       report(std::move(result));
     }
     warn_long_running();
@@ -113,11 +128,13 @@ class Scheduler {
       if (slot->reported_long_running || now - slot->started < settings_.long_running) continue;
       slot->reported_long_running = true;
       listener_.case_still_running(
-          *slot->descriptor, std::chrono::duration_cast<std::chrono::seconds>(settings_.long_running));
+          *slot->descriptor,
+          std::chrono::duration_cast<std::chrono::seconds>(settings_.long_running));
     }
   }
 
   void report(CaseFinished result) {
+    if (settings_.ensure_time) ensure_time(result, *settings_.ensure_time, settings_.capture);
     switch (result.outcome) {
       case CaseOutcome::Passed:
         ++summary_.passed;
