@@ -19,9 +19,11 @@ std::string first_line(std::string_view text) {
 }
 
 std::string testcase(const CaseFinished& event, const std::string& suite_name) {
-  std::string xml = "    <testcase" + attribute("classname", suite_name) +
-                    attribute("name", event.descriptor->name) +
-                    attribute("time", seconds_text(event.elapsed, time_decimals)) + ">\n";
+  const std::string opening = "    <testcase" + attribute("classname", suite_name) +
+                              attribute("name", event.descriptor->name) +
+                              attribute("time", seconds_text(event.elapsed, time_decimals));
+  if (event.outcome == CaseOutcome::Passed && event.output.empty()) return opening + "/>\n";
+  std::string xml = opening + ">\n";
   if (event.outcome == CaseOutcome::Ignored) {
     xml += "      <skipped";
     if (event.descriptor->ignore_message)
