@@ -11,7 +11,8 @@
 #
 #   bench/process_cost.sh [BUILD_DIR]      (default: build)
 #
-# Prints a table, the ratios and the budgets; exits 1 when a budget is exceeded.
+# Prints the figures and the budgets with their ratios as Markdown tables; exits 1
+# when a budget is exceeded.
 set -euo pipefail
 
 build_dir=${1:-build}
@@ -72,25 +73,26 @@ done
 echo
 
 over=0
-# budget LABEL ACTUAL LIMIT SHOWN_ACTUAL SHOWN_LIMIT
+# budget WHAT MEASURED LIMIT SHOWN_MEASURED SHOWN_LIMIT
 budget() {
   local verdict=ok
-  if awk -v a="$2" -v l="$3" 'BEGIN { exit !(a > l) }'; then
+  if awk -v m="$2" -v l="$3" 'BEGIN { exit !(m > l) }'; then
     verdict=OVER
     over=1
   fi
-  printf '%-66s %8s  (budget %s)  %s\n' "$1" "$4" "$5" "$verdict"
+  echo "| $1 | $5 | $4 | $verdict |"
 }
+quotient() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
 empty=${counted[0]}
 floor=${counted[3]}
+echo "| budget | limit | measured | |"
+echo "|---|---|---|---|"
 for i in 1 2; do
-  budget "${names[$i]}: instructions / empty C program" \
-    "$(awk -v a="${counted[$i]}" -v b="$empty" 'BEGIN { print a / b }')" 1.5 \
+  budget "${names[$i]}: instructions / empty C program's" "$(quotient "${counted[$i]}" "$empty")" 1.5 \
     "$(ratio "${counted[$i]}" "$empty")" "1.50x"
   budget "${names[$i]}: peak memory" "${peaks[$i]}" 2048 "$(megabytes "${peaks[$i]}")" "2.00 MB"
 done
-budget "${names[4]}: instructions / process_floor" \
-  "$(awk -v a="${counted[4]}" -v b="$floor" 'BEGIN { print a / b }')" 1.5 \
+budget "${names[4]}: instructions / process_floor's" "$(quotient "${counted[4]}" "$floor")" 1.5 \
   "$(ratio "${counted[4]}" "$floor")" "1.50x"
 budget "${names[4]}: peak memory" "${peaks[4]}" 2662.4 "$(megabytes "${peaks[4]}")" "2.60 MB"
 exit "$over"
