@@ -33,10 +33,16 @@ trap 'rm -rf "$work"' EXIT
 printf 'int main(void) { return 0; }\n' >"$work/empty.c"
 "${CC:-cc}" -O2 -o "$work/empty_c" "$work/empty.c"
 
+# A program that fails measures something else than a run; stop rather than print it.
+failed() {
+  echo "process_cost: '$*' failed" >&2
+  exit 2
+}
+
 # Whole-process instruction count of a command.
 instructions() {
   valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$work/callgrind.log" \
-    "$@" >/dev/null 2>&1
+    "$@" >/dev/null 2>&1 || failed "$@"
   sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' "$work/callgrind.log"
 }
 
@@ -44,18 +50,26 @@ instructions() {
 peak_kib() {
   local run
   for ((run = 0; run < memory_runs; ++run)); do
-    /usr/bin/time -f %M -o "$work/time.out" "$@" >/dev/null 2>&1
+    /usr/bin/time -f %M -o "$work/time.out" "$@" >/dev/null 2>&1 || failed "$@"
     tail -n 1 "$work/time.out"
   done | sort -n | sed -n "$(((memory_runs + 1) / 2))p"
 }
 
 names=("empty C program" "corvane hook-check" "corvane send target from --deferred"
        "process_floor (43 threads)" "cli_parse, full run")
-commands=("$work/empty_c" "$bin/corvane hook-check" "$bin/corvane send target from --deferred"
-          "$bin/process_floor" "$bin/cli_parse")
-declare -a counted peaks
+# Sets `command` to the command line of program number $1 of `names`.
+command_of() {
+  case $1 in
+    0) command=("$work/empty_c") ;;
+    1) command=("$bin/corvane" hook-check) ;;
+    2) command=("$bin/corvane" send target from --deferred) ;;
+    3) command=("$bin/process_floor") ;;
+    4) command=("$bin/cli_parse") ;;
+  esac
+}
+declare -a command counted peaks
 for i in "${!names[@]}"; do
-  read -r -a command <<<"${commands[$i]}"
+  command_of "$i"
   counted[$i]=$(instructions "${command[@]}")
   peaks[$i]=$(peak_kib "${command[@]}")
 done
