@@ -34,14 +34,12 @@ std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
   } catch (const std::exception& error) {
     return Stop{error.what(), declared_at(descriptor), {}};
   } catch (...) {
-    return Stop{
-        "the case threw an exception that is not a std::exception", declared_at(descriptor), {}};
+    return Stop{"the case threw an exception that is not a std::exception", declared_at(descriptor), {}};
   }
 }
 
 // The note that explains why an expected failure did not count, or nothing.
-std::optional<std::string> unmet_expectation(const ExpectedFailure& expected,
-                                             const std::optional<Stop>& stop) {
+std::optional<std::string> unmet_expectation(const ExpectedFailure& expected, const std::optional<Stop>& stop) {
   switch (expected.mode) {
     case ExpectedFailure::Mode::No:
       return std::nullopt;

@@ -28,8 +28,7 @@ struct Slot {
 
 class Scheduler {
  public:
-  Scheduler(std::span<const SelectedCase> cases, const ScheduleSettings& settings,
-            RunListener& listener)
+  Scheduler(std::span<const SelectedCase> cases, const ScheduleSettings& settings, RunListener& listener)
       : cases_(cases), settings_(settings), listener_(listener) {}
 
   SuiteFinished run() {
@@ -68,11 +67,10 @@ class Scheduler {
       slot->descriptor = &descriptor;
       slot->started = Clock::now();
       Slot* raw = slot.get();
-      slot->thread =
-          std::make_unique<PlatformThread>(descriptor.name, case_stack_size, [this, raw] {
-            raw->result = execute_case(*raw->descriptor, settings_.capture);
-            finished_.push(raw);
-          });
+      slot->thread = std::make_unique<PlatformThread>(descriptor.name, case_stack_size, [this, raw] {
+        raw->result = execute_case(*raw->descriptor, settings_.capture);
+        finished_.push(raw);
+      });
       if (const int error = slot->thread->start_error(); error != 0) {
         report(could_not_start(descriptor, error));
         continue;
@@ -114,9 +112,8 @@ class Scheduler {
     for (Slot* slot : finished_.take(next_warning())) {
       slot->thread->join();
       CaseFinished result = std::move(slot->result);
-      running_.erase(std::find_if(running_.begin(), running_.end(), [slot](const auto& candidate) {
-        return candidate.get() == slot;
-      }));
+      running_.erase(std::find_if(running_.begin(), running_.end(),
+                                  [slot](const auto& candidate) { return candidate.get() == slot; }));
       report(std::move(result));
     }
     warn_long_running();
@@ -129,8 +126,7 @@ class Scheduler {
       if (slot->reported_long_running || now - slot->started < settings_.long_running) continue;
       slot->reported_long_running = true;
       listener_.case_still_running(
-          *slot->descriptor,
-          std::chrono::duration_cast<std::chrono::seconds>(settings_.long_running));
+          *slot->descriptor, std::chrono::duration_cast<std::chrono::seconds>(settings_.long_running));
     }
   }
 
