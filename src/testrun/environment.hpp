@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace testrun {
 
@@ -12,6 +13,22 @@ inline constexpr const char* nocapture_variable = "TESTRUN_NOCAPTURE";
 inline constexpr const char* backtrace_variable = "TESTRUN_BACKTRACE";
 inline constexpr const char* unstable_variable = "TESTRUN_UNSTABLE";
 
+/// The sharding variables of build systems, and the same pair under the names that
+/// GoogleTest reads; a run uses one pair, the first when any of it is set.
+inline constexpr const char* total_shards_variable = "TEST_TOTAL_SHARDS";
+inline constexpr const char* shard_index_variable = "TEST_SHARD_INDEX";
+inline constexpr const char* gtest_total_shards_variable = "GTEST_TOTAL_SHARDS";
+inline constexpr const char* gtest_shard_index_variable = "GTEST_SHARD_INDEX";
+inline constexpr const char* shard_status_file_variable = "TEST_SHARD_STATUS_FILE";
+
+/// The pair of shard variables a run uses, with their names for messages.
+struct ShardVariables {
+  std::string_view total_name = total_shards_variable;
+  std::string_view index_name = shard_index_variable;
+  std::optional<std::string> total;
+  std::optional<std::string> index;
+};
+
 /// What the environment says, before any of it is validated.
 struct RunnerEnvironment {
   std::optional<std::string> threads;  ///< TESTRUN_THREADS, unread until a run needs it
@@ -20,6 +37,8 @@ struct RunnerEnvironment {
   bool development_channel = false;    ///< TESTRUN_UNSTABLE is "1"
   bool no_color = false;               ///< NO_COLOR set to a non-empty value
   bool dumb_terminal = false;          ///< TERM is "dumb"
+  ShardVariables shards;               ///< unread until a run needs them
+  std::optional<std::string> shard_status_file;  ///< TEST_SHARD_STATUS_FILE
 };
 
 /// Reads the variables of the current process.

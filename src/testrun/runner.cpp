@@ -25,6 +25,7 @@
 #include "testrun/output_writer.hpp"
 #include "testrun/scheduler.hpp"
 #include "testrun/selection.hpp"
+#include "testrun/sharding.hpp"
 #include "testrun/thread_count.hpp"
 #include "testrun/utf8.hpp"
 
@@ -96,7 +97,8 @@ std::string_view format_name(OutputFormat format) {
   return format == OutputFormat::Json ? "json" : "junit";
 }
 
-int run_selection(const Options& options, const Selection& selection, const RunnerEnvironment& environment) {
+int run_selection(const Options& options, const Selection& full_selection,
+                  const RunnerEnvironment& environment) {
   OutputWriter out(1, stdout);
   std::optional<LogFile> log_file;
   if (options.logfile) {
@@ -111,6 +113,17 @@ int run_selection(const Options& options, const Selection& selection, const Runn
   const auto threads =
       resolve_thread_count(options.test_threads, environment.threads, logical_processors());
   if (const auto* bad = std::get_if<BadThreadCount>(&threads)) return stop_main_thread(bad->message);
+  const auto shard = resolve_shard(environment.shards);
+  if (const auto* bad = std::get_if<BadShard>(&shard)) return stop_main_thread(bad->message);
+  const auto& own_shard = std::get<std::optional<Shard>>(shard);
+  const Selection selection = own_shard ? shard_selection(full_selection, *own_shard) : full_selection;
+  // The one file written without --logfile, and only because the caller asked for it.
+  if (environment.shard_status_file) {
+    if (const int error = touch_shard_status_file(*environment.shard_status_file)) {
+      return refuse("cannot write the shard status file '" +
+                    display_text(*environment.shard_status_file) + "': " + error_text(error));
+    }
+  }
 
   const bool capture = !options.no_capture && !environment.no_capture;
   const ConsoleStyle style(use_colour(options.color, ::isatty(1) == 1, capture, environment));
