@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -116,7 +116,8 @@ int run_selection(const Options& options, const Selection& full_selection,
   const auto shard = resolve_shard(environment.shards);
   if (const auto* bad = std::get_if<BadShard>(&shard)) return stop_main_thread(bad->message);
   const auto& own_shard = std::get<std::optional<Shard>>(shard);
-  const Selection selection = own_shard ? shard_selection(full_selection, *own_shard) : full_selection;
+  const Selection selection =
+      own_shard ? shard_selection(full_selection, *own_shard) : full_selection;
   // The one file written without --logfile, and only because the caller asked for it.
   if (environment.shard_status_file) {
     if (const int error = touch_shard_status_file(*environment.shard_status_file)) {

@@ -30,8 +30,10 @@ std::variant<std::optional<Shard>, BadShard> resolve_shard(const ShardVariables&
   if (!total && !index) return std::optional<Shard>{};
   // One variable without the other means the caller's set-up is broken; running every
   // case in each process would hide that and multiply the work.
-  if (!total) return BadShard{shown(index_name, index) + " but " + std::string(total_name) + " is not set"};
-  if (!index) return BadShard{shown(total_name, total) + " but " + std::string(index_name) + " is not set"};
+  if (!total)
+    return BadShard{shown(index_name, index) + " but " + std::string(total_name) + " is not set"};
+  if (!index)
+    return BadShard{shown(total_name, total) + " but " + std::string(index_name) + " is not set"};
   const auto total_number = whole_number(*total);
   if (!total_number || *total_number == 0) {
     return BadShard{shown(total_name, total) + ", should be a positive integer"};

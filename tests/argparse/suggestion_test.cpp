@@ -1,10 +1,10 @@
 // The distance behind "did you mean", and which names the engine may offer.
 
+#include "argparse/suggestion.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "argparse/suggestion.hpp"
 
 namespace {
 
@@ -18,9 +18,18 @@ struct DistanceCase {
 
 TEST(Suggestion, EditDistanceCountsEachSlipOnce) {
   const DistanceCase cases[] = {
-      {"", "", 0},          {"", "abc", 3},        {"abc", "", 3},          {"list", "list", 0},
-      {"lsit", "list", 1},  {"lst", "list", 1},    {"lisst", "list", 1},    {"lost", "list", 1},
-      {"ab", "ba", 1},      {"abc", "ca", 3},      {"deferd", "deferred", 2}, {"kitten", "sitting", 3},
+      {"", "", 0},
+      {"", "abc", 3},
+      {"abc", "", 3},
+      {"list", "list", 0},
+      {"lsit", "list", 1},
+      {"lst", "list", 1},
+      {"lisst", "list", 1},
+      {"lost", "list", 1},
+      {"ab", "ba", 1},
+      {"abc", "ca", 3},
+      {"deferd", "deferred", 2},
+      {"kitten", "sitting", 3},
   };
   for (const DistanceCase& c : cases) {
     EXPECT_EQ(edit_distance(c.a, c.b), c.distance) << c.a << " / " << c.b;
@@ -48,13 +57,12 @@ struct NearCase {
 
 TEST(Suggestion, OffersOnlyShownNamesNearEnough) {
   const NearCase cases[] = {
-      {"stroe", "store"},    // a swap
-      {"statsu", "status"},  // one swap; the hidden "stash" is as near but never offered
+      {"stroe", "store"},       // a swap
+      {"statsu", "status"},     // one swap; the hidden "stash" is as near but never offered
       {"stahs", std::nullopt},  // near only the hidden command
       {"pu", std::nullopt},     // near only the alias
       {"hepl", "help"},         // the built-in subcommand is shown in help, so it may be offered
-      {"xyzzy", std::nullopt},
-      {"s", std::nullopt},      // too short to be near anything on purpose
+      {"xyzzy", std::nullopt}, {"s", std::nullopt},  // too short to be near anything on purpose
   };
   for (const NearCase& c : cases) {
     EXPECT_EQ(argparse::detail::similar_subcommand(depot, c.word), c.offered) << c.word;
@@ -66,9 +74,9 @@ TEST(Suggestion, OffersOnlyShownNamesNearEnough) {
 TEST(Suggestion, OffersLongOptionsWithTheirHyphens) {
   const argparse::Command& store = depot_subcommands[0];
   const NearCase cases[] = {
-      {"--al", "--all"},        {"--wieght", "--weight"}, {"--wieght=3", "--weight"},
-      {"-all", "--all"},        {"--hlep", "--help"},     {"--name", std::nullopt},  // positional
-      {"-a", std::nullopt},     {"--zzzzzz", std::nullopt},
+      {"--al", "--all"},    {"--wieght", "--weight"},   {"--wieght=3", "--weight"},
+      {"-all", "--all"},    {"--hlep", "--help"},       {"--name", std::nullopt},  // positional
+      {"-a", std::nullopt}, {"--zzzzzz", std::nullopt},
   };
   for (const NearCase& c : cases) {
     EXPECT_EQ(argparse::detail::similar_option(store, c.word), c.offered) << c.word;

@@ -40,8 +40,9 @@ std::vector<std::string> passed_names(const std::string& out) {
 }
 
 std::string summary_counts(std::size_t passed, std::size_t filtered_out) {
-  return "test result: ok. " + std::to_string(passed) + " passed; 0 failed; 0 ignored; 0 measured; " +
-         std::to_string(filtered_out) + " filtered out;";
+  return "test result: ok. " + std::to_string(passed) +
+         " passed; 0 failed; 0 ignored; 0 measured; " + std::to_string(filtered_out) +
+         " filtered out;";
 }
 
 TEST(Sharding, TheShardsTogetherRunEveryCaseExactlyOnce) {
@@ -49,15 +50,17 @@ TEST(Sharding, TheShardsTogetherRunEveryCaseExactlyOnce) {
   for (const std::size_t total : {1, 2, 3, 43, 44}) {
     std::map<std::string, int> runs;
     for (std::size_t index = 0; index < total; ++index) {
-      const Finished run = run_suite(
-          {{"TEST_TOTAL_SHARDS", std::to_string(total)}, {"TEST_SHARD_INDEX", std::to_string(index)}});
+      const Finished run = run_suite({{"TEST_TOTAL_SHARDS", std::to_string(total)},
+                                      {"TEST_SHARD_INDEX", std::to_string(index)}});
       ASSERT_EQ(run.status, 0) << total << "/" << index << "\n" << run.out << run.err;
       const std::vector<std::string> names = passed_names(run.out);
       // Position modulo total: shard `index` gets the cases at index, index + total, ...
-      const std::size_t expected = index < registry_size ? (registry_size - index + total - 1) / total : 0;
+      const std::size_t expected =
+          index < registry_size ? (registry_size - index + total - 1) / total : 0;
       EXPECT_EQ(names.size(), expected) << total << "/" << index;
       EXPECT_NE(run.out.find(summary_counts(expected, registry_size - expected)), std::string::npos)
-          << total << "/" << index << "\n" << run.out;
+          << total << "/" << index << "\n"
+          << run.out;
       for (const std::string& name : names) ++runs[name];
     }
     ASSERT_EQ(runs.size(), registry_size) << "shards: " << total;
@@ -69,8 +72,10 @@ TEST(Sharding, TheShardsTogetherRunEveryCaseExactlyOnce) {
 
 TEST(Sharding, ShardsTheSelectionNotTheRegistry) {
   // The 15 live cases split 8 + 7: positions in the filtered selection count.
-  const Finished first = run_suite({{"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "0"}}, {"parse_live"});
-  const Finished second = run_suite({{"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "1"}}, {"parse_live"});
+  const Finished first =
+      run_suite({{"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "0"}}, {"parse_live"});
+  const Finished second =
+      run_suite({{"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "1"}}, {"parse_live"});
   EXPECT_EQ(passed_names(first.out).size(), 8u) << first.out;
   EXPECT_EQ(passed_names(second.out).size(), 7u) << second.out;
   EXPECT_NE(first.out.find(summary_counts(8, 35)), std::string::npos) << first.out;
@@ -79,17 +84,20 @@ TEST(Sharding, ShardsTheSelectionNotTheRegistry) {
 
 TEST(Sharding, GoogleTestNamesWorkWhenTheOthersAreUnset) {
   const Finished run = run_suite({{"GTEST_TOTAL_SHARDS", "43"}, {"GTEST_SHARD_INDEX", "42"}});
-  EXPECT_EQ(passed_names(run.out), std::vector<std::string>{"reject_unknown_subcommand"}) << run.out << run.err;
+  EXPECT_EQ(passed_names(run.out), std::vector<std::string>{"reject_unknown_subcommand"})
+      << run.out << run.err;
   // Where both pairs are set, the build system's pair is the one that counts.
   const Finished both = run_suite({{"TEST_TOTAL_SHARDS", "43"},
                                    {"TEST_SHARD_INDEX", "0"},
                                    {"GTEST_TOTAL_SHARDS", "43"},
                                    {"GTEST_SHARD_INDEX", "42"}});
-  EXPECT_EQ(passed_names(both.out), std::vector<std::string>{"parse_ask_alias"}) << both.out << both.err;
+  EXPECT_EQ(passed_names(both.out), std::vector<std::string>{"parse_ask_alias"})
+      << both.out << both.err;
 }
 
 TEST(Sharding, AListingIsNotSharded) {
-  const Finished run = run_suite({{"TEST_TOTAL_SHARDS", "43"}, {"TEST_SHARD_INDEX", "0"}}, {"--list", "-q"});
+  const Finished run =
+      run_suite({{"TEST_TOTAL_SHARDS", "43"}, {"TEST_SHARD_INDEX", "0"}}, {"--list", "-q"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(lines_of(run.out).size(), cli_parse::suite_cases().size());
 }
@@ -101,7 +109,8 @@ struct BadValues {
 
 TEST(Sharding, BadValuesStopTheRunWithANoticeOfMain) {
   const BadValues cases[] = {
-      {{{"TEST_TOTAL_SHARDS", "0"}, {"TEST_SHARD_INDEX", "0"}}, "TEST_TOTAL_SHARDS is `0`, should be a positive integer"},
+      {{{"TEST_TOTAL_SHARDS", "0"}, {"TEST_SHARD_INDEX", "0"}},
+       "TEST_TOTAL_SHARDS is `0`, should be a positive integer"},
       {{{"TEST_TOTAL_SHARDS", "two"}, {"TEST_SHARD_INDEX", "0"}},
        "TEST_TOTAL_SHARDS is `two`, should be a positive integer"},
       {{{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "3"}},
@@ -115,7 +124,8 @@ TEST(Sharding, BadValuesStopTheRunWithANoticeOfMain) {
       {{{"TEST_TOTAL_SHARDS", "3"}}, "TEST_TOTAL_SHARDS is `3` but TEST_SHARD_INDEX is not set"},
       {{{"GTEST_SHARD_INDEX", "1"}}, "GTEST_SHARD_INDEX is `1` but GTEST_TOTAL_SHARDS is not set"},
   };
-  const std::regex notice(R"(\nthread 'main' \([0-9]+\) panicked at src/testrun/runner\.cpp:[0-9]+:5:\n([^\n]*)\n[\s\S]*)");
+  const std::regex notice(
+      R"(\nthread 'main' \([0-9]+\) panicked at src/testrun/runner\.cpp:[0-9]+:5:\n([^\n]*)\n[\s\S]*)");
   for (const BadValues& bad : cases) {
     const Finished run = run_suite(bad.variables);
     std::smatch match;
@@ -127,18 +137,21 @@ TEST(Sharding, BadValuesStopTheRunWithANoticeOfMain) {
 }
 
 TEST(Sharding, TouchesTheStatusFileOnlyWhenAsked) {
-  const std::filesystem::path path =
-      std::filesystem::path(::testing::TempDir()) / ("cli_parse_shard_status_" + std::to_string(::getpid()));
+  const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) /
+                                     ("cli_parse_shard_status_" + std::to_string(::getpid()));
   std::filesystem::remove(path);
-  const Finished run = run_suite({{"TEST_SHARD_STATUS_FILE", path.string()}}, {"parse_send", "--exact"});
+  const Finished run =
+      run_suite({{"TEST_SHARD_STATUS_FILE", path.string()}}, {"parse_send", "--exact"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(std::filesystem::file_size(path), 0u);
   std::filesystem::remove(path);
 
-  const Finished unwritable = run_suite({{"TEST_SHARD_STATUS_FILE", "/nonexistent-directory/status"}});
+  const Finished unwritable =
+      run_suite({{"TEST_SHARD_STATUS_FILE", "/nonexistent-directory/status"}});
   EXPECT_EQ(unwritable.err,
-            "error: cannot write the shard status file '/nonexistent-directory/status': No such file or directory\n");
+            "error: cannot write the shard status file '/nonexistent-directory/status': No such "
+            "file or directory\n");
   EXPECT_EQ(unwritable.status, 101);
 }
 

@@ -22,8 +22,9 @@ namespace {
 
 // A test run sharded by its caller must not shard the programs it starts in turn.
 bool inherited_but_not_wanted(std::string_view entry) {
-  for (std::string_view prefix : {"TESTRUN_", "NO_COLOR=", "TERM=", "TEST_TOTAL_SHARDS=", "TEST_SHARD_INDEX=",
-                                  "TEST_SHARD_STATUS_FILE=", "GTEST_TOTAL_SHARDS=", "GTEST_SHARD_INDEX="}) {
+  for (std::string_view prefix :
+       {"TESTRUN_", "NO_COLOR=", "TERM=", "TEST_TOTAL_SHARDS=", "TEST_SHARD_INDEX=",
+        "TEST_SHARD_STATUS_FILE=", "GTEST_TOTAL_SHARDS=", "GTEST_SHARD_INDEX="}) {
     if (entry.starts_with(prefix)) return true;
   }
   return false;

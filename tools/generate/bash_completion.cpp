@@ -18,7 +18,8 @@ std::string bash_completion(const CommandOutline& root) {
                     ", generated from its command grammar; do not edit.\n\n"
                     "# The words the command level at path $1 offers; nothing for a path that\n"
                     "# help does not show.\n" +
-                    function + "_level() {\n  _subcommands='' _options='' _value_options=''\n  case $1 in\n";
+                    function +
+                    "_level() {\n  _subcommands='' _options='' _value_options=''\n  case $1 in\n";
   for (const Level& level : levels(root)) {
     out += "    " + sh_quoted(level.path) + ")\n";
     out += "      _subcommands=" + words(level.subcommands) + "\n";
@@ -29,7 +30,8 @@ std::string bash_completion(const CommandOutline& root) {
   out += function + R"(() {
   local cur=${COMP_WORDS[COMP_CWORD]} path='' word i ended=''
   local _subcommands _options _value_options
-  )" + function + R"(_level ''
+  )" + function +
+         R"(_level ''
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     if [[ -n $ended ]]; then
@@ -43,7 +45,8 @@ std::string bash_completion(const CommandOutline& root) {
       fi
     elif [[ -n $_subcommands ]]; then
       path=${path:+$path }$word
-      )" + function + R"(_level "$path"
+      )" +
+         function + R"(_level "$path"
     fi
   done
   COMPREPLY=()
@@ -57,7 +60,8 @@ std::string bash_completion(const CommandOutline& root) {
   fi
 }
 
-complete -F )" + function + " " + root.name + "\n";
+complete -F )" +
+         function + " " + root.name + "\n";
   return out;
 }
 

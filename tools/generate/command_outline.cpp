@@ -17,8 +17,8 @@ std::string help_with_default(const argparse::Arg& arg) {
 }
 
 OptionOutline option_outline(const argparse::Arg& arg) {
-  return {std::string(arg.long_name), arg.short_name, arg.takes_value(), std::string(arg.value_name),
-          help_with_default(arg)};
+  return {std::string(arg.long_name), arg.short_name, arg.takes_value(),
+          std::string(arg.value_name), help_with_default(arg)};
 }
 
 CommandOutline outline_at(const argparse::Command& root, const argparse::Command& command,

@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     std::FILE* file = std::fopen(argv[2], "wb");
     if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() ||
         std::fclose(file) != 0) {
-      std::fprintf(stderr, "corvane_generate: cannot write %s: %s\n", argv[2], std::strerror(errno));
+      std::fprintf(stderr, "corvane_generate: cannot write %s: %s\n", argv[2],
+                   std::strerror(errno));
       return 1;
     }
     return 0;

@@ -1,8 +1,8 @@
-#include "shell_words.hpp"
-#include "writers.hpp"
-
 #include <algorithm>
 #include <string_view>
+
+#include "shell_words.hpp"
+#include "writers.hpp"
 
 namespace generate {
 namespace {
@@ -33,19 +33,23 @@ std::string replaced(std::string_view text, const std::string& prefix) {
 
 std::string fish_completion(const CommandOutline& root) {
   const std::string prefix = "__" + root.name;
-  std::string out = "# fish completion for " + root.name +
-                    ", generated from its command grammar; do not edit.\n\n"
-                    "# The subcommands and the value-taking options of the level at path $argv[1].\n"
-                    "function " + prefix + "_subcommands\n    switch $argv[1]\n";
+  std::string out =
+      "# fish completion for " + root.name +
+      ", generated from its command grammar; do not edit.\n\n"
+      "# The subcommands and the value-taking options of the level at path $argv[1].\n"
+      "function " +
+      prefix + "_subcommands\n    switch $argv[1]\n";
   const std::vector<Level> all = levels(root);
   for (const Level& level : all) {
     if (level.subcommands.empty()) continue;
-    out += "        case " + fish_quoted(level.path) + "\n            " + printed(level.subcommands) + "\n";
+    out += "        case " + fish_quoted(level.path) + "\n            " +
+           printed(level.subcommands) + "\n";
   }
   out += "    end\nend\n\nfunction " + prefix + "_value_options\n    switch $argv[1]\n";
   for (const Level& level : all) {
     if (level.value_options.empty()) continue;
-    out += "        case " + fish_quoted(level.path) + "\n            " + printed(level.value_options) + "\n";
+    out += "        case " + fish_quoted(level.path) + "\n            " +
+           printed(level.value_options) + "\n";
   }
   out += "    end\nend\n\n";
   out += "# The path of command words before the cursor, as the parser would select them.\n";
@@ -79,18 +83,20 @@ function @_at
     test "$(@_path)" = "$argv[1]"
 end
 
-complete -c )fish", prefix) + root.name + " -f\n";
+complete -c )fish",
+                  prefix) +
+         root.name + " -f\n";
   for (const Level& level : all) {
     const std::string at = "-n " + fish_quoted(prefix + "_at " + fish_quoted(level.path));
     for (std::size_t k = 0; k < level.subcommands.size(); ++k) {
-      out += "complete -c " + root.name + " " + at + " -a " + fish_quoted(level.subcommands[k]) + " -d " +
-             fish_quoted(first_line(level.descriptions[k])) + "\n";
+      out += "complete -c " + root.name + " " + at + " -a " + fish_quoted(level.subcommands[k]) +
+             " -d " + fish_quoted(first_line(level.descriptions[k])) + "\n";
     }
     for (std::size_t k = 0; k < level.options.size(); ++k) {
       const std::string& word = level.options[k];
       const bool is_long = word.starts_with("--");
-      const bool takes_value = std::find(level.value_options.begin(), level.value_options.end(), word) !=
-                               level.value_options.end();
+      const bool takes_value = std::find(level.value_options.begin(), level.value_options.end(),
+                                         word) != level.value_options.end();
       out += "complete -c " + root.name + " " + at + (is_long ? " -l " : " -s ") +
              fish_quoted(word.substr(is_long ? 2 : 1)) + (takes_value ? " -r" : "") + " -d " +
              fish_quoted(first_line(level.option_help[k])) + "\n";

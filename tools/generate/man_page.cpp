@@ -29,7 +29,8 @@ std::string roff(const std::string& text) {
       // Decode one UTF-8 sequence; the grammar's texts are valid UTF-8.
       const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
       unsigned code = c & (length == 4 ? 0x07u : length == 3 ? 0x0Fu : 0x1Fu);
-      for (int m = 1; m < length && k + 1 < text.size(); ++m) code = (code << 6) | (text[++k] & 0x3Fu);
+      for (int m = 1; m < length && k + 1 < text.size(); ++m)
+        code = (code << 6) | (text[++k] & 0x3Fu);
       char glyph[16];
       std::snprintf(glyph, sizeof glyph, "\\[u%04X]", code);
       out += glyph;
@@ -44,7 +45,8 @@ void paragraph(std::string& out, const std::string& text) {
   std::string::size_type start = 0;
   while (start <= text.size()) {
     const auto end = text.find('\n', start);
-    const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string line =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     out += line.empty() ? ".br\n" : roff(line) + "\n";
     if (end == std::string::npos) break;
     start = end + 1;
@@ -84,9 +86,11 @@ std::string upper(std::string text) {
 
 std::string man_page(const CommandOutline& root) {
   std::string out = ".\\\" Generated from the " + root.name + " command grammar; do not edit.\n";
-  out += ".TH " + upper(roff(root.name)) + " 1 \"\" \"" + roff(root.name) + "\" \"User Commands\"\n";
+  out +=
+      ".TH " + upper(roff(root.name)) + " 1 \"\" \"" + roff(root.name) + "\" \"User Commands\"\n";
   out += ".SH NAME\n" + roff(root.name) + " \\- " + roff(root.about) + "\n";
-  out += ".SH SYNOPSIS\n.B " + roff(root.name) + "\n" + roff(root.usage.substr(root.name.size() + 1)) + "\n";
+  out += ".SH SYNOPSIS\n.B " + roff(root.name) + "\n" +
+         roff(root.usage.substr(root.name.size() + 1)) + "\n";
   out += ".SH DESCRIPTION\n";
   paragraph(out, root.about + ".");
   out += ".SH OPTIONS\n";
@@ -94,10 +98,14 @@ std::string man_page(const CommandOutline& root) {
   out += ".SH COMMANDS\n";
   for (const CommandOutline& sub : root.subcommands) command_section(out, sub);
   out += ".SH EXIT STATUS\n";
-  paragraph(out, "0 after a command line that parses, and after a help request. 1 when standard output "
-                 "cannot be written. 2 when the command line is refused, with the error and the usage on "
-                 "standard error; " + root.name + " alone, and a command group alone, show their help there "
-                 "and end with 2 as well.");
+  paragraph(
+      out,
+      "0 after a command line that parses, and after a help request. 1 when standard output "
+      "cannot be written. 2 when the command line is refused, with the error and the usage on "
+      "standard error; " +
+          root.name +
+          " alone, and a command group alone, show their help there "
+          "and end with 2 as well.");
   return out;
 }
 

@@ -10,7 +10,8 @@ std::string joined(const std::vector<std::string>& path) {
 }
 
 // `help` takes the names of its parent's subcommands, level after level.
-void add_help_levels(std::vector<Level>& out, std::vector<std::string> path, const CommandOutline& target) {
+void add_help_levels(std::vector<Level>& out, std::vector<std::string> path,
+                     const CommandOutline& target) {
   Level level;
   level.path = joined(path);
   for (const CommandOutline& sub : target.subcommands) {
@@ -53,7 +54,8 @@ void add_levels(std::vector<Level>& out, const CommandOutline& command) {
   }
 }
 
-std::string quoted_with(const std::string& text, const std::string& quote_escape, bool escape_backslash) {
+std::string quoted_with(const std::string& text, const std::string& quote_escape,
+                        bool escape_backslash) {
   std::string out = "'";
   for (char c : text) {
     if (c == '\'') {

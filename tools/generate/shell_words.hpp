@@ -13,10 +13,10 @@ namespace generate {
 /// spaces ("" for the program itself, "live start", "help live").
 struct Level {
   std::string path;
-  std::vector<std::string> subcommands;  ///< names a plain word may select here
-  std::vector<std::string> descriptions;  ///< about text of each subcommand
-  std::vector<std::string> options;       ///< "--name" and "-x" words
-  std::vector<std::string> option_help;   ///< help text of each option word
+  std::vector<std::string> subcommands;    ///< names a plain word may select here
+  std::vector<std::string> descriptions;   ///< about text of each subcommand
+  std::vector<std::string> options;        ///< "--name" and "-x" words
+  std::vector<std::string> option_help;    ///< help text of each option word
   std::vector<std::string> value_options;  ///< the option words whose value is the next word
 };
 

@@ -13,18 +13,23 @@
 namespace {
 
 void parses_a_send() {
-  const auto parsed = corvane::parse_command_line({"corvane", "send", "target", "from", "--deferred"});
+  const auto parsed =
+      corvane::parse_command_line({"corvane", "send", "target", "from", "--deferred"});
   if (!parsed) testrun::fail("send did not parse", {__FILE__, __LINE__, 5});
 }
 
 constexpr testrun::CaseDescriptor cases[] = {
-    {.name = "parses_a_send", .source_path = __FILE__, .start_line = __LINE__, .body = parses_a_send},
+    {.name = "parses_a_send",
+     .source_path = __FILE__,
+     .start_line = __LINE__,
+     .body = parses_a_send},
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto parsed = corvane::parse_command_line({"corvane", "live", "signoff", "me", "yes", "-m", "done"});
+  const auto parsed =
+      corvane::parse_command_line({"corvane", "live", "signoff", "me", "yes", "-m", "done"});
   if (!parsed) return 1;
   std::string text;
   corvane::StringSink sink(text);
