@@ -20,6 +20,11 @@ class Nearest {
   explicit Nearest(std::string_view word) : word_(word), best_(allowed_distance(word) + 1) {}
 
   void consider(std::string_view candidate) {
+    // The length difference is a lower bound of the distance; checking it first keeps
+    // a refused word of a megabyte from costing a megabyte of work per candidate.
+    const std::size_t shorter = std::min(word_.size(), candidate.size());
+    const std::size_t longer = std::max(word_.size(), candidate.size());
+    if (longer - shorter >= best_) return;
     const std::size_t distance = edit_distance(word_, candidate);
     if (distance < best_) {
       best_ = distance;

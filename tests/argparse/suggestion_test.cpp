@@ -67,6 +67,8 @@ TEST(Suggestion, OffersOnlyShownNamesNearEnough) {
   for (const NearCase& c : cases) {
     EXPECT_EQ(argparse::detail::similar_subcommand(depot, c.word), c.offered) << c.word;
   }
+  const std::string huge(100000, 's');
+  EXPECT_EQ(argparse::detail::similar_subcommand(depot, huge), std::nullopt);
   EXPECT_EQ(argparse::detail::similar_subcommand(depot_subcommands[2], "stroe"), std::nullopt)
       << "a command without subcommands has nothing to offer";
 }

@@ -88,6 +88,8 @@ std::string man_page(const CommandOutline& root) {
   std::string out = ".\\\" Generated from the " + root.name + " command grammar; do not edit.\n";
   out +=
       ".TH " + upper(roff(root.name)) + " 1 \"\" \"" + roff(root.name) + "\" \"User Commands\"\n";
+  // No hyphenation: a broken option name or command word could not be typed as shown.
+  out += ".nh\n";
   out += ".SH NAME\n" + roff(root.name) + " \\- " + roff(root.about) + "\n";
   out += ".SH SYNOPSIS\n.B " + roff(root.name) + "\n" +
          roff(root.usage.substr(root.name.size() + 1)) + "\n";
