@@ -7,6 +7,10 @@ include(CMakePackageConfigHelpers)
 set(CORVANE_PACKAGE_VERSION 0.1.0)
 set(CORVANE_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/corvane_cli)
 
+# Installed beside other packages' libraries, generic names would clash.
+set_target_properties(argparse PROPERTIES OUTPUT_NAME corvane_argparse)
+set_target_properties(testrun PROPERTIES OUTPUT_NAME corvane_testrun)
+
 install(TARGETS argparse corvane_cli testrun
         EXPORT corvane_cli_targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
