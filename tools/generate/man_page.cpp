@@ -19,6 +19,8 @@ std::string roff(const std::string& text) {
     } else if ((c == '.' || c == '\'') && (k == 0 || text[k - 1] == '\n')) {
       out += "\\&";
       out += static_cast<char>(c);
+    } else if (c == '"') {
+      out += "\\(dq";  // also safe inside a quoted macro argument
     } else if (c == '`') {
       out += "\\(ga";
     } else if (c == '\'') {
