@@ -50,9 +50,8 @@ CommandOutline outline_at(const argparse::Command& root, const argparse::Command
   help.path = path;
   help.path.push_back(help.name);
   help.about = std::string(argparse::detail::help_command.about);
-  help.usage = std::string(program);
-  for (const std::string& word : help.path) help.usage += " " + word;
-  help.usage += " [COMMAND]...";
+  const std::vector<std::string_view> help_words(help.path.begin(), help.path.end());
+  help.usage = argparse::usage_text(root, help_words, program);
   help.is_builtin_help = true;
   result.subcommands.push_back(std::move(help));
   return result;
