@@ -11,7 +11,8 @@
 #
 #   bench/process_cost.sh [BUILD_DIR]      (default: build)
 #
-# Prints a table, the ratios and the budgets; exits 1 when a budget is exceeded.
+# Prints the figures and the budgets with their ratios as Markdown tables; exits 1
+# when a budget is exceeded.
 set -euo pipefail
 
 build_dir=${1:-build}
@@ -32,10 +33,16 @@ trap 'rm -rf "$work"' EXIT
 printf 'int main(void) { return 0; }\n' >"$work/empty.c"
 "${CC:-cc}" -O2 -o "$work/empty_c" "$work/empty.c"
 
+# A program that fails measures something else than a run; stop rather than print it.
+failed() {
+  echo "process_cost: '$*' failed" >&2
+  exit 2
+}
+
 # Whole-process instruction count of a command.
 instructions() {
   valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$work/callgrind.log" \
-    "$@" >/dev/null 2>&1
+    "$@" >/dev/null 2>&1 || failed "$@"
   sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' "$work/callgrind.log"
 }
 
@@ -43,18 +50,26 @@ instructions() {
 peak_kib() {
   local run
   for ((run = 0; run < memory_runs; ++run)); do
-    /usr/bin/time -f %M -o "$work/time.out" "$@" >/dev/null 2>&1
+    /usr/bin/time -f %M -o "$work/time.out" "$@" >/dev/null 2>&1 || failed "$@"
     tail -n 1 "$work/time.out"
   done | sort -n | sed -n "$(((memory_runs + 1) / 2))p"
 }
 
 names=("empty C program" "corvane hook-check" "corvane send target from --deferred"
        "process_floor (43 threads)" "cli_parse, full run")
-commands=("$work/empty_c" "$bin/corvane hook-check" "$bin/corvane send target from --deferred"
-          "$bin/process_floor" "$bin/cli_parse")
-declare -a counted peaks
+# Sets `command` to the command line of program number $1 of `names`.
+command_of() {
+  case $1 in
+    0) command=("$work/empty_c") ;;
+    1) command=("$bin/corvane" hook-check) ;;
+    2) command=("$bin/corvane" send target from --deferred) ;;
+    3) command=("$bin/process_floor") ;;
+    4) command=("$bin/cli_parse") ;;
+  esac
+}
+declare -a command counted peaks
 for i in "${!names[@]}"; do
-  read -r -a command <<<"${commands[$i]}"
+  command_of "$i"
   counted[$i]=$(instructions "${command[@]}")
   peaks[$i]=$(peak_kib "${command[@]}")
 done
@@ -72,25 +87,26 @@ done
 echo
 
 over=0
-# budget LABEL ACTUAL LIMIT SHOWN_ACTUAL SHOWN_LIMIT
+# budget WHAT MEASURED LIMIT SHOWN_MEASURED SHOWN_LIMIT
 budget() {
   local verdict=ok
-  if awk -v a="$2" -v l="$3" 'BEGIN { exit !(a > l) }'; then
+  if awk -v m="$2" -v l="$3" 'BEGIN { exit !(m > l) }'; then
     verdict=OVER
     over=1
   fi
-  printf '%-66s %8s  (budget %s)  %s\n' "$1" "$4" "$5" "$verdict"
+  echo "| $1 | $5 | $4 | $verdict |"
 }
+quotient() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
 empty=${counted[0]}
 floor=${counted[3]}
+echo "| budget | limit | measured | |"
+echo "|---|---|---|---|"
 for i in 1 2; do
-  budget "${names[$i]}: instructions / empty C program" \
-    "$(awk -v a="${counted[$i]}" -v b="$empty" 'BEGIN { print a / b }')" 1.5 \
+  budget "${names[$i]}: instructions / empty C program's" "$(quotient "${counted[$i]}" "$empty")" 1.5 \
     "$(ratio "${counted[$i]}" "$empty")" "1.50x"
   budget "${names[$i]}: peak memory" "${peaks[$i]}" 2048 "$(megabytes "${peaks[$i]}")" "2.00 MB"
 done
-budget "${names[4]}: instructions / process_floor" \
-  "$(awk -v a="${counted[4]}" -v b="$floor" 'BEGIN { print a / b }')" 1.5 \
+budget "${names[4]}: instructions / process_floor's" "$(quotient "${counted[4]}" "$floor")" 1.5 \
   "$(ratio "${counted[4]}" "$floor")" "1.50x"
 budget "${names[4]}: peak memory" "${peaks[4]}" 2662.4 "$(megabytes "${peaks[4]}")" "2.60 MB"
 exit "$over"

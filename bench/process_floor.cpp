@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   std::vector<std::thread> threads;
   threads.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
   for (int i = 0; i < count; ++i) {
-    threads.emplace_back([i] { std::cout << "thread " << i << " done\n"; });
+    threads.emplace_back([] { std::cout << "one line from a thread\n"; });
   }
   for (std::thread& thread : threads) thread.join();
   return 0;

@@ -47,7 +47,12 @@ void ParseError::format(const Command& command, std::string_view bin_name) {
     rendered_ = message_;
     return;
   }
-  rendered_ = detail::rendered_error(message_, usage_text(command, {}, bin_name));
+  rendered_ = detail::rendered_error(message_, usage_text(command, {}, bin_name), suggestion_);
+}
+
+ParseError ParseError::with_suggestion(std::optional<std::string> name) && {
+  if (name) suggestion_ = std::move(*name);
+  return std::move(*this);
 }
 
 ParseError ParseError::formatted(const Command& command, std::string_view bin_name) && {

@@ -2,6 +2,7 @@
 // The failure outcome of a parse: a kind, a message, and the text to show a user.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,12 @@ class ParseError {
   ParseErrorKind kind() const { return kind_; }
   const std::string& message() const { return message_; }
   const std::string& rendered() const { return rendered_; }
+  /// A shown name near the refused word, which the rendered text offers on a line after
+  /// the message; empty for none. The message itself never mentions it.
+  const std::string& suggestion() const { return suggestion_; }
+
+  /// This error with `name`, when there is one, as its suggestion.
+  ParseError with_suggestion(std::optional<std::string> name) &&;
 
   /// Renders this error against `command` (its usage line, with `bin_name` as program
   /// name; the command's own name when empty). Kind and message stay as they are.
@@ -58,6 +65,7 @@ class ParseError {
   ParseErrorKind kind_;
   std::string message_;
   std::string rendered_;
+  std::string suggestion_;
 };
 
 }  // namespace argparse

@@ -15,6 +15,7 @@ namespace testrun {
 struct HelperFailure {
   std::string message;
   SourcePosition where;
+  std::string notice;
 };
 
 /// One running case, as its threads see it.

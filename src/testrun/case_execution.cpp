@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <exception>
 #include <optional>
 
@@ -74,53 +75,83 @@ std::optional<std::string> unmet_expectation(const ExpectedFailure& expected,
   return std::nullopt;
 }
 
+// A failure without a stop (an expected failure that did not happen) is reported
+// with the runner's note and the case's declaration.
+FailureDetail failure_detail(const CaseDescriptor& descriptor, const std::optional<Stop>& stop,
+                             const std::optional<std::string>& note, std::string notice) {
+  FailureDetail detail;
+  const SourcePosition where = stop ? stop->where : declared_at(descriptor);
+  detail.message = stop ? stop->message : std::string();
+  if (note) {
+    std::string_view line = *note;
+    if (line.ends_with('\n')) line.remove_suffix(1);
+    if (!detail.message.empty()) detail.message += '\n';
+    detail.message += line;
+  }
+  detail.path = std::string(where.path);
+  detail.line = where.line;
+  detail.column = where.column;
+  detail.notice = std::move(notice);
+  if (note) detail.notice += *note;
+  return detail;
+}
+
 }  // namespace
 
-CaseOutcome run_case(const CaseDescriptor& descriptor, CapturedOutput* output) {
+CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output) {
   name_current_thread(descriptor.name);
   capture_into(output);
   CaseContext context;
   context.descriptor = &descriptor;
   context.capture = output != nullptr;
 
+  CaseRun run;
   std::optional<Stop> stop;
   {
     const CaseContextScope scope(&context);
     const RunningCase running(descriptor, output);
+    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     stop = run_body(descriptor);
+    run.elapsed = std::chrono::steady_clock::now() - started;
     if (in_forked_child()) end_forked_child(descriptor, stop);
   }
   // Helper threads were joined inside the body; a failure of theirs already wrote
   // its notice.
-  bool notice_written = false;
+  std::string notice;
   if (!stop && context.helper_failure) {
     stop = Stop{std::move(context.helper_failure->message), context.helper_failure->where, {}};
-    notice_written = true;
-  }
-  if (stop && !notice_written) {
-    write_to_case_stderr(failure_notice({.thread_name = descriptor.name,
-                                         .thread_id = current_thread_id(),
-                                         .where = stop->where,
-                                         .message = stop->message,
-                                         .backtrace = &stop->backtrace}));
+    notice = std::move(context.helper_failure->notice);
+  } else if (stop) {
+    notice = failure_notice({.thread_name = descriptor.name,
+                             .thread_id = current_thread_id(),
+                             .where = stop->where,
+                             .message = stop->message,
+                             .backtrace = &stop->backtrace});
+    write_to_case_stderr(notice);
   }
   const bool expected_to_fail = descriptor.expected_failure.mode != ExpectedFailure::Mode::No;
   const std::optional<std::string> note = unmet_expectation(descriptor.expected_failure, stop);
   if (note) write_to_case_stderr(*note);
   const bool passed = expected_to_fail ? !note : !stop;
+  run.outcome = passed ? CaseOutcome::Passed : CaseOutcome::Failed;
+  if (!passed) run.failure = failure_detail(descriptor, stop, note, std::move(notice));
 
   capture_into(nullptr);
-  return passed ? CaseOutcome::Passed : CaseOutcome::Failed;
+  return run;
 }
 
 CaseFinished execute_case(const CaseDescriptor& descriptor, bool capture, bool keep_passed_output) {
-  CaseFinished result;
-  result.descriptor = &descriptor;
   std::optional<CapturedOutput> output;
   if (capture) output.emplace();
-  result.outcome = run_case(descriptor, output ? &*output : nullptr);
-  if (output && (result.outcome == CaseOutcome::Failed || keep_passed_output))
+  CaseRun run = run_case(descriptor, output ? &*output : nullptr);
+  CaseFinished result;
+  result.descriptor = &descriptor;
+  result.outcome = run.outcome;
+  result.elapsed = run.elapsed;
+  result.failure = std::move(run.failure);
+  if (output && (result.outcome == CaseOutcome::Failed || keep_passed_output)) {
     result.output = output->text();
+  }
   return result;
 }
 

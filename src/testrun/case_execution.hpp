@@ -1,6 +1,8 @@
 #pragma once
 // Running one case's body on the calling thread and judging the outcome.
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "testrun/captured_output.hpp"
@@ -18,7 +20,14 @@ namespace testrun {
 CaseFinished execute_case(const CaseDescriptor& descriptor, bool capture,
                           bool keep_passed_output = true);
 
+/// How a case run ended, without its output.
+struct CaseRun {
+  CaseOutcome outcome = CaseOutcome::Passed;
+  std::chrono::nanoseconds elapsed{};
+  std::optional<FailureDetail> failure;  ///< set when it failed
+};
+
 /// The same, with what the case writes going to `output` (null: not captured).
-CaseOutcome run_case(const CaseDescriptor& descriptor, CapturedOutput* output);
+CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output);
 
 }  // namespace testrun

@@ -26,18 +26,19 @@ std::optional<HelperFailure> run_guarded(const std::function<void()>& work,
     return std::nullopt;
   } catch (CaseFailure& stop) {
     backtrace = std::move(stop.backtrace);
-    failure = HelperFailure{std::move(stop.message), stop.where};
+    failure = HelperFailure{std::move(stop.message), stop.where, {}};
   } catch (const std::exception& error) {
-    failure = HelperFailure{error.what(), declared_at};
+    failure = HelperFailure{error.what(), declared_at, {}};
   } catch (...) {
-    failure = HelperFailure{"a helper thread threw an exception that is not a std::exception",
-                            declared_at};
+    failure = HelperFailure{
+        "a helper thread threw an exception that is not a std::exception", declared_at, {}};
   }
-  write_to_case_stderr(failure_notice({.thread_name = current_thread_name(),
-                                       .thread_id = current_thread_id(),
-                                       .where = failure->where,
-                                       .message = failure->message,
-                                       .backtrace = &backtrace}));
+  failure->notice = failure_notice({.thread_name = current_thread_name(),
+                                    .thread_id = current_thread_id(),
+                                    .where = failure->where,
+                                    .message = failure->message,
+                                    .backtrace = &backtrace});
+  write_to_case_stderr(failure->notice);
   return failure;
 }
 

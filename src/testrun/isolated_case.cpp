@@ -16,6 +16,7 @@
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "testrun/crash_guard.hpp"
 #include "testrun/failure_notice.hpp"
@@ -144,16 +145,28 @@ CaseProcessLauncher::CaseProcessLauncher(const Isolation& isolation, std::string
 
 CaseFinished CaseProcessLauncher::run(const CaseDescriptor& descriptor, bool capture,
                                       bool keep_passed_output) const {
-  CaseFinished result{&descriptor, CaseOutcome::Failed, {}};
-  const auto never_ran = [&](std::string_view what, int error) {
-    const std::string text =
-        "error: " + std::string(what) + ": " + error_text(error) + "; the case never ran\n";
+  CaseFinished result;
+  result.descriptor = &descriptor;
+  result.outcome = CaseOutcome::Failed;
+  // A case that did not answer fails with `text` as its notice, shown where its output
+  // would have gone; its declaration is the one place to point at.
+  const auto unanswered = [&](std::string_view message, std::string text) {
+    result.failure = FailureDetail{.message = std::string(message),
+                                   .path = std::string(descriptor.source_path),
+                                   .line = descriptor.start_line,
+                                   .column = descriptor.start_column,
+                                   .notice = text};
     if (capture) {
-      result.output = text;
+      result.output = std::move(text);
     } else {
       write_all(2, text);
     }
     return result;
+  };
+  const auto never_ran = [&](std::string_view what, int error) {
+    const std::string message =
+        "error: " + std::string(what) + ": " + error_text(error) + "; the case never ran";
+    return unanswered(message, message + "\n");
   };
 
   Pipe pipe;
@@ -184,8 +197,9 @@ CaseFinished CaseProcessLauncher::run(const CaseDescriptor& descriptor, bool cap
   if (spawn_error != 0) return never_ran("could not start a process for this case", spawn_error);
   pipe.close_write();
 
+  const Clock::time_point started = Clock::now();
   std::optional<Clock::time_point> deadline;
-  if (isolation_.timeout) deadline = Clock::now() + *isolation_.timeout;
+  if (isolation_.timeout) deadline = started + *isolation_.timeout;
   ChildEnd end;
   if (!read_answer(pipe.read_end(), deadline, end.answer) ||
       !reap(pid, deadline, end.wait_status)) {
@@ -195,32 +209,37 @@ CaseFinished CaseProcessLauncher::run(const CaseDescriptor& descriptor, bool cap
 
   // The answer is sent once the case is over; how the process ends after that (a
   // leak checker's verdict at exit, say) is not the case's result.
-  const bool answered =
-      !end.timed_out && end.answer.size() >= 3 && end.answer[0] == result_tag;
-  if (answered) {
-    result.outcome = end.answer[1] == passed_byte ? CaseOutcome::Passed : CaseOutcome::Failed;
-    result.output = end.answer.substr(3);
+  std::optional<std::pair<CaseAnswer, std::size_t>> decoded;
+  if (!end.timed_out) decoded = decode_result(end.answer);
+  if (decoded) {
+    CaseAnswer& answer = decoded->first;
+    result.outcome = answer.outcome;
+    result.elapsed = answer.elapsed;
+    result.failure = std::move(answer.failure);
+    result.output = end.answer.substr(decoded->second);
     // The note belongs to the first notice of the whole run, which may have been
     // another child's.
-    if (end.answer[2] == note_byte && !claim_backtrace_note() && capture) {
-      if (const std::size_t at = result.output.find(backtrace_note); at != std::string::npos) {
-        result.output.erase(at, backtrace_note.size());
+    if (answer.gave_backtrace_note && !claim_backtrace_note()) {
+      for (std::string* text :
+           {&result.output, result.failure ? &result.failure->notice : nullptr}) {
+        if (text == nullptr) continue;
+        if (const std::size_t at = text->find(backtrace_note); at != std::string::npos) {
+          text->erase(at, backtrace_note.size());
+        }
       }
     }
     return result;
   }
 
+  result.elapsed = Clock::now() - started;
   std::string text;
   if (!end.answer.empty() && end.answer[0] == crash_tag) text = end.answer.substr(1);
   if (!text.empty() && text.back() != '\n') text += '\n';
   text += '\n';
-  text += how_it_ended(end, isolation_.timeout);
-  if (capture) {
-    result.output = std::move(text);
-  } else {
-    write_all(2, text);
-  }
-  return result;
+  std::string ending = how_it_ended(end, isolation_.timeout);
+  text += ending;
+  ending.pop_back();
+  return unanswered(ending, std::move(text));
 }
 
 }  // namespace testrun

@@ -73,7 +73,8 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
     return refuse_request(request->fd, "this suite has no case of that name");
   if (request->note_given) claim_backtrace_note();
 
-  CaseOutcome outcome = CaseOutcome::Failed;
+  CaseRun run;
+  run.outcome = CaseOutcome::Failed;
   std::optional<CapturedOutput> output;
   if (request->capture) output.emplace();
   {
@@ -81,19 +82,22 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
     if (request->capture) routing.emplace();
     const CrashGuard guard(1, request->fd, CrashGuard::Audience::Parent);
     PlatformThread thread(found->name, case_stack_size,
-                          [&] { outcome = run_case(*found, output ? &*output : nullptr); });
+                          [&] { run = run_case(*found, output ? &*output : nullptr); });
     if (const int error = thread.start_error(); error != 0) {
       return refuse_request(request->fd,
                             "could not start the case's thread: " + std::to_string(error));
     }
     thread.join();
   }
-  const bool gave_note = !request->note_given && backtrace_note_given() && !backtraces_enabled();
-  const char answer[] = {result_tag, outcome == CaseOutcome::Passed ? passed_byte : failed_byte,
-                         gave_note ? note_byte : no_note_byte};
-  if (write_all(request->fd, std::string_view(answer, sizeof answer)) != 0) return failure_status;
+  CaseAnswer answer;
+  answer.outcome = run.outcome;
+  answer.gave_backtrace_note =
+      !request->note_given && backtrace_note_given() && !backtraces_enabled();
+  answer.elapsed = run.elapsed;
+  answer.failure = std::move(run.failure);
+  if (write_all(request->fd, encode_result(answer)) != 0) return failure_status;
   // Straight from the file a large output spilled to, never whole in memory.
-  if (output && (outcome == CaseOutcome::Failed || request->keep_passed_output)) {
+  if (output && (answer.outcome == CaseOutcome::Failed || request->keep_passed_output)) {
     output->write_to(request->fd);
   }
   return 0;

@@ -2,7 +2,14 @@
 // How the runner and the process it starts for one case talk: the case is named in
 // the child's environment, and the child answers over a pipe once, at its end.
 
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+
+#include "testrun/run_events.hpp"
 
 namespace testrun {
 
@@ -13,15 +20,24 @@ namespace testrun {
 inline constexpr const char* isolated_case_variable = "TESTRUN_ISOLATED_CASE";
 
 /// The child's answer begins with one of these and runs to the end of the pipe.
-/// A result is followed by the outcome, a byte telling whether the output carries the
-/// backtrace note, then the captured output.
+/// A result goes on with its head (see `encode_result`), then the captured output.
 inline constexpr char result_tag = 'R';
 /// Written by the crash guard: what the case captured so far and perhaps why it ended.
 inline constexpr char crash_tag = 'C';
 
-inline constexpr char passed_byte = 'P';
-inline constexpr char failed_byte = 'F';
-inline constexpr char note_byte = 'N';
-inline constexpr char no_note_byte = '-';
+/// What a child says about its case, besides the output.
+struct CaseAnswer {
+  CaseOutcome outcome = CaseOutcome::Failed;
+  bool gave_backtrace_note = false;  ///< the output's notice carries the note
+  std::chrono::nanoseconds elapsed{};
+  std::optional<FailureDetail> failure;
+};
+
+/// The tag and the head of a result; the output follows it.
+std::string encode_result(const CaseAnswer& answer);
+
+/// Reads a result written by `encode_result` from the start of `text`: the answer and
+/// the offset at which the output begins. Nullopt when `text` is no complete head.
+std::optional<std::pair<CaseAnswer, std::size_t>> decode_result(std::string_view text);
 
 }  // namespace testrun

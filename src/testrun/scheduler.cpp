@@ -8,6 +8,7 @@
 
 #include "testrun/case_execution.hpp"
 #include "testrun/completion_queue.hpp"
+#include "testrun/ensure_time.hpp"
 #include "testrun/platform_thread.hpp"
 
 namespace testrun {
@@ -33,7 +34,7 @@ class Scheduler {
 
   SuiteFinished run() {
     const Clock::time_point begin = Clock::now();
-    listener_.suite_started({cases_.size(), settings_.threads});
+    listener_.suite_started({cases_.size(), settings_.threads, settings_.shuffle_seed});
     while (true) {
       hand_out();
       if (running_.empty()) break;
@@ -60,7 +61,10 @@ class Scheduler {
       announced_ = true;
       if (!selected.run) {
         take_next();
-        report(CaseFinished{&descriptor, CaseOutcome::Ignored, {}});
+        CaseFinished ignored;
+        ignored.descriptor = &descriptor;
+        ignored.outcome = CaseOutcome::Ignored;
+        report(std::move(ignored));
         continue;
       }
       auto slot = std::make_unique<Slot>();
@@ -100,7 +104,16 @@ class Scheduler {
     std::string output = "error: could not start a thread for this case: ";
     output += ::strerror_r(error, buffer, sizeof buffer);
     output += "; the case never ran\n";
-    return CaseFinished{&descriptor, CaseOutcome::Failed, std::move(output)};
+    CaseFinished result;
+    result.descriptor = &descriptor;
+    result.outcome = CaseOutcome::Failed;
+    result.failure = FailureDetail{.message = output.substr(0, output.size() - 1),
+                                   .path = std::string(descriptor.source_path),
+                                   .line = descriptor.start_line,
+                                   .column = descriptor.start_column,
+                                   .notice = output};
+    result.output = std::move(output);
+    return result;
   }
 
   // The earliest moment a running case becomes worth a warning, if any can.
@@ -140,6 +153,7 @@ class Scheduler {
   }
 
   void report(CaseFinished result) {
+    if (settings_.ensure_time) ensure_time(result, *settings_.ensure_time, settings_.capture);
     switch (result.outcome) {
       case CaseOutcome::Passed:
         ++summary_.passed;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numeric>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -94,7 +95,10 @@ std::vector<std::string> fixture_names() {
                                  "fail_first",          "fail_multiline",  "ignored_case",
                                  "order_fast",          "order_slow"};
   for (const std::string& name : pass_names(100)) names.push_back(name);
-  for (const char* name : {"print_invalid_utf8", "throw_int", "throw_runtime_error"}) names.emplace_back(name);
+  for (const char* name : {"print_hostile_bytes", "print_invalid_utf8", "slow_case", "throw_int",
+                           "throw_runtime_error"}) {
+    names.emplace_back(name);
+  }
   return names;
 }
 
@@ -129,7 +133,7 @@ TEST(FixtureList, ListsTheSelectionInRegistryOrder) {
   std::string all;
   for (const std::string& name : fixture_names()) all += name + ": test\n";
   Finished run = fixture({"--list"});
-  EXPECT_EQ(run.out, all + "\n113 tests, 0 benchmarks\n");
+  EXPECT_EQ(run.out, all + "\n115 tests, 0 benchmarks\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(fixture({"--list", "-q"}).out, all);
   EXPECT_EQ(fixture({"--list", "--format", "terse"}).out, all);
@@ -139,7 +143,7 @@ TEST(FixtureList, ListsTheSelectionInRegistryOrder) {
             "ignored_case: test\norder_fast: test\norder_slow: test\n\n3 tests, 0 benchmarks\n");
   // A listing does not read the thread count, however wrong it is.
   run = fixture({"--list", "-q", "print"}, {{"TESTRUN_THREADS", "many"}});
-  EXPECT_EQ(run.out, "print_invalid_utf8: test\n");
+  EXPECT_EQ(run.out, "print_hostile_bytes: test\nprint_invalid_utf8: test\n");
   EXPECT_EQ(run.status, 0);
 }
 
@@ -151,19 +155,31 @@ TEST(FixtureRefusals, GoToStandardErrorWithStatus101) {
   };
   const Row rows[] = {
       {{"--test-threads", "0"}, {}, "error: argument for --test-threads must not be 0\n"},
-      {{"--test-threads", "x"}, {},
-       "error: argument for --test-threads must be a number > 0 (error: invalid digit found in string)\n"},
-      {{"--color", "sometimes"}, {}, "error: argument for --color must be auto, always, or never (was sometimes)\n"},
+      {{"--test-threads", "x"},
+       {},
+       "error: argument for --test-threads must be a number > 0 (error: invalid digit found in "
+       "string)\n"},
+      {{"--color", "sometimes"},
+       {},
+       "error: argument for --color must be auto, always, or never (was sometimes)\n"},
       {{"--list", "--list"}, {}, "error: Option 'list' given more than once\n"},
-      {{"--format", "json"}, {},
-       "error: the format \"json\" is accepted only on the development channel, with -Z unstable-options\n"},
-      {{"--shuffle"}, {},
-       "error: the option \"--shuffle\" is accepted only on the development channel, with -Z unstable-options\n"},
-      {{"-Z", "unstable-options"}, {{"TESTRUN_UNSTABLE", "0"}},
-       "error: the option `Z` is accepted only on the development channel (set TESTRUN_UNSTABLE=1 to switch to "
+      {{"--format", "json"},
+       {},
+       "error: the format \"json\" is accepted only on the development channel, with -Z "
+       "unstable-options\n"},
+      {{"--shuffle"},
+       {},
+       "error: the option \"--shuffle\" is accepted only on the development channel, with -Z "
+       "unstable-options\n"},
+      {{"-Z", "unstable-options"},
+       {{"TESTRUN_UNSTABLE", "0"}},
+       "error: the option `Z` is accepted only on the development channel (set TESTRUN_UNSTABLE=1 "
+       "to switch to "
        "it)\n"},
-      {{"-Z", "unstable-options", "--format", "junit"}, {{"TESTRUN_UNSTABLE", "1"}},
-       "error: the format \"junit\" is not available in this runner yet\n"},
+      {{"--format", "junit"},
+       {{"TESTRUN_UNSTABLE", "1"}},
+       "error: the format \"junit\" is accepted only on the development channel, with -Z "
+       "unstable-options\n"},
       {{"\xFF"}, {}, "error: argument 1 is not valid UTF-8: '\xEF\xBF\xBD'\n"},
   };
   for (const Row& row : rows) {
@@ -175,47 +191,49 @@ TEST(FixtureRefusals, GoToStandardErrorWithStatus101) {
 }
 
 TEST(FixtureRefusals, DevelopmentOptionsRunNormallyOnceAccepted) {
-  const Finished run = fixture({"-Zunstable-options", "--shuffle", "--report-time", "--test-threads", "1", "pass_00"},
-                               {{"TESTRUN_UNSTABLE", "1"}});
+  const Finished run =
+      fixture({"-Zunstable-options", "--force-run-in-process", "--test-threads", "1", "pass_00"},
+              {{"TESTRUN_UNSTABLE", "1"}});
   std::string want = "\nrunning 10 tests\n";
   for (const std::string& name : pass_names(10)) want += "test " + name + " ... ok\n";
-  EXPECT_EQ(normalised(run.out), want + summary("ok", 10, 0, 0, 103));
+  EXPECT_EQ(normalised(run.out), want + summary("ok", 10, 0, 0, 105));
   EXPECT_EQ(run.status, 0);
 }
 
 TEST(FixtureRun, PrettyOutputWithOneThreadIsFixed) {
   const Finished run = fixture({"--test-threads", "1", "fail_", "ignored_case", "pass_000", "throw_"});
-  EXPECT_EQ(normalised(run.out),
-            "\nrunning 6 tests\n"
-            "test fail_first ... FAILED\n"
-            "test fail_multiline ... FAILED\n"
-            "test ignored_case ... ignored, not today\n"
-            "test pass_000 ... ok\n"
-            "test throw_int ... FAILED\n"
-            "test throw_runtime_error ... FAILED\n"
-            "\nfailures:\n"
-            "\n---- fail_first stdout ----\n"
-            "\nthread 'fail_first' (TID) panicked at tests/testrun/fixture_suite.cpp:40:5:\n"
-            "the first failure\n" +
-                std::string(note_line) +
-                "\n---- fail_multiline stdout ----\n"
-                "before the failure\n"
-                "\nthread 'fail_multiline' (TID) panicked at tests/testrun/fixture_suite.cpp:45:9:\n"
-                "assertion `left == right` failed\n"
-                "  left: 1\n"
-                " right: 2\n"
-                "\n---- throw_int stdout ----\n"
-                "\nthread 'throw_int' (TID) panicked at tests/testrun/fixture_suite.cpp:52:4:\n"
-                "the case threw an exception that is not a std::exception\n"
-                "\n---- throw_runtime_error stdout ----\n"
-                "\nthread 'throw_runtime_error' (TID) panicked at tests/testrun/fixture_suite.cpp:54:4:\n"
-                "runtime trouble\n"
-                "\n\nfailures:\n"
-                "    fail_first\n"
-                "    fail_multiline\n"
-                "    throw_int\n"
-                "    throw_runtime_error\n" +
-                summary("FAILED", 1, 4, 1, 107));
+  EXPECT_EQ(
+      normalised(run.out),
+      "\nrunning 6 tests\n"
+      "test fail_first ... FAILED\n"
+      "test fail_multiline ... FAILED\n"
+      "test ignored_case ... ignored, not today\n"
+      "test pass_000 ... ok\n"
+      "test throw_int ... FAILED\n"
+      "test throw_runtime_error ... FAILED\n"
+      "\nfailures:\n"
+      "\n---- fail_first stdout ----\n"
+      "\nthread 'fail_first' (TID) panicked at tests/testrun/fixture_suite.cpp:40:5:\n"
+      "the first failure\n" +
+          std::string(note_line) +
+          "\n---- fail_multiline stdout ----\n"
+          "before the failure\n"
+          "\nthread 'fail_multiline' (TID) panicked at tests/testrun/fixture_suite.cpp:45:9:\n"
+          "assertion `left == right` failed\n"
+          "  left: 1\n"
+          " right: 2\n"
+          "\n---- throw_int stdout ----\n"
+          "\nthread 'throw_int' (TID) panicked at tests/testrun/fixture_suite.cpp:52:4:\n"
+          "the case threw an exception that is not a std::exception\n"
+          "\n---- throw_runtime_error stdout ----\n"
+          "\nthread 'throw_runtime_error' (TID) panicked at tests/testrun/fixture_suite.cpp:54:4:\n"
+          "runtime trouble\n"
+          "\n\nfailures:\n"
+          "    fail_first\n"
+          "    fail_multiline\n"
+          "    throw_int\n"
+          "    throw_runtime_error\n" +
+          summary("FAILED", 1, 4, 1, 109));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 101);
 
@@ -255,18 +273,20 @@ TEST(FixtureRun, SeveralThreadsKeepBlocksInCompletionOrderAndSortTheNames) {
 
 TEST(FixtureRun, OneThreadOpensEachLineBeforeTheCaseRuns) {
   const Finished run = fixture({"--test-threads", "1", "--nocapture", "capture_all_streams", "pass_000"});
-  EXPECT_EQ(normalised(run.out), "\nrunning 2 tests\n"
-                                 "test capture_all_streams ... cout line\nprintf 1\nputs line\nok\n"
-                                 "test pass_000 ... ok\n" +
-                                     summary("ok", 2, 0, 0, 111));
+  EXPECT_EQ(normalised(run.out),
+            "\nrunning 2 tests\n"
+            "test capture_all_streams ... cout line\nprintf 1\nputs line\nok\n"
+            "test pass_000 ... ok\n" +
+                summary("ok", 2, 0, 0, 113));
   EXPECT_EQ(run.err, "cerr line\nclog line\nfprintf stderr\n");
 }
 
 TEST(FixtureRun, SeveralThreadsPrintLinesInCompletionOrder) {
   // order_slow starts first and waits for order_fast.
   const Finished run = fixture({"--ignored", "order_", "--test-threads", "2"});
-  EXPECT_EQ(normalised(run.out), "\nrunning 2 tests\ntest order_fast ... ok\ntest order_slow ... ok\n" +
-                                     summary("ok", 2, 0, 0, 111));
+  EXPECT_EQ(normalised(run.out),
+            "\nrunning 2 tests\ntest order_fast ... ok\ntest order_slow ... ok\n" +
+                summary("ok", 2, 0, 0, 113));
   EXPECT_EQ(run.status, 0);
 }
 
@@ -287,7 +307,8 @@ TEST(FixtureRun, OneOrSixtyFourThreadsGiveTheSameResults) {
   const Finished from_environment = fixture({}, {{"TESTRUN_THREADS", "64"}});
   EXPECT_EQ(results(one), results(many));
   EXPECT_EQ(results(one), results(from_environment));
-  EXPECT_NE(results(one).find("test result: FAILED. 104 passed; 6 failed; 3 ignored; 0 measured; 0 filtered out"),
+  EXPECT_NE(results(one).find(
+                "test result: FAILED. 105 passed; 7 failed; 3 ignored; 0 measured; 0 filtered out"),
             std::string::npos);
   EXPECT_EQ(one.status, 101);
   EXPECT_EQ(many.status, 101);
@@ -313,6 +334,25 @@ TEST(FixtureRun, IsolatedRunsPrintWhatInProcessRunsPrint) {
   }
 }
 
+// The machine-readable formats get the same from an isolated case: message, position,
+// notice and output, only the times differ.
+TEST(FixtureRun, IsolatedRunsReportWhatInProcessRunsReportInJson) {
+  const auto without_times = [](const std::string& text) {
+    static const std::regex elapsed(R"("elapsed":[0-9.]+)");
+    return normalised(std::regex_replace(text, elapsed, R"("elapsed":X)"));
+  };
+  const std::vector<std::string> args{"-Z",   "unstable-options", "--format",
+                                      "json", "--test-threads",   "1"};
+  const Finished in_process = fixture(args, {{"TESTRUN_UNSTABLE", "1"}});
+  const Finished isolated = fixture(args, {{"TESTRUN_UNSTABLE", "1"}, {"TESTRUN_ISOLATE", "1"}});
+  EXPECT_EQ(without_times(isolated.out), without_times(in_process.out));
+  EXPECT_NE(
+      isolated.out.find(
+          R"("message":"the first failure","position":{"file":"tests/testrun/fixture_suite.cpp","line":40,"column":5})"),
+      std::string::npos);
+  EXPECT_EQ(isolated.status, in_process.status);
+}
+
 TEST(FixtureRun, SelectionCountsAndSingularHeader) {
   struct Row {
     std::vector<std::string> args;
@@ -320,14 +360,22 @@ TEST(FixtureRun, SelectionCountsAndSingularHeader) {
     std::string verdict;
   };
   const Row rows[] = {
-      {{"pass_000", "--exact"}, "\nrunning 1 test\n", "ok. 1 passed; 0 failed; 0 ignored; 0 measured; 112 filtered out"},
-      {{"nosuchcase"}, "\nrunning 0 tests\n", "ok. 0 passed; 0 failed; 0 ignored; 0 measured; 113 filtered out"},
-      {{"pass_", "--skip", "pass_00", "--skip", "pass_01"}, "\nrunning 80 tests\n",
-       "ok. 80 passed; 0 failed; 0 ignored; 0 measured; 33 filtered out"},
+      {{"pass_000", "--exact"},
+       "\nrunning 1 test\n",
+       "ok. 1 passed; 0 failed; 0 ignored; 0 measured; 114 filtered out"},
+      {{"nosuchcase"},
+       "\nrunning 0 tests\n",
+       "ok. 0 passed; 0 failed; 0 ignored; 0 measured; 115 filtered out"},
+      {{"pass_", "--skip", "pass_00", "--skip", "pass_01"},
+       "\nrunning 80 tests\n",
+       "ok. 80 passed; 0 failed; 0 ignored; 0 measured; 35 filtered out"},
       {{"--include-ignored", "--ignored"}, "", ""},
-      {{"--include-ignored", "ignored_case"}, "\nrunning 1 test\n",
-       "ok. 1 passed; 0 failed; 0 ignored; 0 measured; 112 filtered out"},
-      {{"ignored_case", "pass_000"}, "\nrunning 2 tests\n", "ok. 1 passed; 0 failed; 1 ignored; 0 measured; 111 filtered out"},
+      {{"--include-ignored", "ignored_case"},
+       "\nrunning 1 test\n",
+       "ok. 1 passed; 0 failed; 0 ignored; 0 measured; 114 filtered out"},
+      {{"ignored_case", "pass_000"},
+       "\nrunning 2 tests\n",
+       "ok. 1 passed; 0 failed; 1 ignored; 0 measured; 113 filtered out"},
   };
   for (const Row& row : rows) {
     const Finished run = fixture(row.args);
@@ -343,15 +391,16 @@ TEST(FixtureRun, SelectionCountsAndSingularHeader) {
 
 TEST(FixtureRun, SummaryLineHasTwoDecimalsAndEndsTheOutput) {
   const Finished run = fixture({"pass_"});
-  EXPECT_TRUE(normalised(run.out).ends_with(
-      "\ntest result: ok. 100 passed; 0 failed; 0 ignored; 0 measured; 13 filtered out; finished in X.XXs\n\n"))
+  EXPECT_TRUE(
+      normalised(run.out).ends_with("\ntest result: ok. 100 passed; 0 failed; 0 ignored; 0 "
+                                    "measured; 15 filtered out; finished in X.XXs\n\n"))
       << run.out;
 }
 
 TEST(FixtureTerse, WrapsAfter87Characters) {
   const Finished run = fixture({"-q", "pass_"});
-  EXPECT_EQ(normalised(run.out), "\nrunning 100 tests\n" + std::string(87, '.') + " 87/100\n" + std::string(13, '.') +
-                                     summary("ok", 100, 0, 0, 13));
+  EXPECT_EQ(normalised(run.out), "\nrunning 100 tests\n" + std::string(87, '.') + " 87/100\n" +
+                                     std::string(13, '.') + summary("ok", 100, 0, 0, 15));
   EXPECT_EQ(run.status, 0);
 }
 
@@ -368,7 +417,7 @@ TEST(FixtureTerse, AFailureClosesTheLineAndStandsAlone) {
                 std::string(note_line) +
                 "\n\nfailures:\n"
                 "    throw_int\n" +
-                summary("FAILED", 10, 1, 1, 101));
+                summary("FAILED", 10, 1, 1, 103));
   // A failure at the start of a line has nothing to close.
   const Finished first = fixture({"-q", "--test-threads", "1", "fail_first"});
   EXPECT_TRUE(first.out.starts_with("\nrunning 1 test\nfail_first --- FAILED\n\nfailures:\n")) << first.out;
@@ -376,26 +425,28 @@ TEST(FixtureTerse, AFailureClosesTheLineAndStandsAlone) {
 
 TEST(FixtureCapture, ShowOutputPrintsTheSuccessesSection) {
   const Finished run = fixture({"--show-output", "--test-threads", "1", "capture_all_streams", "print_invalid", "pass_000"});
-  EXPECT_EQ(normalised(run.out), "\nrunning 3 tests\n"
-                                 "test capture_all_streams ... ok\n"
-                                 "test pass_000 ... ok\n"
-                                 "test print_invalid_utf8 ... ok\n"
-                                 "\nsuccesses:\n"
-                                 "\n---- capture_all_streams stdout ----\n"
-                                 "cout line\ncerr line\nclog line\nprintf 1\nfprintf stderr\nputs line\n"
-                                 "\n---- print_invalid_utf8 stdout ----\n"
-                                 "bad \xEF\xBF\xBD byte\n"
-                                 "\n\nsuccesses:\n"
-                                 "    capture_all_streams\n"
-                                 "    pass_000\n"
-                                 "    print_invalid_utf8\n" +
-                                     summary("ok", 3, 0, 0, 110));
+  EXPECT_EQ(normalised(run.out),
+            "\nrunning 3 tests\n"
+            "test capture_all_streams ... ok\n"
+            "test pass_000 ... ok\n"
+            "test print_invalid_utf8 ... ok\n"
+            "\nsuccesses:\n"
+            "\n---- capture_all_streams stdout ----\n"
+            "cout line\ncerr line\nclog line\nprintf 1\nfprintf stderr\nputs line\n"
+            "\n---- print_invalid_utf8 stdout ----\n"
+            "bad \xEF\xBF\xBD byte\n"
+            "\n\nsuccesses:\n"
+            "    capture_all_streams\n"
+            "    pass_000\n"
+            "    print_invalid_utf8\n" +
+                summary("ok", 3, 0, 0, 112));
   EXPECT_EQ(run.err, "");
 }
 
 TEST(FixtureCapture, CapturedOutputStaysOffTheConsole) {
   const Finished run = fixture({"capture_all_streams"});
-  EXPECT_EQ(normalised(run.out), "\nrunning 1 test\ntest capture_all_streams ... ok\n" + summary("ok", 1, 0, 0, 112));
+  EXPECT_EQ(normalised(run.out),
+            "\nrunning 1 test\ntest capture_all_streams ... ok\n" + summary("ok", 1, 0, 0, 114));
   EXPECT_EQ(run.err, "");
 }
 
@@ -410,13 +461,14 @@ TEST(FixtureCapture, EveryWayOfTurningCaptureOffSendsOutputToTheConsole) {
     std::vector<std::string> args = options;
     for (const char* word : {"--test-threads", "1", "fail_first", "capture_all_streams"}) args.emplace_back(word);
     const Finished run = fixture(args, environment);
-    EXPECT_EQ(normalised(run.out), "\nrunning 2 tests\n"
-                                   "test capture_all_streams ... cout line\nprintf 1\nputs line\nok\n"
-                                   "test fail_first ... FAILED\n"
-                                   "\nfailures:\n"
-                                   "\nfailures:\n"
-                                   "    fail_first\n" +
-                                       summary("FAILED", 1, 1, 0, 111));
+    EXPECT_EQ(normalised(run.out),
+              "\nrunning 2 tests\n"
+              "test capture_all_streams ... cout line\nprintf 1\nputs line\nok\n"
+              "test fail_first ... FAILED\n"
+              "\nfailures:\n"
+              "\nfailures:\n"
+              "    fail_first\n" +
+                  summary("FAILED", 1, 1, 0, 113));
     EXPECT_EQ(normalised(run.err), "cerr line\nclog line\nfprintf stderr\n"
                                    "\nthread 'fail_first' (TID) panicked at tests/testrun/fixture_suite.cpp:40:5:\n"
                                    "the first failure\n" +
@@ -479,20 +531,22 @@ TEST(FixtureThreads, BadThreadVariableStopsWithANoticeOfMain) {
 TEST(FixtureLogfile, WarnsFirstThenLogsOneLinePerCase) {
   const std::string path = ::testing::TempDir() + "testrun_fixture_" + std::to_string(::getpid()) + ".log";
   const Finished run = fixture({"--logfile", path, "--test-threads", "1", "fail_first", "ignored_case", "pass_000"});
-  EXPECT_TRUE(run.out.starts_with("warning: `--logfile` is deprecated\nrunning 3 tests\n")) << run.out;
+  EXPECT_TRUE(run.out.starts_with("warning: `--logfile` is deprecated\n\nrunning 3 tests\n"))
+      << run.out;
   EXPECT_EQ(read_file(path), "failed fail_first\nignored ignored_case\nok pass_000\n");
   EXPECT_EQ(run.status, 101);
   std::filesystem::remove(path);
 
   const Finished unwritable = fixture({"--logfile=/nonexistent-directory/run.log", "pass_000"});
-  EXPECT_EQ(unwritable.out, "warning: `--logfile` is deprecated");
+  EXPECT_EQ(unwritable.out, "warning: `--logfile` is deprecated\n");
   EXPECT_EQ(unwritable.err,
             "error: cannot write the log file '/nonexistent-directory/run.log': No such file or directory\n");
   EXPECT_EQ(unwritable.status, 101);
 
-  // A listing warns too, but has no results to log.
+  // A listing warns too, on a line of its own, but has no results to log.
   const Finished listing = fixture({"--list", "--logfile", "/nonexistent-directory/run.log", "throw_int"});
-  EXPECT_EQ(listing.out, "warning: `--logfile` is deprecatedthrow_int: test\n\n1 test, 0 benchmarks\n");
+  EXPECT_EQ(listing.out,
+            "warning: `--logfile` is deprecated\nthrow_int: test\n\n1 test, 0 benchmarks\n");
   EXPECT_EQ(listing.status, 0);
 }
 

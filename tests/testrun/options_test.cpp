@@ -1,13 +1,16 @@
 // The option reader in-process: the refusals and their order, what an accepted
 // command line comes to, and the numbers and texts it reads.
 
+#include "testrun/options.hpp"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "testrun/options.hpp"
 #include "testrun/unsigned_number.hpp"
 #include "testrun/utf8.hpp"
 
@@ -43,72 +46,172 @@ const RefusalCase refusal_cases[] = {
     {"options are matched whole", {"--lis"}, false, "Unrecognized option: 'lis'"},
     {"non-ASCII letter named whole", {"-\xC3\xA9"}, false, "Unrecognized option: '\xC3\xA9'"},
     {"missing argument at the end", {"--logfile"}, false, "Argument to option 'logfile' missing"},
-    {"missing thread count", {"--test-threads"}, false, "Argument to option 'test-threads' missing"},
+    {"missing thread count",
+     {"--test-threads"},
+     false,
+     "Argument to option 'test-threads' missing"},
     {"missing skip value", {"--skip"}, false, "Argument to option 'skip' missing"},
     {"missing colour", {"--color"}, false, "Argument to option 'color' missing"},
     {"missing format", {"--format"}, false, "Argument to option 'format' missing"},
     {"missing seed", {"--shuffle-seed"}, false, "Argument to option 'shuffle-seed' missing"},
     {"missing Z value", {"-Z"}, false, "Argument to option 'Z' missing"},
     {"flag given twice", {"--list", "--list"}, false, "Option 'list' given more than once"},
-    {"short and long forms are one option", {"-q", "--quiet"}, false, "Option 'quiet' given more than once"},
-    {"valued option given twice", {"--color=never", "--color", "always"}, false,
+    {"short and long forms are one option",
+     {"-q", "--quiet"},
+     false,
+     "Option 'quiet' given more than once"},
+    {"valued option given twice",
+     {"--color=never", "--color", "always"},
+     false,
      "Option 'color' given more than once"},
     {"flag with a value", {"--list=yes"}, false, "Option 'list' does not take an argument"},
     {"flag with an empty value", {"--exact="}, false, "Option 'exact' does not take an argument"},
     {"syntax comes before help", {"--help", "--nope"}, false, "Unrecognized option: 'nope'"},
-    {"first syntax error wins", {"--list", "--list", "--nope"}, false, "Option 'list' given more than once"},
-    {"not UTF-8", {"good", "ba\xFF" "d"}, false, "argument 2 is not valid UTF-8: 'ba\xEF\xBF\xBD" "d'"},
-    {"UTF-8 is checked before syntax", {"--nope", "\xC0"}, false,
+    {"first syntax error wins",
+     {"--list", "--list", "--nope"},
+     false,
+     "Option 'list' given more than once"},
+    {"not UTF-8",
+     {"good",
+      "ba\xFF"
+      "d"},
+     false,
+     "argument 2 is not valid UTF-8: 'ba\xEF\xBF\xBD"
+     "d'"},
+    {"UTF-8 is checked before syntax",
+     {"--nope", "\xC0"},
+     false,
      "argument 2 is not valid UTF-8: '\xEF\xBF\xBD'"},
     {"control characters stay visible", {"--co\nlor"}, false, "Unrecognized option: 'co\\nlor'"},
-    {"escape sequences are not played", {"--color", "\x1b[31mred\t"}, false,
+    {"escape sequences are not played",
+     {"--color", "\x1b[31mred\t"},
+     false,
      "argument for --color must be auto, always, or never (was \\x1b[31mred\\t)"},
-    {"no raw bytes in the UTF-8 refusal", {"\xFF\r\x7F"}, false,
+    {"no raw bytes in the UTF-8 refusal",
+     {"\xFF\r\x7F"},
+     false,
      "argument 1 is not valid UTF-8: '\xEF\xBF\xBD\\r\\x7f'"},
     // The development channel.
-    {"Z off the development channel", {"-Z", "unstable-options"}, false,
-     "the option `Z` is accepted only on the development channel (set TESTRUN_UNSTABLE=1 to switch to it)"},
-    {"Z comes before the other checks", {"--ignored", "--include-ignored", "-Zunstable-options"}, false,
-     "the option `Z` is accepted only on the development channel (set TESTRUN_UNSTABLE=1 to switch to it)"},
+    {"Z off the development channel",
+     {"-Z", "unstable-options"},
+     false,
+     "the option `Z` is accepted only on the development channel (set TESTRUN_UNSTABLE=1 to switch "
+     "to it)"},
+    {"Z comes before the other checks",
+     {"--ignored", "--include-ignored", "-Zunstable-options"},
+     false,
+     "the option `Z` is accepted only on the development channel (set TESTRUN_UNSTABLE=1 to switch "
+     "to it)"},
     {"unknown Z value", {"-Z", "stable"}, true, "Unrecognized option to `Z`"},
-    {"development flag without Z", {"--shuffle"}, true,
-     "the option \"--shuffle\" is accepted only on the development channel, with -Z unstable-options"},
-    {"development flags in their fixed order", {"--shuffle-seed", "1", "--fail-fast", "--force-run-in-process"},
-     false, "the option \"--force-run-in-process\" is accepted only on the development channel, with -Z unstable-options"},
-    {"exclude-should-panic before fail-fast", {"--fail-fast", "--exclude-should-panic"}, false,
-     "the option \"--exclude-should-panic\" is accepted only on the development channel, with -Z unstable-options"},
-    {"report-time before ensure-time", {"--ensure-time", "--report-time"}, false,
-     "the option \"--report-time\" is accepted only on the development channel, with -Z unstable-options"},
-    {"seed alone", {"--shuffle-seed=7"}, false,
-     "the option \"--shuffle-seed\" is accepted only on the development channel, with -Z unstable-options"},
-    {"development flag before the ignored pair", {"--ignored", "--include-ignored", "--shuffle"}, false,
-     "the option \"--shuffle\" is accepted only on the development channel, with -Z unstable-options"},
+    {"development flag without Z",
+     {"--shuffle"},
+     true,
+     "the option \"--shuffle\" is accepted only on the development channel, with -Z "
+     "unstable-options"},
+    {"development flags in their fixed order",
+     {"--shuffle-seed", "1", "--fail-fast", "--force-run-in-process"},
+     false,
+     "the option \"--force-run-in-process\" is accepted only on the development channel, with -Z "
+     "unstable-options"},
+    {"exclude-should-panic before fail-fast",
+     {"--fail-fast", "--exclude-should-panic"},
+     false,
+     "the option \"--exclude-should-panic\" is accepted only on the development channel, with -Z "
+     "unstable-options"},
+    {"report-time before ensure-time",
+     {"--ensure-time", "--report-time"},
+     false,
+     "the option \"--report-time\" is accepted only on the development channel, with -Z "
+     "unstable-options"},
+    {"seed alone",
+     {"--shuffle-seed=7"},
+     false,
+     "the option \"--shuffle-seed\" is accepted only on the development channel, with -Z "
+     "unstable-options"},
+    {"development flag before the ignored pair",
+     {"--ignored", "--include-ignored", "--shuffle"},
+     false,
+     "the option \"--shuffle\" is accepted only on the development channel, with -Z "
+     "unstable-options"},
     // The values.
-    {"ignored pair", {"--ignored", "--include-ignored", "--test-threads", "0"}, false,
+    {"ignored pair",
+     {"--ignored", "--include-ignored", "--test-threads", "0"},
+     false,
      "the options --include-ignored and --ignored are mutually exclusive"},
-    {"zero threads", {"--test-threads", "0", "--color", "sometimes"}, false, "argument for --test-threads must not be 0"},
-    {"letters for threads", {"--test-threads", "x"}, false,
+    {"zero threads",
+     {"--test-threads", "0", "--color", "sometimes"},
+     false,
+     "argument for --test-threads must not be 0"},
+    {"letters for threads",
+     {"--test-threads", "x"},
+     false,
      "argument for --test-threads must be a number > 0 (error: invalid digit found in string)"},
-    {"negative threads", {"--test-threads=-1"}, false,
+    {"negative threads",
+     {"--test-threads=-1"},
+     false,
      "argument for --test-threads must be a number > 0 (error: invalid digit found in string)"},
-    {"empty thread count", {"--test-threads="}, false,
-     "argument for --test-threads must be a number > 0 (error: cannot parse integer from empty string)"},
-    {"huge thread count", {"--test-threads", "18446744073709551616"}, false,
-     "argument for --test-threads must be a number > 0 (error: number too large to fit in target type)"},
-    {"bad colour", {"--color", "sometimes", "--format", "xml"}, false,
+    {"empty thread count",
+     {"--test-threads="},
+     false,
+     "argument for --test-threads must be a number > 0 (error: cannot parse integer from empty "
+     "string)"},
+    {"huge thread count",
+     {"--test-threads", "18446744073709551616"},
+     false,
+     "argument for --test-threads must be a number > 0 (error: number too large to fit in target "
+     "type)"},
+    {"bad colour",
+     {"--color", "sometimes", "--format", "xml"},
+     false,
      "argument for --color must be auto, always, or never (was sometimes)"},
-    {"json off the development channel", {"--format", "json"}, false,
+    {"json off the development channel",
+     {"--format", "json"},
+     false,
      "the format \"json\" is accepted only on the development channel, with -Z unstable-options"},
-    {"junit without Z", {"--format=junit"}, true,
+    {"junit without Z",
+     {"--format=junit"},
+     true,
      "the format \"junit\" is accepted only on the development channel, with -Z unstable-options"},
-    {"unknown format", {"--format", "xml"}, false,
+    {"unknown format",
+     {"--format", "xml"},
+     false,
      "argument for --format must be pretty, terse, json or junit (was xml)"},
+    {"report-time with terse",
+     {"-Zunstable-options", "--report-time", "-q", "--shuffle-seed", "x"},
+     true,
+     "the option --report-time is not available with --format=terse"},
+    {"seed that is not a number",
+     {"-Zunstable-options", "--shuffle-seed", "-1"},
+     true,
+     "argument for --shuffle-seed must be a whole number (error: invalid digit found in string)"},
 };
 
 TEST(ReadOptions, RefusesWithTheFirstErrorInItsFixedOrder) {
   for (const RefusalCase& row : refusal_cases) {
     EXPECT_EQ(describe(read(row.args, row.development_channel)), "refused: " + std::string(row.message))
         << row.title;
+  }
+}
+
+// All seven development options given in reverse order, then with the first of the
+// fixed order left out, and so on: the refusal always names the earliest one left,
+// so any two checks swapped in the code name the wrong option.
+TEST(ReadOptions, SeveralDevelopmentOptionsNameTheFirstInTheFixedOrder) {
+  const std::vector<std::vector<std::string_view>> in_order{
+      {"--force-run-in-process"}, {"--exclude-should-panic"}, {"--fail-fast"},
+      {"--report-time"},          {"--ensure-time"},          {"--shuffle"},
+      {"--shuffle-seed", "1"},
+  };
+  for (std::size_t first = 0; first < in_order.size(); ++first) {
+    std::vector<std::string_view> args;
+    for (std::size_t i = in_order.size(); i-- > first;)
+      args.insert(args.end(), in_order[i].begin(), in_order[i].end());
+    for (const bool development_channel : {false, true}) {
+      EXPECT_EQ(describe(read(args, development_channel)),
+                "refused: the option \"" + std::string(in_order[first].front()) +
+                    "\" is accepted only on the development channel, with -Z unstable-options")
+          << in_order[first].front();
+    }
   }
 }
 
@@ -181,7 +284,7 @@ TEST(ReadOptions, DevelopmentChannelAcceptsItsOptionsWithZ) {
                     true));
   EXPECT_TRUE(options.unstable_options);
   EXPECT_TRUE(options.shuffle);
-  EXPECT_EQ(options.shuffle_seed, "42");
+  EXPECT_EQ(options.shuffle_seed, std::optional<std::uint64_t>(42));
   EXPECT_TRUE(options.fail_fast);
   EXPECT_TRUE(options.report_time);
   EXPECT_TRUE(options.ensure_time);
