@@ -135,7 +135,8 @@ int run_selection(const Options& options, Selection full_selection,
 
   const auto threads = resolve_thread_count(options.test_threads, environment.threads,
                                             std::thread::hardware_concurrency());
-  if (const auto* bad = std::get_if<BadThreadCount>(&threads)) return stop_main_thread(bad->message);
+  if (const auto* bad = std::get_if<BadThreadCount>(&threads))
+    return stop_main_thread(bad->message);
   const auto shard = resolve_shard(environment.shards);
   if (const auto* bad = std::get_if<BadShard>(&shard)) return stop_main_thread(bad->message);
   const auto& own_shard = std::get<std::optional<Shard>>(shard);

@@ -65,9 +65,11 @@ bool drain(int out_fd, int err_fd, std::string& out, std::string& err,
   if (out_fd >= 0) fds.push_back({out_fd, POLLIN, 0});
   fds.push_back({err_fd, POLLIN, 0});
   while (!fds.empty()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
-    const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::min<long long>(left.count(), 60'000)));
+    const int ready =
+        ::poll(fds.data(), fds.size(), static_cast<int>(std::min<long long>(left.count(), 60'000)));
     if (ready < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error("poll failed");
@@ -153,7 +155,8 @@ Finished run_process(const Launch& launch) {
   if (!drain(parent_out, err_pipe[0], finished.out, finished.err, deadline)) {
     ::kill(child, SIGKILL);
     finished.timed_out = true;
-    finished.err += "\n[test_support: killed after " + std::to_string(launch.time_limit.count()) + " s]\n";
+    finished.err +=
+        "\n[test_support: killed after " + std::to_string(launch.time_limit.count()) + " s]\n";
   }
   ::close(err_pipe[0]);
   if (parent_out >= 0) ::close(parent_out);

@@ -32,7 +32,7 @@ struct Launch {
 struct Finished {
   std::string out;  ///< standard output (empty unless it went to a pipe or terminal)
   std::string err;
-  int status = -1;  ///< exit status, or 128 + signal number
+  int status = -1;         ///< exit status, or 128 + signal number
   bool timed_out = false;  ///< killed for outliving `Launch::time_limit` (noted in `err` too)
   long peak_memory_kib =
       0;  ///< the largest resident set of the child or of any process it waited for

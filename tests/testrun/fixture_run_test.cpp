@@ -28,7 +28,8 @@ using test_support::StdoutTarget;
 constexpr std::string_view note_line =
     "note: run with `TESTRUN_BACKTRACE=1` environment variable to display a backtrace\n";
 
-Finished fixture(std::vector<std::string> args, std::map<std::string, std::optional<std::string>> environment = {},
+Finished fixture(std::vector<std::string> args,
+                 std::map<std::string, std::optional<std::string>> environment = {},
                  StdoutTarget target = StdoutTarget::Pipe) {
   args.insert(args.begin(), TESTRUN_FIXTURE_PATH);
   return test_support::run_process({std::move(args), std::move(environment), target});
@@ -42,11 +43,13 @@ std::size_t digits_at(std::string_view text, std::size_t at) {
 
 // Replaces every "BEFORE<digits>AFTER" with "BEFORE" + `stand_in` + "AFTER" and
 // collects the digits.
-std::string replace_numbers(const std::string& text, std::string_view before, std::string_view after,
-                            std::string_view stand_in, std::vector<std::string>* found = nullptr) {
+std::string replace_numbers(const std::string& text, std::string_view before,
+                            std::string_view after, std::string_view stand_in,
+                            std::vector<std::string>* found = nullptr) {
   std::string result;
   std::size_t from = 0;
-  for (std::size_t at = text.find(before); at != std::string::npos; at = text.find(before, at + 1)) {
+  for (std::size_t at = text.find(before); at != std::string::npos;
+       at = text.find(before, at + 1)) {
     const std::size_t start = at + before.size();
     const std::size_t count = digits_at(text, start);
     if (count == 0 || text.compare(start + count, after.size(), after) != 0) continue;
@@ -64,12 +67,13 @@ std::string normalised(const std::string& text) {
   std::string result;
   std::size_t from = 0;
   constexpr std::string_view finished = "finished in ";
-  for (std::size_t at = text.find(finished); at != std::string::npos; at = text.find(finished, at + 1)) {
+  for (std::size_t at = text.find(finished); at != std::string::npos;
+       at = text.find(finished, at + 1)) {
     const std::size_t start = at + finished.size();
     const std::size_t whole = digits_at(text, start);
     const std::size_t point = start + whole;
-    if (whole == 0 || point + 3 >= text.size() || text[point] != '.' || digits_at(text, point + 1) != 2 ||
-        text[point + 3] != 's') {
+    if (whole == 0 || point + 3 >= text.size() || text[point] != '.' ||
+        digits_at(text, point + 1) != 2 || text[point + 3] != 's') {
       continue;
     }
     result += text.substr(from, start - from) + "X.XXs";
@@ -90,10 +94,16 @@ std::vector<std::string> pass_names(int count) {
 
 // Registry order of the fixture.
 std::vector<std::string> fixture_names() {
-  std::vector<std::string> names{"capture_all_streams", "expect_failure",  "expect_failure_message",
-                                 "expect_failure_unmet", "expect_failure_wrong_message",
-                                 "fail_first",          "fail_multiline",  "ignored_case",
-                                 "order_fast",          "order_slow"};
+  std::vector<std::string> names{"capture_all_streams",
+                                 "expect_failure",
+                                 "expect_failure_message",
+                                 "expect_failure_unmet",
+                                 "expect_failure_wrong_message",
+                                 "fail_first",
+                                 "fail_multiline",
+                                 "ignored_case",
+                                 "order_fast",
+                                 "order_slow"};
   for (const std::string& name : pass_names(100)) names.push_back(name);
   for (const char* name : {"print_hostile_bytes", "print_invalid_utf8", "slow_case", "throw_int",
                            "throw_runtime_error"}) {
@@ -137,7 +147,8 @@ TEST(FixtureList, ListsTheSelectionInRegistryOrder) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(fixture({"--list", "-q"}).out, all);
   EXPECT_EQ(fixture({"--list", "--format", "terse"}).out, all);
-  EXPECT_EQ(fixture({"--list", "throw_int", "--exact"}).out, "throw_int: test\n\n1 test, 0 benchmarks\n");
+  EXPECT_EQ(fixture({"--list", "throw_int", "--exact"}).out,
+            "throw_int: test\n\n1 test, 0 benchmarks\n");
   EXPECT_EQ(fixture({"--list", "nosuchcase"}).out, "0 tests, 0 benchmarks\n");
   EXPECT_EQ(fixture({"--list", "--ignored"}).out,
             "ignored_case: test\norder_fast: test\norder_slow: test\n\n3 tests, 0 benchmarks\n");
@@ -201,7 +212,8 @@ TEST(FixtureRefusals, DevelopmentOptionsRunNormallyOnceAccepted) {
 }
 
 TEST(FixtureRun, PrettyOutputWithOneThreadIsFixed) {
-  const Finished run = fixture({"--test-threads", "1", "fail_", "ignored_case", "pass_000", "throw_"});
+  const Finished run =
+      fixture({"--test-threads", "1", "fail_", "ignored_case", "pass_000", "throw_"});
   EXPECT_EQ(
       normalised(run.out),
       "\nrunning 6 tests\n"
@@ -255,16 +267,19 @@ TEST(FixtureRun, SeveralThreadsKeepBlocksInCompletionOrderAndSortTheNames) {
     std::vector<std::string> listed;
     int headings = 0;
     for (const std::string& line : lines_of(run.out)) {
-      if (line.starts_with("test ") && line.ends_with(" ... FAILED")) failed_lines.push_back(line.substr(5, line.size() - 16));
+      if (line.starts_with("test ") && line.ends_with(" ... FAILED"))
+        failed_lines.push_back(line.substr(5, line.size() - 16));
       if (line.starts_with("---- ")) blocks.push_back(line.substr(5, line.size() - 17));
       if (line == "failures:") ++headings;
       if (headings == 2 && line.starts_with("    ")) listed.push_back(line.substr(4));
     }
     EXPECT_EQ(blocks, failed_lines);
-    EXPECT_EQ(listed, (std::vector<std::string>{"fail_first", "fail_multiline", "throw_int", "throw_runtime_error"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"fail_first", "fail_multiline", "throw_int",
+                                                "throw_runtime_error"}));
     // The note belongs to whichever failure happened first, and to it alone.
     std::size_t notes = 0;
-    for (std::size_t at = run.out.find(note_line); at != std::string::npos; at = run.out.find(note_line, at + 1)) {
+    for (std::size_t at = run.out.find(note_line); at != std::string::npos;
+         at = run.out.find(note_line, at + 1)) {
       ++notes;
     }
     EXPECT_EQ(notes, 1U);
@@ -272,7 +287,8 @@ TEST(FixtureRun, SeveralThreadsKeepBlocksInCompletionOrderAndSortTheNames) {
 }
 
 TEST(FixtureRun, OneThreadOpensEachLineBeforeTheCaseRuns) {
-  const Finished run = fixture({"--test-threads", "1", "--nocapture", "capture_all_streams", "pass_000"});
+  const Finished run =
+      fixture({"--test-threads", "1", "--nocapture", "capture_all_streams", "pass_000"});
   EXPECT_EQ(normalised(run.out),
             "\nrunning 2 tests\n"
             "test capture_all_streams ... cout line\nprintf 1\nputs line\nok\n"
@@ -297,10 +313,9 @@ TEST(FixtureRun, OneOrSixtyFourThreadsGiveTheSameResults) {
       if (line.starts_with("test ") || line.starts_with("test result")) lines.push_back(line);
     }
     std::sort(lines.begin(), lines.end());
-    return normalised(
-        std::accumulate(lines.begin(), lines.end(), std::string(), [](std::string a, const std::string& b) {
-          return std::move(a) + b + "\n";
-        }));
+    return normalised(std::accumulate(
+        lines.begin(), lines.end(), std::string(),
+        [](std::string a, const std::string& b) { return std::move(a) + b + "\n"; }));
   };
   const Finished one = fixture({"--test-threads", "1"});
   const Finished many = fixture({"--test-threads", "64"});
@@ -384,7 +399,8 @@ TEST(FixtureRun, SelectionCountsAndSingularHeader) {
       continue;
     }
     EXPECT_TRUE(run.out.starts_with(row.header)) << testing::PrintToString(row.args) << run.out;
-    EXPECT_NE(run.out.find("\ntest result: " + row.verdict + "; finished in "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\ntest result: " + row.verdict + "; finished in "), std::string::npos)
+        << run.out;
     EXPECT_EQ(run.status, 0) << row.args.front();
   }
 }
@@ -405,7 +421,8 @@ TEST(FixtureTerse, WrapsAfter87Characters) {
 }
 
 TEST(FixtureTerse, AFailureClosesTheLineAndStandsAlone) {
-  const Finished run = fixture({"--format", "terse", "--test-threads", "1", "pass_00", "throw_int", "ignored_case"});
+  const Finished run =
+      fixture({"--format", "terse", "--test-threads", "1", "pass_00", "throw_int", "ignored_case"});
   EXPECT_EQ(normalised(run.out),
             "\nrunning 12 tests\n"
             "i.......... 11/12\n"
@@ -420,11 +437,13 @@ TEST(FixtureTerse, AFailureClosesTheLineAndStandsAlone) {
                 summary("FAILED", 10, 1, 1, 103));
   // A failure at the start of a line has nothing to close.
   const Finished first = fixture({"-q", "--test-threads", "1", "fail_first"});
-  EXPECT_TRUE(first.out.starts_with("\nrunning 1 test\nfail_first --- FAILED\n\nfailures:\n")) << first.out;
+  EXPECT_TRUE(first.out.starts_with("\nrunning 1 test\nfail_first --- FAILED\n\nfailures:\n"))
+      << first.out;
 }
 
 TEST(FixtureCapture, ShowOutputPrintsTheSuccessesSection) {
-  const Finished run = fixture({"--show-output", "--test-threads", "1", "capture_all_streams", "print_invalid", "pass_000"});
+  const Finished run = fixture(
+      {"--show-output", "--test-threads", "1", "capture_all_streams", "print_invalid", "pass_000"});
   EXPECT_EQ(normalised(run.out),
             "\nrunning 3 tests\n"
             "test capture_all_streams ... ok\n"
@@ -451,15 +470,18 @@ TEST(FixtureCapture, CapturedOutputStaysOffTheConsole) {
 }
 
 TEST(FixtureCapture, EveryWayOfTurningCaptureOffSendsOutputToTheConsole) {
-  const std::vector<std::pair<std::vector<std::string>, std::map<std::string, std::optional<std::string>>>> ways = {
-      {{"--nocapture"}, {}},
-      {{"--no-capture"}, {}},
-      {{}, {{"TESTRUN_NOCAPTURE", "1"}}},
-      {{}, {{"TESTRUN_NOCAPTURE", "yes"}}},
-  };
+  const std::vector<
+      std::pair<std::vector<std::string>, std::map<std::string, std::optional<std::string>>>>
+      ways = {
+          {{"--nocapture"}, {}},
+          {{"--no-capture"}, {}},
+          {{}, {{"TESTRUN_NOCAPTURE", "1"}}},
+          {{}, {{"TESTRUN_NOCAPTURE", "yes"}}},
+      };
   for (const auto& [options, environment] : ways) {
     std::vector<std::string> args = options;
-    for (const char* word : {"--test-threads", "1", "fail_first", "capture_all_streams"}) args.emplace_back(word);
+    for (const char* word : {"--test-threads", "1", "fail_first", "capture_all_streams"})
+      args.emplace_back(word);
     const Finished run = fixture(args, environment);
     EXPECT_EQ(normalised(run.out),
               "\nrunning 2 tests\n"
@@ -469,10 +491,11 @@ TEST(FixtureCapture, EveryWayOfTurningCaptureOffSendsOutputToTheConsole) {
               "\nfailures:\n"
               "    fail_first\n" +
                   summary("FAILED", 1, 1, 0, 113));
-    EXPECT_EQ(normalised(run.err), "cerr line\nclog line\nfprintf stderr\n"
-                                   "\nthread 'fail_first' (TID) panicked at tests/testrun/fixture_suite.cpp:40:5:\n"
-                                   "the first failure\n" +
-                                       std::string(note_line));
+    EXPECT_EQ(normalised(run.err),
+              "cerr line\nclog line\nfprintf stderr\n"
+              "\nthread 'fail_first' (TID) panicked at tests/testrun/fixture_suite.cpp:40:5:\n"
+              "the first failure\n" +
+                  std::string(note_line));
   }
   // "0" keeps capture on.
   const Finished kept = fixture({"capture_all_streams"}, {{"TESTRUN_NOCAPTURE", "0"}});
@@ -483,19 +506,22 @@ TEST(FixtureCapture, EveryWayOfTurningCaptureOffSendsOutputToTheConsole) {
 TEST(FixtureFailures, ExpectedFailuresPassOnlyWhenTheyFailAsExpected) {
   const Finished run = fixture({"--test-threads", "1", "expect_"});
   const std::string out = normalised(run.out);
-  EXPECT_TRUE(out.starts_with("\nrunning 4 tests\n"
-                              "test expect_failure ... ok\n"
-                              "test expect_failure_message ... ok\n"
-                              "test expect_failure_unmet ... FAILED\n"
-                              "test expect_failure_wrong_message ... FAILED\n"))
+  EXPECT_TRUE(
+      out.starts_with("\nrunning 4 tests\n"
+                      "test expect_failure ... ok\n"
+                      "test expect_failure_message ... ok\n"
+                      "test expect_failure_unmet ... FAILED\n"
+                      "test expect_failure_wrong_message ... FAILED\n"))
       << out;
   EXPECT_NE(out.find("---- expect_failure_unmet stdout ----\n"
                      "note: the case returned normally, but it is marked as expected to fail\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("a big boom happened\n"
-                     "note: the case failed as expected, but its failure message does not contain `bang`\n"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find(
+          "a big boom happened\n"
+          "note: the case failed as expected, but its failure message does not contain `bang`\n"),
+      std::string::npos)
       << out;
   // The expected failure's notice came first and took the note, out of sight.
   EXPECT_EQ(out.find(note_line), std::string::npos);
@@ -508,19 +534,26 @@ TEST(FixtureFailures, BacktracesReplaceTheNote) {
   EXPECT_NE(with.out.find("testrun::fail("), std::string::npos) << with.out;
   EXPECT_EQ(with.out.find("note: run with"), std::string::npos);
   const Finished without = fixture({"fail_first"}, {{"TESTRUN_BACKTRACE", "0"}});
-  EXPECT_NE(without.out.find(std::string("the first failure\n") + std::string(note_line)), std::string::npos);
+  EXPECT_NE(without.out.find(std::string("the first failure\n") + std::string(note_line)),
+            std::string::npos);
   EXPECT_EQ(without.out.find("stack backtrace:"), std::string::npos);
 }
 
 TEST(FixtureThreads, BadThreadVariableStopsWithANoticeOfMain) {
   const std::pair<std::string, std::string> values[] = {
-      {"0", "0"}, {"abc", "abc"}, {"", ""}, {"-1", "-1"}, {"99999999999999999999", "99999999999999999999"},
+      {"0", "0"},
+      {"abc", "abc"},
+      {"", ""},
+      {"-1", "-1"},
+      {"99999999999999999999", "99999999999999999999"},
       {"2\n", "2\\n"}};
   for (const auto& [value, shown] : values) {
     const Finished run = fixture({"pass_000"}, {{"TESTRUN_THREADS", value}});
     const std::string err = replace_numbers(normalised(run.err), "runner.cpp:", ":5:", "LINE");
-    EXPECT_EQ(err, "\nthread 'main' (TID) panicked at src/testrun/runner.cpp:LINE:5:\n"
-                   "TESTRUN_THREADS is `" + shown + "`, should be a positive integer\n" + std::string(note_line));
+    EXPECT_EQ(err,
+              "\nthread 'main' (TID) panicked at src/testrun/runner.cpp:LINE:5:\n"
+              "TESTRUN_THREADS is `" +
+                  shown + "`, should be a positive integer\n" + std::string(note_line));
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.status, 101);
   }
@@ -529,8 +562,10 @@ TEST(FixtureThreads, BadThreadVariableStopsWithANoticeOfMain) {
 }
 
 TEST(FixtureLogfile, WarnsFirstThenLogsOneLinePerCase) {
-  const std::string path = ::testing::TempDir() + "testrun_fixture_" + std::to_string(::getpid()) + ".log";
-  const Finished run = fixture({"--logfile", path, "--test-threads", "1", "fail_first", "ignored_case", "pass_000"});
+  const std::string path =
+      ::testing::TempDir() + "testrun_fixture_" + std::to_string(::getpid()) + ".log";
+  const Finished run =
+      fixture({"--logfile", path, "--test-threads", "1", "fail_first", "ignored_case", "pass_000"});
   EXPECT_TRUE(run.out.starts_with("warning: `--logfile` is deprecated\n\nrunning 3 tests\n"))
       << run.out;
   EXPECT_EQ(read_file(path), "failed fail_first\nignored ignored_case\nok pass_000\n");
@@ -540,31 +575,39 @@ TEST(FixtureLogfile, WarnsFirstThenLogsOneLinePerCase) {
   const Finished unwritable = fixture({"--logfile=/nonexistent-directory/run.log", "pass_000"});
   EXPECT_EQ(unwritable.out, "warning: `--logfile` is deprecated\n");
   EXPECT_EQ(unwritable.err,
-            "error: cannot write the log file '/nonexistent-directory/run.log': No such file or directory\n");
+            "error: cannot write the log file '/nonexistent-directory/run.log': No such file or "
+            "directory\n");
   EXPECT_EQ(unwritable.status, 101);
 
   // A listing warns too, on a line of its own, but has no results to log.
-  const Finished listing = fixture({"--list", "--logfile", "/nonexistent-directory/run.log", "throw_int"});
+  const Finished listing =
+      fixture({"--list", "--logfile", "/nonexistent-directory/run.log", "throw_int"});
   EXPECT_EQ(listing.out,
             "warning: `--logfile` is deprecated\nthrow_int: test\n\n1 test, 0 benchmarks\n");
   EXPECT_EQ(listing.status, 0);
 }
 
 TEST(FixtureColour, ColoursOnlyTheResultWords) {
-  const Finished run = fixture({"--color", "always", "--test-threads", "1", "pass_000", "throw_int", "ignored_case"});
+  const Finished run = fixture(
+      {"--color", "always", "--test-threads", "1", "pass_000", "throw_int", "ignored_case"});
   const std::string out = normalised(run.out);
-  EXPECT_NE(out.find("test ignored_case ... \x1b[33mignored\x1b[0m, not today\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("test ignored_case ... \x1b[33mignored\x1b[0m, not today\n"),
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("test pass_000 ... \x1b[32mok\x1b[0m\n"), std::string::npos) << out;
   EXPECT_NE(out.find("test throw_int ... \x1b[31mFAILED\x1b[0m\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\ntest result: \x1b[31mFAILED\x1b[0m. 1 passed;"), std::string::npos) << out;
   // Three words and the verdict, nothing else.
   std::size_t escapes = 0;
-  for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) ++escapes;
+  for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1))
+    ++escapes;
   EXPECT_EQ(escapes, 8U);
 
-  const Finished terse = fixture({"--color=always", "-q", "--test-threads", "1", "ignored_case", "pass_000", "throw_int"});
-  EXPECT_TRUE(terse.out.starts_with("\nrunning 3 tests\n\x1b[33mi\x1b[0m\x1b[32m.\x1b[0m 2/3\n"
-                                    "throw_int --- \x1b[31mFAILED\x1b[0m\n"))
+  const Finished terse = fixture(
+      {"--color=always", "-q", "--test-threads", "1", "ignored_case", "pass_000", "throw_int"});
+  EXPECT_TRUE(
+      terse.out.starts_with("\nrunning 3 tests\n\x1b[33mi\x1b[0m\x1b[32m.\x1b[0m 2/3\n"
+                            "throw_int --- \x1b[31mFAILED\x1b[0m\n"))
       << terse.out;
   EXPECT_EQ(fixture({"--color", "never", "pass_000"}).out.find('\x1b'), std::string::npos);
 }
@@ -601,12 +644,15 @@ TEST(FixtureOutputErrors, FailedWritesEndWithStatus101AndTheReason) {
     StdoutTarget target;
     int error;
   };
-  const Row rows[] = {{StdoutTarget::Closed, EBADF}, {StdoutTarget::DevFull, ENOSPC}, {StdoutTarget::ClosedPipe, EPIPE}};
+  const Row rows[] = {{StdoutTarget::Closed, EBADF},
+                      {StdoutTarget::DevFull, ENOSPC},
+                      {StdoutTarget::ClosedPipe, EPIPE}};
   for (const Row& row : rows) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {}, {"--list"}, {"--help"}, {"-q", "pass_"}, {"--logfile", "/dev/null", "pass_000"}}) {
       const Finished run = fixture(args, {}, row.target);
-      EXPECT_EQ(run.err, "error: io error when listing tests: " + std::string(std::strerror(row.error)) + "\n")
+      EXPECT_EQ(run.err, "error: io error when listing tests: " +
+                             std::string(std::strerror(row.error)) + "\n")
           << std::strerror(row.error) << " " << testing::PrintToString(args);
       EXPECT_EQ(run.status, 101);
     }
