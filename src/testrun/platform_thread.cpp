@@ -1,12 +1,15 @@
 // Direct POSIX and Linux calls, because std::thread can neither choose its stack size
-// (its default can be smaller than the main thread's) nor name itself, and
-// std::thread::id is not the number the system shows for a thread.
+// (its default can be smaller than the main thread's) nor name itself, nor give a
+// signal handler a stack of its own, and std::thread::id is not the number the
+// system shows for a thread.
 
 #include "testrun/platform_thread.hpp"
 
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -28,9 +31,34 @@ std::string system_thread_name(std::string_view name) {
   return std::string(name.substr(0, cut));
 }
 
+// A case that recurses without end overflows its stack, and a handler for the fault
+// cannot run on the stack that is full: each thread gets a small stack for signal
+// handlers, so the crash report still names the case. Kept for the thread's life.
+class SignalStack {
+ public:
+  SignalStack() : memory_(std::make_unique<char[]>(size)) {
+    stack_t stack{};
+    stack.ss_sp = memory_.get();
+    stack.ss_size = size;
+    installed_ = ::sigaltstack(&stack, &previous_) == 0;
+  }
+  ~SignalStack() {
+    if (installed_) ::sigaltstack(&previous_, nullptr);
+  }
+  SignalStack(const SignalStack&) = delete;
+  SignalStack& operator=(const SignalStack&) = delete;
+
+ private:
+  static constexpr std::size_t size = std::size_t{64} << 10;
+  std::unique_ptr<char[]> memory_;
+  stack_t previous_{};
+  bool installed_ = false;
+};
+
 void* run_started(void* argument) {
   const std::unique_ptr<Start> start(static_cast<Start*>(argument));
   ::pthread_setname_np(::pthread_self(), start->name.c_str());
+  const SignalStack signal_stack;
   start->work();
   return nullptr;
 }

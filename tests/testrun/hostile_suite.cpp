@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -74,6 +75,21 @@ void dereferences_null() {
   std::puts("before the crash");
   volatile int* nowhere = nullptr;
   *nowhere = 1;
+}
+
+// Each frame keeps a kilobyte alive past the call, so the recursion cannot be turned
+// into a loop and the 8 MiB stack runs out.
+std::size_t recurse_forever(std::size_t depth) {
+  volatile char frame[1024];
+  if (depth == std::numeric_limits<std::size_t>::max()) return 0;
+  frame[depth % sizeof frame] = static_cast<char>(depth);
+  return recurse_forever(depth + 1) + frame[0];
+}
+
+void overflows_the_stack() {
+  std::puts("before the overflow");
+  std::fflush(stdout);
+  static_cast<void>(recurse_forever(0));
 }
 
 // About 200 MB through printf, in lines, as a chatty case would write them.
@@ -204,6 +220,7 @@ int main(int argc, char** argv) {
       make("null_dereference", dereferences_null),
       make("sigbus", raises_sigbus),
       make("sigpipe_default_for_programs", programs_see_default_sigpipe),
+      make("stack_overflow", overflows_the_stack),
       make("stray_thread_fails", stray_thread_fails),
       make("terminate", calls_terminate),
       make("underscore_exit_zero", calls_underscore_exit_zero),
