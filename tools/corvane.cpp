@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   corvane::ParseResult<corvane::Cli> parsed = corvane::parse_command_line(args);
   if (!parsed) {
     const corvane::ParseError& error = parsed.error();
-    std::string text = with_line_end(error.rendered().empty() ? error.message() : error.rendered());
+    std::string text = with_line_end(error.rendered());
     if (error.kind() == corvane::ParseErrorKind::HelpRequested) return print_to_stdout(text);
     (void)write_all(stderr, text);
     return kExitParseError;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -105,6 +106,55 @@ struct Alias {
   bool shown = false;
 };
 
+struct Command;
+
+/// The subcommands of a command: one or more constant tables, appended in order and read
+/// as one list. Tables stay where they are; appending records where a table lies, so a
+/// grammar built from constant tables copies no command.
+class SubcommandList {
+ public:
+  /// How many tables one command may gather; a definition that appends more is reported
+  /// by `validate` and keeps the first ones.
+  static constexpr std::size_t max_tables = 4;
+
+  class Iterator;
+
+  constexpr std::size_t size() const { return size_; }
+  constexpr bool empty() const { return size_ == 0; }
+  constexpr const Command& operator[](std::size_t i) const;
+  constexpr Iterator begin() const;
+  constexpr Iterator end() const;
+
+  /// The tables in the order they were appended.
+  constexpr std::size_t table_count() const { return table_count_; }
+  constexpr std::span<const Command> table(std::size_t i) const;
+  /// Whether an append found no room left.
+  constexpr bool overflowed() const { return overflowed_; }
+
+  /// This list with `count` commands at `first` appended.
+  constexpr SubcommandList appended(const Command* first, std::size_t count) const {
+    SubcommandList list = *this;
+    if (count == 0) return list;
+    if (list.table_count_ == max_tables) {
+      list.overflowed_ = true;
+      return list;
+    }
+    list.tables_[list.table_count_++] = {first, count};
+    list.size_ += count;
+    return list;
+  }
+
+ private:
+  struct Table {
+    const Command* first = nullptr;
+    std::size_t count = 0;
+  };
+  Table tables_[max_tables]{};
+  std::size_t table_count_ = 0;
+  std::size_t size_ = 0;
+  bool overflowed_ = false;
+};
+
 /// One command: its settings, its arguments and its subcommands, all in declaration
 /// order. The built-in `-h/--help` flag and, for commands with subcommands, the
 /// built-in `help` subcommand are supplied by the engine and never declared here.
@@ -141,24 +191,81 @@ struct Command {
   }
   constexpr Command with_group(ArgGroup g) const { Command c = *this; c.group = g; return c; }
   constexpr Command with_args(std::span<const Arg> a) const { Command c = *this; c.args = a; return c; }
-  /// Sets the subcommands. `std::span<const Command>` cannot be a member of the type it
-  /// names, hence the pointer and size.
+  /// Sets the subcommands to the `n` commands at `first`, in place of any before.
+  /// (`std::span<const Command>` cannot be a member of the type it names, hence the
+  /// pointer and size.)
   constexpr Command with_subcommands(const Command* first, std::size_t n) const {
     Command c = *this;
-    c.subcommands_ = first;
-    c.subcommand_count_ = n;
+    c.subcommands_ = SubcommandList().appended(first, n);
     return c;
   }
   template <std::size_t N>
   constexpr Command with_subcommands(const Command (&table)[N]) const {
     return with_subcommands(table, N);
   }
+  /// Appends the `n` commands at `first` after the subcommands it already has.
+  constexpr Command with_more_subcommands(const Command* first, std::size_t n) const {
+    Command c = *this;
+    c.subcommands_ = subcommands_.appended(first, n);
+    return c;
+  }
+  template <std::size_t N>
+  constexpr Command with_more_subcommands(const Command (&table)[N]) const {
+    return with_more_subcommands(table, N);
+  }
 
-  constexpr std::span<const Command> subcommands() const { return {subcommands_, subcommand_count_}; }
+  constexpr const SubcommandList& subcommands() const { return subcommands_; }
 
  private:
-  const Command* subcommands_ = nullptr;
-  std::size_t subcommand_count_ = 0;
+  SubcommandList subcommands_;
 };
+
+/// Walks the tables of a SubcommandList one command after another.
+class SubcommandList::Iterator {
+ public:
+  using value_type = Command;
+  using difference_type = std::ptrdiff_t;
+  using reference = const Command&;
+  using pointer = const Command*;
+  using iterator_category = std::forward_iterator_tag;
+
+  constexpr Iterator() = default;
+  constexpr Iterator(const SubcommandList* list, std::size_t table, std::size_t index)
+      : list_(list), table_(table), index_(index) {}
+
+  constexpr const Command& operator*() const { return list_->tables_[table_].first[index_]; }
+  constexpr const Command* operator->() const { return &**this; }
+  constexpr Iterator& operator++() {
+    if (++index_ == list_->tables_[table_].count) {
+      ++table_;
+      index_ = 0;
+    }
+    return *this;
+  }
+  constexpr Iterator operator++(int) {
+    Iterator before = *this;
+    ++*this;
+    return before;
+  }
+  friend constexpr bool operator==(const Iterator& a, const Iterator& b) {
+    return a.table_ == b.table_ && a.index_ == b.index_;
+  }
+
+ private:
+  const SubcommandList* list_ = nullptr;
+  std::size_t table_ = 0;
+  std::size_t index_ = 0;
+};
+
+constexpr const Command& SubcommandList::operator[](std::size_t i) const {
+  std::size_t t = 0;
+  while (i >= tables_[t].count) i -= tables_[t++].count;
+  return tables_[t].first[i];
+}
+constexpr std::span<const Command> SubcommandList::table(std::size_t i) const {
+  return {tables_[i].first, tables_[i].count};
+}
+constexpr SubcommandList::Iterator SubcommandList::begin() const { return {this, 0, 0}; }
+constexpr SubcommandList::Iterator SubcommandList::end() const { return {this, table_count_, 0}; }
 
 }  // namespace argparse

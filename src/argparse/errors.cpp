@@ -87,15 +87,11 @@ ParseError no_subcommand() {
 }
 
 ParseError help_requested(std::string help) {
-  ParseError e = ParseError::make(ParseErrorKind::HelpRequested, help);
-  e.set_rendered(std::move(help));
-  return e;
+  return ParseError::make(ParseErrorKind::HelpRequested, std::move(help));
 }
 
 ParseError help_on_empty(std::string help) {
-  ParseError e = ParseError::make(ParseErrorKind::HelpOnEmpty, help);
-  e.set_rendered(std::move(help));
-  return e;
+  return ParseError::make(ParseErrorKind::HelpOnEmpty, std::move(help));
 }
 
 std::string rendered_error(std::string_view message, std::string_view usage) {

@@ -89,7 +89,7 @@ std::string without_trailing_blanks(const std::string& text) {
 
 std::string usage_line(const Command& command, std::string_view bin_name,
                        std::span<const std::string_view> path) {
-  std::string out = escaped(bin_name);
+  std::string out = shown_unquoted(bin_name);
   for (std::string_view name : path) {
     out += ' ';
     out += name;

@@ -5,7 +5,7 @@
 namespace argparse::detail {
 
 const Command* find_subcommand(const Command& command, std::string_view name) {
-  const auto subcommands = command.subcommands();
+  const auto& subcommands = command.subcommands();
   for (const Command& sub : subcommands) {
     if (sub.name == name) return &sub;
     for (const Alias& alias : sub.aliases) {

@@ -37,17 +37,28 @@ std::string_view to_string(ParseErrorKind kind) {
   return "Unknown";
 }
 
+ParseError::ParseError(ParseErrorKind kind, std::string message)
+    : kind_(kind), message_(std::move(message)) {
+  rendered_ = is_help() ? message_ : "error: " + message_ + "\n";
+}
+
+bool ParseError::is_help() const {
+  return kind_ == ParseErrorKind::HelpOnEmpty || kind_ == ParseErrorKind::HelpRequested;
+}
+
 ParseError ParseError::make(ParseErrorKind kind, std::string message) {
   return ParseError(kind, std::move(message));
 }
 
+void ParseError::format(const Command& root, std::span<const std::string_view> path,
+                        std::string_view bin_name) {
+  // The message of a help outcome is the help itself, shown as it is.
+  if (is_help()) return;
+  rendered_ = detail::rendered_error(message_, usage_text(root, path, bin_name));
+}
+
 void ParseError::format(const Command& command, std::string_view bin_name) {
-  if (kind_ == ParseErrorKind::HelpOnEmpty || kind_ == ParseErrorKind::HelpRequested) {
-    // The message of a help outcome is the help itself, shown as it is.
-    rendered_ = message_;
-    return;
-  }
-  rendered_ = detail::rendered_error(message_, usage_text(command, {}, bin_name));
+  format(command, {}, bin_name);
 }
 
 ParseError ParseError::formatted(const Command& command, std::string_view bin_name) && {

@@ -2,6 +2,7 @@
 // The failure outcome of a parse: a kind, a message, and the text to show a user.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,29 +32,33 @@ enum class ParseErrorKind : std::uint8_t {
 std::string_view to_string(ParseErrorKind kind);
 
 /// A parse failure. `rendered()` is what a front end prints: for help kinds the help
-/// itself, otherwise "error: " + message, the usage of the failing level and a hint.
+/// itself, otherwise "error: " + message and, once formatted against a command, that
+/// command's usage and a hint. An error is complete from the moment it is made.
 class ParseError {
  public:
-  /// An error with no rendered text yet; `format` produces it.
+  /// An error rendered without a usage line: "error: " + message for failures, the
+  /// message as it is for the help kinds. `format` adds the usage of a command.
   static ParseError make(ParseErrorKind kind, std::string message);
 
   ParseErrorKind kind() const { return kind_; }
   const std::string& message() const { return message_; }
   const std::string& rendered() const { return rendered_; }
 
-  /// Renders this error against `command` (its usage line, with `bin_name` as program
-  /// name; the command's own name when empty). Kind and message stay as they are.
+  /// Renders this error against the command reached from `root` by `path` (names of
+  /// nested subcommands): its usage line, with `bin_name` as program name (the root's
+  /// name when empty). Kind and message stay as they are; help kinds stay their help.
+  void format(const Command& root, std::span<const std::string_view> path,
+              std::string_view bin_name);
+  /// Renders this error against `command` itself.
   void format(const Command& command, std::string_view bin_name = {});
   /// Same as `format`, returning the result.
   ParseError formatted(const Command& command, std::string_view bin_name = {}) &&;
 
-  /// Used by the engine, which renders at the level where the failure happened.
-  void set_rendered(std::string text) { rendered_ = std::move(text); }
-
   friend bool operator==(const ParseError&, const ParseError&) = default;
 
  private:
-  ParseError(ParseErrorKind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
+  ParseError(ParseErrorKind kind, std::string message);
+  bool is_help() const;
 
   ParseErrorKind kind_;
   std::string message_;

@@ -77,11 +77,7 @@ class Engine {
 
   // Renders a failure with the usage of the level it belongs to.
   ParseError at_level(std::size_t depth, ParseError error) const {
-    if (error.rendered().empty()) {
-      const auto path = stack_.path_to(depth);
-      error.set_rendered(detail::rendered_error(
-          error.message(), detail::usage_line(stack_[depth], bin_name_, path)));
-    }
+    error.format(root_, stack_.path_to(depth), bin_name_);
     return error;
   }
 
@@ -199,8 +195,7 @@ class Engine {
       const Command* sub = detail::find_subcommand(*target, name);
       if (sub == nullptr) {
         ParseError e = detail::unrecognized_subcommand(name);
-        e.set_rendered(
-            detail::rendered_error(e.message(), detail::usage_line(*target, bin_name_, path)));
+        e.format(root_, path, bin_name_);
         return e;
       }
       target = sub;

@@ -26,7 +26,7 @@
 #include "testrun/scheduler.hpp"
 #include "testrun/selection.hpp"
 #include "testrun/thread_count.hpp"
-#include "testrun/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace testrun {
 namespace {
@@ -163,7 +163,7 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
 
   if (const auto* refusal = std::get_if<Refusal>(&outcome)) return refuse(refusal->message);
   if (std::holds_alternative<HelpRequested>(outcome)) {
-    const std::string program = argc > 0 && argv[0] != nullptr ? decode_utf8_lossy(argv[0]) : "...";
+    const std::string program = argc > 0 && argv[0] != nullptr ? text::repair_utf8(argv[0]) : "...";
     OutputWriter out(1, stdout);
     return out.write(help_text(program)) ? 0 : output_failed(out);
   }
