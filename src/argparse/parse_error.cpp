@@ -1,7 +1,7 @@
 #include "parse_error.hpp"
 
 #include "errors.hpp"
-#include "help.hpp"
+#include "help_layout.hpp"
 
 namespace argparse {
 
@@ -39,7 +39,13 @@ std::string_view to_string(ParseErrorKind kind) {
 
 ParseError::ParseError(ParseErrorKind kind, std::string message)
     : kind_(kind), message_(std::move(message)) {
-  rendered_ = is_help() ? message_ : "error: " + message_ + "\n";
+  if (is_help()) {
+    rendered_ = message_;
+    return;
+  }
+  static constexpr std::string_view lead = "error: ";
+  rendered_.reserve(lead.size() + message_.size() + 1);
+  rendered_.append(lead).append(message_).push_back('\n');
 }
 
 bool ParseError::is_help() const {
@@ -50,15 +56,15 @@ ParseError ParseError::make(ParseErrorKind kind, std::string message) {
   return ParseError(kind, std::move(message));
 }
 
-void ParseError::format(const Command& root, std::span<const std::string_view> path,
+void ParseError::format(const Command& command, std::span<const std::string_view> path,
                         std::string_view bin_name) {
   // The message of a help outcome is the help itself, shown as it is.
   if (is_help()) return;
-  rendered_ = detail::rendered_error(message_, usage_text(root, path, bin_name));
+  rendered_ = detail::rendered_error(message_, detail::usage_line(command, bin_name, path));
 }
 
 void ParseError::format(const Command& command, std::string_view bin_name) {
-  format(command, {}, bin_name);
+  format(command, {}, bin_name.empty() ? command.name : bin_name);
 }
 
 ParseError ParseError::formatted(const Command& command, std::string_view bin_name) && {

@@ -44,12 +44,13 @@ class ParseError {
   const std::string& message() const { return message_; }
   const std::string& rendered() const { return rendered_; }
 
-  /// Renders this error against the command reached from `root` by `path` (names of
-  /// nested subcommands): its usage line, with `bin_name` as program name (the root's
-  /// name when empty). Kind and message stay as they are; help kinds stay their help.
-  void format(const Command& root, std::span<const std::string_view> path,
+  /// Renders this error against `command`: its usage line, starting with `bin_name` and
+  /// the names of `path` (the subcommands that lead from the root to `command`). Kind and
+  /// message stay as they are; help kinds stay their help.
+  void format(const Command& command, std::span<const std::string_view> path,
               std::string_view bin_name);
-  /// Renders this error against `command` itself.
+  /// Renders this error against `command` itself, as the root: `bin_name` is the program
+  /// name (the command's own name when empty).
   void format(const Command& command, std::string_view bin_name = {});
   /// Same as `format`, returning the result.
   ParseError formatted(const Command& command, std::string_view bin_name = {}) &&;

@@ -181,6 +181,10 @@ constexpr Command kCommandTable[] = {
         .with_hidden(),
 };
 
+constexpr Command with_commands(Command definition) {
+  return definition.with_more_subcommands(kCommandTable);
+}
+
 static_assert(in_record_order<commands::Variant>(kCommandTable),
               "one top-level command per Commands variant, in the same order");
 static_assert(in_record_order<live::Variant>(kLiveCommandTable),
@@ -188,16 +192,17 @@ static_assert(in_record_order<live::Variant>(kLiveCommandTable),
 
 }  // namespace
 
-argparse::Command cli_command() {
-  return add_commands(Command("corvane").with_group(unconstrained_group("Cli", {})))
-      .with_about("Carrier corvane messaging for Claude Code")
-      .with_long_about(std::nullopt)
-      .with_help_when_empty();
-}
+// The whole tree is constant data, put together at compile time; each call hands out a
+// fresh copy of its root.
+constexpr Command kCli =
+    with_commands(Command("corvane").with_group(unconstrained_group("Cli", {})))
+        .with_about("Carrier corvane messaging for Claude Code")
+        .with_long_about(std::nullopt)
+        .with_help_when_empty();
 
-argparse::Command add_commands(argparse::Command definition) {
-  return definition.with_more_subcommands(kCommandTable);
-}
+argparse::Command cli_command() { return kCli; }
+
+argparse::Command add_commands(argparse::Command definition) { return with_commands(definition); }
 
 argparse::Command add_live_commands(argparse::Command definition) {
   return with_live_commands(definition);

@@ -38,33 +38,34 @@ ParseError no_subcommand() {
 
 // Takes the fields of one record out of a level's results, one read per row, in the
 // order the record declares them; the member's type says which value type to take.
-// Once a read has failed, later reads leave the results alone, so the error names the
-// field declared first and the partial record is dropped by the caller.
+// Once a read has failed, later reads leave the results alone and return placeholders,
+// so the error names the field declared first and the partial record is dropped by the
+// caller.
 class FieldReader {
  public:
   explicit FieldReader(ParseResults& results) : results_(results) {}
 
   template <class Member>
-  void read(std::string_view id, Member& into) {
-    if (error_) return;
-    if constexpr (std::is_same_v<Member, std::vector<std::string>>) {
-      into = results_.remove_many<std::string>(id).value_or(std::vector<std::string>{});
-    } else if constexpr (std::is_same_v<Member, LiveCommands>) {
+  Member take(std::string_view id) {
+    if constexpr (std::is_same_v<Member, LiveCommands>) {
       // The subcommand slot of `Commands::Live`: the live level's own conversion.
-      ParseResult<LiveCommands> live = live_commands_from_results(results_);
-      if (live) {
-        into = std::move(live).value();
-      } else {
+      if (!error_) {
+        ParseResult<LiveCommands> live = live_commands_from_results(results_);
+        if (live) return std::move(live).value();
         error_ = std::move(live).error();
       }
-    } else if constexpr (is_optional<Member>::value) {
-      into = results_.remove_one<typename Member::value_type>(id);
+      return LiveCommands(live::List{});
     } else {
-      std::optional<Member> value = results_.remove_one<Member>(id);
-      if (value) {
-        into = std::move(*value);
+      if (error_) return Member{};
+      if constexpr (std::is_same_v<Member, std::vector<std::string>>) {
+        return results_.remove_many<std::string>(id).value_or(Member{});
+      } else if constexpr (is_optional<Member>::value) {
+        return results_.remove_one<typename Member::value_type>(id);
       } else {
+        std::optional<Member> value = results_.remove_one<Member>(id);
+        if (value) return std::move(*value);
         error_ = missing_argument(id);
+        return Member{};
       }
     }
   }
@@ -81,25 +82,17 @@ class FieldReader {
   std::optional<ParseError> error_;
 };
 
-// What a field holds until it is read; a nested level's record has no empty value.
-template <class Member>
-Member placeholder() {
-  if constexpr (std::is_same_v<Member, LiveCommands>) {
-    return LiveCommands(live::List{});
-  } else {
-    return Member{};
-  }
-}
-
+// The record built from its rows in order: the values are read left to right, as the
+// braces guarantee, and each initialises the member its row stands for (a test checks
+// that the rows follow the members).
 template <class Record>
 Record read_record(FieldReader& fields) {
-  Record record = std::apply(
-      [](const auto&... row) {
-        return Record{placeholder<typename std::remove_cvref_t<decltype(row)>::MemberType>()...};
+  return std::apply(
+      [&](const auto&... row) {
+        return Record{
+            fields.take<typename std::remove_cvref_t<decltype(row)>::MemberType>(row.arg.id)...};
       },
       fields_of<Record>);
-  for_each_field<Record>([&](const auto& row) { fields.read(row.arg.id, record.*row.member); });
-  return record;
 }
 
 // The reader of the I-th variant sits at index I, which is also the I-th command of the
@@ -152,7 +145,7 @@ ParseResult<Cli> parse_command_line(std::span<const std::string_view> args) {
   return cli_from_parsed(argparse::parse(definition, args), args.front());
 }
 
-ParseResult<Cli> cli_from_parsed(ParseResult<ParseResults> parsed, std::string_view program) {
+ParseResult<Cli> cli_from_parsed(ParseResult<ParseResults>&& parsed, std::string_view program) {
   if (!parsed) return std::move(parsed).error();
   ParseResult<Cli> cli = cli_from_results(parsed.value());
   if (cli) return cli;

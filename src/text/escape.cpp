@@ -29,12 +29,30 @@ std::string_view short_escape(const EscapePolicy& policy, char32_t cp) {
 void append_escaped(std::string& out, std::string_view text, const EscapePolicy& policy) {
   const std::string_view digits =
       policy.hex_case == HexCase::Upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  // Printable ASCII is kept unless it has a short escape; which ones do is worked out
+  // once, so that the common character costs a test of one bit.
+  std::uint64_t short_low = 0;   // U+0000..U+003F
+  std::uint64_t short_high = 0;  // U+0040..U+007F
+  for (const ShortEscape& e : policy.short_escapes) {
+    if (e.code_point < 0x40) short_low |= std::uint64_t{1} << e.code_point;
+    if (e.code_point >= 0x40 && e.code_point < 0x80)
+      short_high |= std::uint64_t{1} << (e.code_point - 0x40);
+  }
+  const auto has_short = [&](unsigned char b) {
+    return b < 0x40 ? (short_low >> b) & 1u : (short_high >> (b - 0x40)) & 1u;
+  };
+
   // Characters kept as they are go out in runs rather than one by one.
   std::size_t run_start = 0;
   std::size_t i = 0;
-  const auto flush_run = [&] { out.append(text.substr(run_start, i - run_start)); };
+  const auto flush_run = [&] { out.append(text.data() + run_start, i - run_start); };
   while (i < text.size()) {
-    const Decoded d = decode_utf8(text.substr(i));
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0x20 && b < 0x7F && !has_short(b)) {
+      ++i;
+      continue;
+    }
+    const Decoded d = b < 0x80 ? Decoded{b, 1, true} : decode_utf8(text.substr(i));
     if (!d.well_formed) {
       flush_run();
       if (policy.invalid_bytes == InvalidBytes::Replace) {

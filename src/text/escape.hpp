@@ -32,6 +32,8 @@ struct EscapePolicy {
   std::span<const ShortEscape> short_escapes;
   /// Any other character this returns true for is written by its number: `\u{HH}`
   /// (no leading zeros), or `\xHH` for one below U+0080 when `ascii_as_byte` is set.
+  /// Printable ASCII (U+0020..U+007E) is never asked about: it shows as itself unless it
+  /// has a short escape.
   bool (*escape_by_number)(char32_t code_point);
   bool ascii_as_byte;
   InvalidBytes invalid_bytes;

@@ -38,16 +38,17 @@ Decoded decode_utf8(std::string_view bytes) {
 }
 
 bool is_valid_utf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  while (at != end) {
     // Most words are ASCII; skip them without decoding.
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      ++i;
+    if (static_cast<unsigned char>(*at) < 0x80) {
+      ++at;
       continue;
     }
-    const Decoded d = decode_utf8(bytes.substr(i));
+    const Decoded d = decode_utf8(std::string_view(at, static_cast<std::size_t>(end - at)));
     if (!d.well_formed) return false;
-    i += d.length;
+    at += d.length;
   }
   return true;
 }
