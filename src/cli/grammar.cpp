@@ -190,8 +190,6 @@ static_assert(in_record_order<commands::Variant>(kCommandTable),
 static_assert(in_record_order<live::Variant>(kLiveCommandTable),
               "one live subcommand per LiveCommands variant, in the same order");
 
-}  // namespace
-
 // The whole tree is constant data, put together at compile time; each call hands out a
 // fresh copy of its root.
 constexpr Command kCli =
@@ -199,6 +197,8 @@ constexpr Command kCli =
         .with_about("Carrier corvane messaging for Claude Code")
         .with_long_about(std::nullopt)
         .with_help_when_empty();
+
+}  // namespace
 
 argparse::Command cli_command() { return kCli; }
 
