@@ -1,34 +1,11 @@
 #include "testrun/capture.hpp"
 
-#include <cstring>
-#include <ostream>
+#include <iostream>
 
 #include "testrun/output_writer.hpp"
 
-// The standard streams, declared as <iostream> declares them but without its static
-// initializer: setting the streams up builds the whole locale machinery, which costs
-// a program that never touches them about 700 KB of memory.
-namespace std {
-extern ostream cout;
-extern ostream cerr;
-extern ostream clog;
-}  // namespace std
-
 namespace testrun {
 namespace {
-
-// The streams are built by the initializer of any translation unit that includes
-// <iostream>, before main. Their storage is static and zeroed until then, so a
-// stream whose first bytes (its virtual table pointer) are still zero was never
-// built, and no code of the program can be writing to it.
-bool standard_streams_built() {
-  unsigned char start[sizeof(void*)];
-  std::memcpy(start, static_cast<const void*>(&std::cout), sizeof start);
-  for (const unsigned char byte : start) {
-    if (byte != 0) return true;
-  }
-  return false;
-}
 
 thread_local std::string* capture_buffer = nullptr;
 
@@ -52,16 +29,16 @@ std::FILE* open_routed(std::FILE* console) {
 
 }  // namespace
 
-OutputCapture::OutputCapture() : real_stdout_(stdout), real_stderr_(stderr) {
-  if (standard_streams_built()) {
-    std::cout.flush();
-    cout_buffer_.emplace(std::cout.rdbuf());
-    cerr_buffer_.emplace(std::cerr.rdbuf());
-    clog_buffer_.emplace(std::clog.rdbuf());
-    std::cout.rdbuf(&*cout_buffer_);
-    std::cerr.rdbuf(&*cerr_buffer_);
-    std::clog.rdbuf(&*clog_buffer_);
-  }
+OutputCapture::OutputCapture()
+    : cout_buffer_(std::cout.rdbuf()),
+      cerr_buffer_(std::cerr.rdbuf()),
+      clog_buffer_(std::clog.rdbuf()),
+      real_stdout_(stdout),
+      real_stderr_(stderr) {
+  std::cout.flush();
+  std::cout.rdbuf(&cout_buffer_);
+  std::cerr.rdbuf(&cerr_buffer_);
+  std::clog.rdbuf(&clog_buffer_);
   std::fflush(real_stdout_);
   routed_stdout_ = open_routed(real_stdout_);
   routed_stderr_ = open_routed(real_stderr_);
@@ -72,11 +49,9 @@ OutputCapture::OutputCapture() : real_stdout_(stdout), real_stderr_(stderr) {
 }
 
 OutputCapture::~OutputCapture() {
-  if (cout_buffer_) {
-    std::cout.rdbuf(cout_buffer_->console());
-    std::cerr.rdbuf(cerr_buffer_->console());
-    std::clog.rdbuf(clog_buffer_->console());
-  }
+  std::cout.rdbuf(cout_buffer_.console());
+  std::cerr.rdbuf(cerr_buffer_.console());
+  std::clog.rdbuf(clog_buffer_.console());
   stdout = real_stdout_;
   stderr = real_stderr_;
   if (routed_stdout_ != nullptr) std::fclose(routed_stdout_);

@@ -3,7 +3,6 @@
 // thread goes to that case's buffer; every other thread writes to the console.
 
 #include <cstdio>
-#include <optional>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -24,6 +23,8 @@ class OutputCapture {
   std::FILE* real_stdout() const { return real_stdout_; }
 
  private:
+  /// A stream buffer without a buffer of its own: every character, single ones
+  /// included, reaches it on the thread that wrote it, which picks the destination.
   class RoutingBuffer : public std::streambuf {
    public:
     explicit RoutingBuffer(std::streambuf* console) : console_(console) {}
@@ -38,13 +39,13 @@ class OutputCapture {
     std::streambuf* console_;
   };
 
+  RoutingBuffer cout_buffer_;
+  RoutingBuffer cerr_buffer_;
+  RoutingBuffer clog_buffer_;
   std::FILE* real_stdout_;
   std::FILE* real_stderr_;
   std::FILE* routed_stdout_ = nullptr;
   std::FILE* routed_stderr_ = nullptr;
-  std::optional<RoutingBuffer> cout_buffer_;  // empty when the program never built the C++ streams
-  std::optional<RoutingBuffer> cerr_buffer_;
-  std::optional<RoutingBuffer> clog_buffer_;
 };
 
 /// Sends the calling thread's standard output and error to `buffer` (null: the

@@ -1,10 +1,13 @@
 #include "testrun/case_execution.hpp"
 
+#include <chrono>
 #include <exception>
 #include <optional>
 
 #include "testrun/capture.hpp"
+#include "testrun/completion_queue.hpp"
 #include "testrun/failure_notice.hpp"
+#include "testrun/platform_thread.hpp"
 
 namespace testrun {
 namespace {
@@ -52,6 +55,27 @@ std::optional<std::string> unmet_expectation(const ExpectedFailure& expected, co
   return std::nullopt;
 }
 
+// A failure without a stop (an expected failure that did not happen) is reported
+// with the runner's note and the case's declaration.
+FailureDetail failure_detail(const CaseDescriptor& descriptor, const std::optional<Stop>& stop,
+                             const std::optional<std::string>& note, std::string notice) {
+  FailureDetail detail;
+  const SourcePosition where = stop ? stop->where : declared_at(descriptor);
+  detail.message = stop ? stop->message : std::string();
+  if (note) {
+    std::string_view line = *note;
+    if (line.ends_with('\n')) line.remove_suffix(1);
+    if (!detail.message.empty()) detail.message += '\n';
+    detail.message += line;
+  }
+  detail.path = std::string(where.path);
+  detail.line = where.line;
+  detail.column = where.column;
+  detail.notice = std::move(notice);
+  if (note) detail.notice += *note;
+  return detail;
+}
+
 }  // namespace
 
 CaseFinished execute_case(const CaseDescriptor& descriptor, bool capture) {
@@ -60,19 +84,24 @@ CaseFinished execute_case(const CaseDescriptor& descriptor, bool capture) {
   name_current_thread(descriptor.name);
   if (capture) capture_into(&result.output);
 
+  const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   const std::optional<Stop> stop = run_body(descriptor);
+  result.elapsed = std::chrono::steady_clock::now() - started;
+  std::string notice;
   if (stop) {
-    write_to_case_stderr(failure_notice({.thread_name = descriptor.name,
-                                         .thread_id = current_thread_id(),
-                                         .where = stop->where,
-                                         .message = stop->message,
-                                         .backtrace = &stop->backtrace}));
+    notice = failure_notice({.thread_name = descriptor.name,
+                             .thread_id = current_thread_id(),
+                             .where = stop->where,
+                             .message = stop->message,
+                             .backtrace = &stop->backtrace});
+    write_to_case_stderr(notice);
   }
   const bool expected_to_fail = descriptor.expected_failure.mode != ExpectedFailure::Mode::No;
   const std::optional<std::string> note = unmet_expectation(descriptor.expected_failure, stop);
   if (note) write_to_case_stderr(*note);
   const bool passed = expected_to_fail ? !note : !stop;
   result.outcome = passed ? CaseOutcome::Passed : CaseOutcome::Failed;
+  if (!passed) result.failure = failure_detail(descriptor, stop, note, std::move(notice));
 
   capture_into(nullptr);
   return result;

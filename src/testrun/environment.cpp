@@ -27,6 +27,11 @@ RunnerEnvironment read_environment() {
   environment.development_channel = variable(unstable_variable) == std::string_view("1");
   const auto no_color = variable("NO_COLOR");
   environment.no_color = no_color && !no_color->empty();
+  if (const auto value = variable(unit_time_variable)) environment.unit_time = std::string(*value);
+  if (const auto value = variable(integration_time_variable)) {
+    environment.integration_time = std::string(*value);
+  }
+  if (const auto value = variable(doc_time_variable)) environment.doc_time = std::string(*value);
   environment.dumb_terminal = variable("TERM") == std::string_view("dumb");
   return environment;
 }

@@ -11,6 +11,9 @@ inline constexpr const char* threads_variable = "TESTRUN_THREADS";
 inline constexpr const char* nocapture_variable = "TESTRUN_NOCAPTURE";
 inline constexpr const char* backtrace_variable = "TESTRUN_BACKTRACE";
 inline constexpr const char* unstable_variable = "TESTRUN_UNSTABLE";
+inline constexpr const char* unit_time_variable = "TESTRUN_UNIT_TIME";
+inline constexpr const char* integration_time_variable = "TESTRUN_INTEGRATION_TIME";
+inline constexpr const char* doc_time_variable = "TESTRUN_DOC_TIME";
 
 /// What the environment says, before any of it is validated.
 struct RunnerEnvironment {
@@ -20,6 +23,10 @@ struct RunnerEnvironment {
   bool development_channel = false;    ///< TESTRUN_UNSTABLE is "1"
   bool no_color = false;               ///< NO_COLOR set to a non-empty value
   bool dumb_terminal = false;          ///< TERM is "dumb"
+  // Time thresholds per kind of case, unread unless times are reported or enforced.
+  std::optional<std::string> unit_time;         ///< TESTRUN_UNIT_TIME
+  std::optional<std::string> integration_time;  ///< TESTRUN_INTEGRATION_TIME
+  std::optional<std::string> doc_time;          ///< TESTRUN_DOC_TIME
 };
 
 /// Reads the variables of the current process.

@@ -1,7 +1,5 @@
 #include "testrun/failure_notice.hpp"
 
-#include <unistd.h>
-
 #include <atomic>
 
 #include "testrun/backtrace.hpp"
@@ -41,8 +39,6 @@ std::string failure_notice(const FailureReport& report) {
   }
   return text;
 }
-
-long current_thread_id() { return static_cast<long>(::gettid()); }
 
 std::string_view current_thread_name() { return thread_name; }
 

@@ -27,9 +27,6 @@ struct FailureReport {
 /// is the first notice of the process.
 std::string failure_notice(const FailureReport& report);
 
-/// The operating system's identifier of the calling thread.
-long current_thread_id();
-
 /// The calling thread's name as notices show it: the full case name on a case
 /// thread (the system keeps only 15 bytes of it), "main" elsewhere.
 std::string_view current_thread_name();

@@ -4,6 +4,10 @@
 
 namespace testrun {
 
+void ListenerGroup::cases_listed(const CasesListed& event) {
+  for (RunListener* listener : listeners_) listener->cases_listed(event);
+}
+
 void ListenerGroup::suite_started(const SuiteStarted& event) {
   for (RunListener* listener : listeners_) listener->suite_started(event);
 }
@@ -12,7 +16,8 @@ void ListenerGroup::case_started(const CaseDescriptor& descriptor) {
   for (RunListener* listener : listeners_) listener->case_started(descriptor);
 }
 
-void ListenerGroup::case_still_running(const CaseDescriptor& descriptor, std::chrono::seconds running) {
+void ListenerGroup::case_still_running(const CaseDescriptor& descriptor,
+                                       std::chrono::seconds running) {
   for (RunListener* listener : listeners_) listener->case_still_running(descriptor, running);
 }
 

@@ -11,6 +11,7 @@ namespace testrun {
 class ListenerGroup final : public RunListener {
  public:
   void add(RunListener& listener) { listeners_.push_back(&listener); }
+  void cases_listed(const CasesListed& event) override;
   void suite_started(const SuiteStarted& event) override;
   void case_started(const CaseDescriptor& descriptor) override;
   void case_still_running(const CaseDescriptor& descriptor, std::chrono::seconds running) override;

@@ -5,6 +5,7 @@
 
 #include "testrun/display_text.hpp"
 #include "testrun/option_table.hpp"
+#include "testrun/reporters/format_table.hpp"
 #include "testrun/unsigned_number.hpp"
 #include "text/utf8.hpp"
 
@@ -137,15 +138,16 @@ class Scanner {
 std::optional<Refusal> refuse_undecodable(std::span<const std::string_view> args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (!text::is_valid_utf8(args[i])) {
-      return Refusal{"argument " + std::to_string(i + 1) + " is not valid UTF-8: '" + display_text(args[i]) +
-                     "'"};
+      return Refusal{"argument " + std::to_string(i + 1) + " is not valid UTF-8: '" +
+                     display_text(args[i]) + "'"};
     }
   }
   return std::nullopt;
 }
 
 std::string development_option_refusal(std::string_view what) {
-  return std::string(what) + " is accepted only on the development channel, with -Z unstable-options";
+  return std::string(what) +
+         " is accepted only on the development channel, with -Z unstable-options";
 }
 
 // Items after the syntax, in their fixed order; fills `options` as it goes.
@@ -170,8 +172,8 @@ std::optional<Refusal> validate(const Scan& scan, bool development_channel, Opti
   if (!options.unstable_options) {
     for (const OptionId id : development_flags) {
       if (has(scan, id)) {
-        return Refusal{development_option_refusal(
-            "the option \"--" + std::string(option_spec(id).long_name) + "\"")};
+        return Refusal{development_option_refusal("the option \"--" +
+                                                  std::string(option_spec(id).long_name) + "\"")};
       }
     }
   }
@@ -200,27 +202,37 @@ std::optional<Refusal> validate(const Scan& scan, bool development_channel, Opti
     } else if (value == "never") {
       options.color = ColorChoice::Never;
     } else {
-      return Refusal{"argument for --color must be auto, always, or never (was " + display_text(value) + ")"};
+      return Refusal{"argument for --color must be auto, always, or never (was " +
+                     display_text(value) + ")"};
     }
   }
 
   if (has(scan, OptionId::Format)) {
     const std::string& value = given(scan, OptionId::Format).value;
-    if (value == "pretty") {
-      options.format = OutputFormat::Pretty;
-    } else if (value == "terse") {
-      options.format = OutputFormat::Terse;
-    } else if (value == "json" || value == "junit") {
-      if (!options.unstable_options) {
-        return Refusal{development_option_refusal("the format \"" + value + "\"")};
-      }
-      options.format = value == "json" ? OutputFormat::Json : OutputFormat::Junit;
-    } else {
+    const FormatEntry* entry = find_format(value);
+    if (entry == nullptr) {
       return Refusal{"argument for --format must be pretty, terse, json or junit (was " +
                      display_text(value) + ")"};
     }
+    if (entry->development_channel && !options.unstable_options) {
+      return Refusal{development_option_refusal("the format \"" + value + "\"")};
+    }
+    options.format = entry->format;
   } else if (has(scan, OptionId::Quiet)) {
     options.format = OutputFormat::Terse;
+  }
+
+  if (has(scan, OptionId::ReportTime) && options.format == OutputFormat::Terse) {
+    return Refusal{"the option --report-time is not available with --format=terse"};
+  }
+
+  if (has(scan, OptionId::ShuffleSeed)) {
+    const auto seed = read_unsigned(given(scan, OptionId::ShuffleSeed).value);
+    if (const auto* error = std::get_if<NumberError>(&seed)) {
+      return Refusal{"argument for --shuffle-seed must be a whole number (error: " +
+                     std::string(describe(*error)) + ")"};
+    }
+    options.shuffle_seed = std::get<std::uint64_t>(seed);
   }
   return std::nullopt;
 }
@@ -252,7 +264,6 @@ ReadOutcome read_options(std::span<const std::string_view> args, bool developmen
   options.report_time = has(scan, OptionId::ReportTime);
   options.ensure_time = has(scan, OptionId::EnsureTime);
   options.shuffle = has(scan, OptionId::Shuffle);
-  if (has(scan, OptionId::ShuffleSeed)) options.shuffle_seed = given(scan, OptionId::ShuffleSeed).value;
   return options;
 }
 

@@ -42,7 +42,7 @@ struct Options {
   bool report_time = false;
   bool ensure_time = false;
   bool shuffle = false;
-  std::optional<std::string> shuffle_seed;
+  std::optional<std::uint64_t> shuffle_seed;
 };
 
 /// `-h` or `--help` was given and the option syntax is sound.

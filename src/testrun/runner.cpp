@@ -3,29 +3,34 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testrun/backtrace.hpp"
 #include "testrun/capture.hpp"
-#include "testrun/console_report.hpp"
 #include "testrun/console_style.hpp"
 #include "testrun/display_text.hpp"
 #include "testrun/environment.hpp"
 #include "testrun/failure_notice.hpp"
 #include "testrun/help.hpp"
+#include "testrun/host_facts.hpp"
 #include "testrun/listener_group.hpp"
-#include "testrun/listing.hpp"
-#include "testrun/logfile_report.hpp"
 #include "testrun/options.hpp"
 #include "testrun/output_writer.hpp"
+#include "testrun/platform_thread.hpp"
+#include "testrun/reporters/format_table.hpp"
+#include "testrun/reporters/logfile_report.hpp"
 #include "testrun/scheduler.hpp"
 #include "testrun/selection.hpp"
+#include "testrun/shuffle.hpp"
 #include "testrun/thread_count.hpp"
+#include "testrun/time_thresholds.hpp"
 #include "text/utf8.hpp"
 
 namespace testrun {
@@ -33,7 +38,8 @@ namespace {
 
 constexpr int failure_status = 101;
 
-constexpr std::string_view logfile_warning = "warning: `--logfile` is deprecated";
+// Ends with a line end so that it never runs into the first line of a listing.
+constexpr std::string_view logfile_warning = "warning: `--logfile` is deprecated\n";
 
 int refuse(std::string_view message) {
   write_all(2, "error: " + std::string(message) + "\n");
@@ -85,22 +91,30 @@ bool registry_in_order(std::span<const CaseDescriptor> registry) {
          }) == registry.end();
 }
 
-// What std::thread::hardware_concurrency reports, without a call into the C++
-// runtime's shared library for it.
-unsigned logical_processors() {
-  const long count = ::sysconf(_SC_NPROCESSORS_ONLN);
-  return count > 0 ? static_cast<unsigned>(count) : 0U;
+// The warning goes where it cannot corrupt a machine-readable document.
+bool warn_about_logfile(const Options& options, OutputWriter& out) {
+  if (!options.logfile) return true;
+  if (format_entry(options.format).machine_readable) {
+    write_all(2, logfile_warning);
+    return true;
+  }
+  return out.write(logfile_warning);
 }
 
-std::string_view format_name(OutputFormat format) {
-  return format == OutputFormat::Json ? "json" : "junit";
+std::string suite_name(int argc, const char* const* argv) {
+  if (argc < 1 || argv[0] == nullptr) return "tests";
+  std::string_view path = argv[0];
+  if (const std::size_t slash = path.rfind('/'); slash != std::string_view::npos)
+    path.remove_prefix(slash + 1);
+  return path.empty() ? "tests" : ::text::repair_utf8(path);
 }
 
-int run_selection(const Options& options, const Selection& selection, const RunnerEnvironment& environment) {
+int run_selection(const Options& options, Selection selection, const RunnerEnvironment& environment,
+                  const std::string& name) {
   OutputWriter out(1, stdout);
   std::optional<LogFile> log_file;
   if (options.logfile) {
-    if (!out.write(logfile_warning)) return output_failed(out);
+    if (!warn_about_logfile(options, out)) return output_failed(out);
     log_file.emplace(*options.logfile);
     if (log_file->error() != 0) {
       return refuse("cannot write the log file '" + display_text(*options.logfile) +
@@ -108,20 +122,32 @@ int run_selection(const Options& options, const Selection& selection, const Runn
     }
   }
 
-  const auto threads =
-      resolve_thread_count(options.test_threads, environment.threads, logical_processors());
+  const auto threads = resolve_thread_count(options.test_threads, environment.threads,
+                                            std::thread::hardware_concurrency());
   if (const auto* bad = std::get_if<BadThreadCount>(&threads)) return stop_main_thread(bad->message);
 
-  const bool capture = !options.no_capture && !environment.no_capture;
-  const ConsoleStyle style(use_colour(options.color, ::isatty(1) == 1, capture, environment));
-  PrettyReport pretty(out, style, options.show_output);
-  TerseReport terse(out, style, options.show_output);
-  ListenerGroup listeners;
-  if (options.format == OutputFormat::Terse) {
-    listeners.add(terse);
-  } else {
-    listeners.add(pretty);
+  std::optional<TimeThresholds> thresholds;
+  if (options.report_time || options.ensure_time) {
+    auto read = read_time_thresholds(environment);
+    if (const auto* bad = std::get_if<BadTimeThresholds>(&read))
+      return stop_main_thread(bad->message);
+    thresholds = std::get<TimeThresholds>(read);
   }
+
+  std::optional<std::uint64_t> seed = options.shuffle_seed;
+  if (!seed && options.shuffle) seed = fresh_seed();
+  if (seed) shuffle_cases(selection.cases, *seed);
+
+  const bool capture = !options.no_capture && !environment.no_capture;
+  ReportSettings report_settings{
+      .out = out,
+      .style = ConsoleStyle(use_colour(options.color, ::isatty(1) == 1, capture, environment)),
+      .show_output = options.show_output,
+      .report_time = options.report_time ? thresholds : std::nullopt,
+      .suite_name = name};
+  const std::unique_ptr<RunListener> report = format_entry(options.format).make(report_settings);
+  ListenerGroup listeners;
+  listeners.add(*report);
   std::optional<OutputWriter> log;
   std::optional<LogfileReport> log_report;
   if (log_file) {
@@ -135,6 +161,8 @@ int run_selection(const Options& options, const Selection& selection, const Runn
   settings.capture = capture;
   settings.fail_fast = options.fail_fast;
   settings.filtered_out = selection.filtered_out;
+  settings.shuffle_seed = seed;
+  if (options.ensure_time) settings.ensure_time = thresholds;
 
   SuiteFinished summary;
   {
@@ -168,23 +196,25 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
     return out.write(help_text(program)) ? 0 : output_failed(out);
   }
   const Options& options = std::get<Options>(outcome);
-  if (options.format == OutputFormat::Json || options.format == OutputFormat::Junit) {
-    return refuse("the format \"" + std::string(format_name(options.format)) +
-                  "\" is not available in this runner yet");
-  }
   if (!registry_in_order(registry)) {
     return refuse("the case registry is not in ascending byte order of names");
   }
 
-  const Selection selection = select_cases(registry, options);
+  Selection selection = select_cases(registry, options);
+  if (options.bench && !options.test) {
+    // No case is a benchmark, so a benchmark run leaves every case out.
+    selection.cases.clear();
+    selection.filtered_out = registry.size();
+  }
   if (options.list) {
     // A listing has no results to log, so the log file is left alone.
     OutputWriter out(1, stdout);
-    if (options.logfile) out.write(logfile_warning);
-    out.write(listing_text(selection, options.format));
+    if (!warn_about_logfile(options, out)) return output_failed(out);
+    const ReportSettings report_settings{out, ConsoleStyle(false), false, std::nullopt, {}};
+    format_entry(options.format).make(report_settings)->cases_listed({selection.cases});
     return out.failed() ? output_failed(out) : 0;
   }
-  return run_selection(options, selection, environment);
+  return run_selection(options, std::move(selection), environment, suite_name(argc, argv));
 }
 
 }  // namespace testrun

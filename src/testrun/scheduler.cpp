@@ -8,12 +8,13 @@
 
 #include "testrun/case_execution.hpp"
 #include "testrun/completion_queue.hpp"
-#include "testrun/case_thread.hpp"
+#include "testrun/ensure_time.hpp"
+#include "testrun/platform_thread.hpp"
 
 namespace testrun {
 namespace {
 
-using Clock = MonotonicClock;
+using Clock = std::chrono::steady_clock;
 
 // One started case. The case thread writes `result` and then hands the slot over
 // through the completion queue; everything else belongs to the scheduler's thread.
@@ -22,7 +23,7 @@ struct Slot {
   Clock::time_point started;
   bool reported_long_running = false;
   CaseFinished result;
-  std::unique_ptr<CaseThread> thread;
+  std::unique_ptr<PlatformThread> thread;
 };
 
 class Scheduler {
@@ -32,7 +33,7 @@ class Scheduler {
 
   SuiteFinished run() {
     const Clock::time_point begin = Clock::now();
-    listener_.suite_started({cases_.size(), settings_.threads});
+    listener_.suite_started({cases_.size(), settings_.threads, settings_.shuffle_seed});
     while (true) {
       hand_out();
       if (running_.empty()) break;
@@ -56,14 +57,17 @@ class Scheduler {
       const CaseDescriptor& descriptor = *selected.descriptor;
       listener_.case_started(descriptor);
       if (!selected.run) {
-        report(CaseFinished{&descriptor, CaseOutcome::Ignored, {}});
+        CaseFinished ignored;
+        ignored.descriptor = &descriptor;
+        ignored.outcome = CaseOutcome::Ignored;
+        report(std::move(ignored));
         continue;
       }
       auto slot = std::make_unique<Slot>();
       slot->descriptor = &descriptor;
       slot->started = Clock::now();
       Slot* raw = slot.get();
-      slot->thread = std::make_unique<CaseThread>(descriptor.name, [this, raw] {
+      slot->thread = std::make_unique<PlatformThread>(descriptor.name, case_stack_size, [this, raw] {
         raw->result = execute_case(*raw->descriptor, settings_.capture);
         finished_.push(raw);
       });
@@ -80,7 +84,16 @@ class Scheduler {
     std::string output = "error: could not start a thread for this case: ";
     output += ::strerror_r(error, buffer, sizeof buffer);
     output += '\n';
-    return CaseFinished{&descriptor, CaseOutcome::Failed, std::move(output)};
+    CaseFinished result;
+    result.descriptor = &descriptor;
+    result.outcome = CaseOutcome::Failed;
+    result.failure = FailureDetail{.message = output.substr(0, output.size() - 1),
+                                   .path = std::string(descriptor.source_path),
+                                   .line = descriptor.start_line,
+                                   .column = descriptor.start_column,
+                                   .notice = output};
+    result.output = std::move(output);
+    return result;
   }
 
   // The earliest moment a running case becomes worth a warning, if any can.
@@ -118,6 +131,7 @@ class Scheduler {
   }
 
   void report(CaseFinished result) {
+    if (settings_.ensure_time) ensure_time(result, *settings_.ensure_time, settings_.capture);
     switch (result.outcome) {
       case CaseOutcome::Passed:
         ++summary_.passed;

@@ -221,7 +221,7 @@ TEST(HostileEnvironment, AnUnwritableLogFileIsRefusedByName) {
     const Finished run = suite({"--logfile", row.path});
     EXPECT_EQ(run.status, 101) << row.path;
     EXPECT_EQ(run.err, "error: cannot write the log file '" + row.path + "': " + std::strerror(row.error) + "\n");
-    EXPECT_EQ(run.out, "warning: `--logfile` is deprecated") << "no case may run: " << run.out;
+    EXPECT_EQ(run.out, "warning: `--logfile` is deprecated\n") << "no case may run: " << run.out;
   }
   std::filesystem::remove_all(directory);
 }

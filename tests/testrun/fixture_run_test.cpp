@@ -94,7 +94,9 @@ std::vector<std::string> fixture_names() {
                                  "fail_first",          "fail_multiline",  "ignored_case",
                                  "order_fast",          "order_slow"};
   for (const std::string& name : pass_names(100)) names.push_back(name);
-  for (const char* name : {"print_invalid_utf8", "throw_int", "throw_runtime_error"}) names.emplace_back(name);
+  for (const char* name : {"print_hostile_bytes", "print_invalid_utf8", "slow_case", "throw_int", "throw_runtime_error"}) {
+    names.emplace_back(name);
+  }
   return names;
 }
 
@@ -129,7 +131,7 @@ TEST(FixtureList, ListsTheSelectionInRegistryOrder) {
   std::string all;
   for (const std::string& name : fixture_names()) all += name + ": test\n";
   Finished run = fixture({"--list"});
-  EXPECT_EQ(run.out, all + "\n113 tests, 0 benchmarks\n");
+  EXPECT_EQ(run.out, all + "\n115 tests, 0 benchmarks\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(fixture({"--list", "-q"}).out, all);
   EXPECT_EQ(fixture({"--list", "--format", "terse"}).out, all);
@@ -139,7 +141,7 @@ TEST(FixtureList, ListsTheSelectionInRegistryOrder) {
             "ignored_case: test\norder_fast: test\norder_slow: test\n\n3 tests, 0 benchmarks\n");
   // A listing does not read the thread count, however wrong it is.
   run = fixture({"--list", "-q", "print"}, {{"TESTRUN_THREADS", "many"}});
-  EXPECT_EQ(run.out, "print_invalid_utf8: test\n");
+  EXPECT_EQ(run.out, "print_hostile_bytes: test\nprint_invalid_utf8: test\n");
   EXPECT_EQ(run.status, 0);
 }
 
@@ -162,8 +164,8 @@ TEST(FixtureRefusals, GoToStandardErrorWithStatus101) {
       {{"-Z", "unstable-options"}, {{"TESTRUN_UNSTABLE", "0"}},
        "error: the option `Z` is accepted only on the development channel (set TESTRUN_UNSTABLE=1 to switch to "
        "it)\n"},
-      {{"-Z", "unstable-options", "--format", "junit"}, {{"TESTRUN_UNSTABLE", "1"}},
-       "error: the format \"junit\" is not available in this runner yet\n"},
+      {{"--format", "junit"}, {{"TESTRUN_UNSTABLE", "1"}},
+       "error: the format \"junit\" is accepted only on the development channel, with -Z unstable-options\n"},
       {{"\xFF"}, {}, "error: argument 1 is not valid UTF-8: '\xEF\xBF\xBD'\n"},
   };
   for (const Row& row : rows) {
@@ -175,11 +177,11 @@ TEST(FixtureRefusals, GoToStandardErrorWithStatus101) {
 }
 
 TEST(FixtureRefusals, DevelopmentOptionsRunNormallyOnceAccepted) {
-  const Finished run = fixture({"-Zunstable-options", "--shuffle", "--report-time", "--test-threads", "1", "pass_00"},
+  const Finished run = fixture({"-Zunstable-options", "--force-run-in-process", "--test-threads", "1", "pass_00"},
                                {{"TESTRUN_UNSTABLE", "1"}});
   std::string want = "\nrunning 10 tests\n";
   for (const std::string& name : pass_names(10)) want += "test " + name + " ... ok\n";
-  EXPECT_EQ(normalised(run.out), want + summary("ok", 10, 0, 0, 103));
+  EXPECT_EQ(normalised(run.out), want + summary("ok", 10, 0, 0, 105));
   EXPECT_EQ(run.status, 0);
 }
 
@@ -215,7 +217,7 @@ TEST(FixtureRun, PrettyOutputWithOneThreadIsFixed) {
                 "    fail_multiline\n"
                 "    throw_int\n"
                 "    throw_runtime_error\n" +
-                summary("FAILED", 1, 4, 1, 107));
+                summary("FAILED", 1, 4, 1, 109));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 101);
 
@@ -258,7 +260,7 @@ TEST(FixtureRun, OneThreadOpensEachLineBeforeTheCaseRuns) {
   EXPECT_EQ(normalised(run.out), "\nrunning 2 tests\n"
                                  "test capture_all_streams ... cout line\nprintf 1\nputs line\nok\n"
                                  "test pass_000 ... ok\n" +
-                                     summary("ok", 2, 0, 0, 111));
+                                     summary("ok", 2, 0, 0, 113));
   EXPECT_EQ(run.err, "cerr line\nclog line\nfprintf stderr\n");
 }
 
@@ -266,7 +268,7 @@ TEST(FixtureRun, SeveralThreadsPrintLinesInCompletionOrder) {
   // order_slow starts first and waits for order_fast.
   const Finished run = fixture({"--ignored", "order_", "--test-threads", "2"});
   EXPECT_EQ(normalised(run.out), "\nrunning 2 tests\ntest order_fast ... ok\ntest order_slow ... ok\n" +
-                                     summary("ok", 2, 0, 0, 111));
+                                     summary("ok", 2, 0, 0, 113));
   EXPECT_EQ(run.status, 0);
 }
 
@@ -287,7 +289,7 @@ TEST(FixtureRun, OneOrSixtyFourThreadsGiveTheSameResults) {
   const Finished from_environment = fixture({}, {{"TESTRUN_THREADS", "64"}});
   EXPECT_EQ(results(one), results(many));
   EXPECT_EQ(results(one), results(from_environment));
-  EXPECT_NE(results(one).find("test result: FAILED. 104 passed; 6 failed; 3 ignored; 0 measured; 0 filtered out"),
+  EXPECT_NE(results(one).find("test result: FAILED. 105 passed; 7 failed; 3 ignored; 0 measured; 0 filtered out"),
             std::string::npos);
   EXPECT_EQ(one.status, 101);
   EXPECT_EQ(many.status, 101);
@@ -300,14 +302,14 @@ TEST(FixtureRun, SelectionCountsAndSingularHeader) {
     std::string verdict;
   };
   const Row rows[] = {
-      {{"pass_000", "--exact"}, "\nrunning 1 test\n", "ok. 1 passed; 0 failed; 0 ignored; 0 measured; 112 filtered out"},
-      {{"nosuchcase"}, "\nrunning 0 tests\n", "ok. 0 passed; 0 failed; 0 ignored; 0 measured; 113 filtered out"},
+      {{"pass_000", "--exact"}, "\nrunning 1 test\n", "ok. 1 passed; 0 failed; 0 ignored; 0 measured; 114 filtered out"},
+      {{"nosuchcase"}, "\nrunning 0 tests\n", "ok. 0 passed; 0 failed; 0 ignored; 0 measured; 115 filtered out"},
       {{"pass_", "--skip", "pass_00", "--skip", "pass_01"}, "\nrunning 80 tests\n",
-       "ok. 80 passed; 0 failed; 0 ignored; 0 measured; 33 filtered out"},
+       "ok. 80 passed; 0 failed; 0 ignored; 0 measured; 35 filtered out"},
       {{"--include-ignored", "--ignored"}, "", ""},
       {{"--include-ignored", "ignored_case"}, "\nrunning 1 test\n",
-       "ok. 1 passed; 0 failed; 0 ignored; 0 measured; 112 filtered out"},
-      {{"ignored_case", "pass_000"}, "\nrunning 2 tests\n", "ok. 1 passed; 0 failed; 1 ignored; 0 measured; 111 filtered out"},
+       "ok. 1 passed; 0 failed; 0 ignored; 0 measured; 114 filtered out"},
+      {{"ignored_case", "pass_000"}, "\nrunning 2 tests\n", "ok. 1 passed; 0 failed; 1 ignored; 0 measured; 113 filtered out"},
   };
   for (const Row& row : rows) {
     const Finished run = fixture(row.args);
@@ -324,14 +326,14 @@ TEST(FixtureRun, SelectionCountsAndSingularHeader) {
 TEST(FixtureRun, SummaryLineHasTwoDecimalsAndEndsTheOutput) {
   const Finished run = fixture({"pass_"});
   EXPECT_TRUE(normalised(run.out).ends_with(
-      "\ntest result: ok. 100 passed; 0 failed; 0 ignored; 0 measured; 13 filtered out; finished in X.XXs\n\n"))
+      "\ntest result: ok. 100 passed; 0 failed; 0 ignored; 0 measured; 15 filtered out; finished in X.XXs\n\n"))
       << run.out;
 }
 
 TEST(FixtureTerse, WrapsAfter87Characters) {
   const Finished run = fixture({"-q", "pass_"});
   EXPECT_EQ(normalised(run.out), "\nrunning 100 tests\n" + std::string(87, '.') + " 87/100\n" + std::string(13, '.') +
-                                     summary("ok", 100, 0, 0, 13));
+                                     summary("ok", 100, 0, 0, 15));
   EXPECT_EQ(run.status, 0);
 }
 
@@ -348,7 +350,7 @@ TEST(FixtureTerse, AFailureClosesTheLineAndStandsAlone) {
                 std::string(note_line) +
                 "\n\nfailures:\n"
                 "    throw_int\n" +
-                summary("FAILED", 10, 1, 1, 101));
+                summary("FAILED", 10, 1, 1, 103));
   // A failure at the start of a line has nothing to close.
   const Finished first = fixture({"-q", "--test-threads", "1", "fail_first"});
   EXPECT_TRUE(first.out.starts_with("\nrunning 1 test\nfail_first --- FAILED\n\nfailures:\n")) << first.out;
@@ -369,13 +371,13 @@ TEST(FixtureCapture, ShowOutputPrintsTheSuccessesSection) {
                                  "    capture_all_streams\n"
                                  "    pass_000\n"
                                  "    print_invalid_utf8\n" +
-                                     summary("ok", 3, 0, 0, 110));
+                                     summary("ok", 3, 0, 0, 112));
   EXPECT_EQ(run.err, "");
 }
 
 TEST(FixtureCapture, CapturedOutputStaysOffTheConsole) {
   const Finished run = fixture({"capture_all_streams"});
-  EXPECT_EQ(normalised(run.out), "\nrunning 1 test\ntest capture_all_streams ... ok\n" + summary("ok", 1, 0, 0, 112));
+  EXPECT_EQ(normalised(run.out), "\nrunning 1 test\ntest capture_all_streams ... ok\n" + summary("ok", 1, 0, 0, 114));
   EXPECT_EQ(run.err, "");
 }
 
@@ -396,7 +398,7 @@ TEST(FixtureCapture, EveryWayOfTurningCaptureOffSendsOutputToTheConsole) {
                                    "\nfailures:\n"
                                    "\nfailures:\n"
                                    "    fail_first\n" +
-                                       summary("FAILED", 1, 1, 0, 111));
+                                       summary("FAILED", 1, 1, 0, 113));
     EXPECT_EQ(normalised(run.err), "cerr line\nclog line\nfprintf stderr\n"
                                    "\nthread 'fail_first' (TID) panicked at tests/testrun/fixture_suite.cpp:40:5:\n"
                                    "the first failure\n" +
@@ -459,20 +461,20 @@ TEST(FixtureThreads, BadThreadVariableStopsWithANoticeOfMain) {
 TEST(FixtureLogfile, WarnsFirstThenLogsOneLinePerCase) {
   const std::string path = ::testing::TempDir() + "testrun_fixture_" + std::to_string(::getpid()) + ".log";
   const Finished run = fixture({"--logfile", path, "--test-threads", "1", "fail_first", "ignored_case", "pass_000"});
-  EXPECT_TRUE(run.out.starts_with("warning: `--logfile` is deprecated\nrunning 3 tests\n")) << run.out;
+  EXPECT_TRUE(run.out.starts_with("warning: `--logfile` is deprecated\n\nrunning 3 tests\n")) << run.out;
   EXPECT_EQ(read_file(path), "failed fail_first\nignored ignored_case\nok pass_000\n");
   EXPECT_EQ(run.status, 101);
   std::filesystem::remove(path);
 
   const Finished unwritable = fixture({"--logfile=/nonexistent-directory/run.log", "pass_000"});
-  EXPECT_EQ(unwritable.out, "warning: `--logfile` is deprecated");
+  EXPECT_EQ(unwritable.out, "warning: `--logfile` is deprecated\n");
   EXPECT_EQ(unwritable.err,
             "error: cannot write the log file '/nonexistent-directory/run.log': No such file or directory\n");
   EXPECT_EQ(unwritable.status, 101);
 
-  // A listing warns too, but has no results to log.
+  // A listing warns too, on a line of its own, but has no results to log.
   const Finished listing = fixture({"--list", "--logfile", "/nonexistent-directory/run.log", "throw_int"});
-  EXPECT_EQ(listing.out, "warning: `--logfile` is deprecatedthrow_int: test\n\n1 test, 0 benchmarks\n");
+  EXPECT_EQ(listing.out, "warning: `--logfile` is deprecated\nthrow_int: test\n\n1 test, 0 benchmarks\n");
   EXPECT_EQ(listing.status, 0);
 }
 

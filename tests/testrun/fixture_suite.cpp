@@ -8,6 +8,8 @@
 #include <iostream>
 #include <mutex>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "testrun/case.hpp"
@@ -17,7 +19,9 @@ namespace {
 
 constexpr std::string_view source = "tests/testrun/fixture_suite.cpp";
 
-testrun::SourcePosition at(std::uint32_t line, std::uint32_t column) { return {source, line, column}; }
+testrun::SourcePosition at(std::uint32_t line, std::uint32_t column) {
+  return {source, line, column};
+}
 
 void capture_all_streams() {
   std::cout << "cout line\n";
@@ -44,6 +48,19 @@ void throw_int() { throw 42; }
 void throw_runtime_error() { throw std::runtime_error("runtime trouble"); }
 
 void print_invalid_utf8() { std::printf("bad \xff byte\n"); }
+
+// Everything a report has to survive: terminal escapes, XML markup and a CDATA end,
+// bytes that are not UTF-8, characters XML 1.0 forbids, a NUL, a lone carriage return.
+void print_hostile_bytes() {
+  using namespace std::string_literals;
+  static constexpr char bytes[] =
+      "esc \x1b[31mred\x1b[0m ]]> <tag a=\"1\"> & ' \x7f \xff\xfe \xef\xbf\xbe \x01\0 cr\r\n";
+  std::fwrite(bytes, 1, sizeof bytes - 1, stdout);
+  testrun::fail("hostile \"message\" ]]></failure>\x1b\0\xff\nsecond line"s, at(60, 3));
+}
+
+// Slow enough to pass any tiny time threshold a test sets, far under the defaults.
+void slow_case() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
 // order_slow waits for order_fast, so with two threads order_fast ends first even
 // though it starts second.
@@ -92,7 +109,8 @@ testrun::CaseDescriptor make(std::string_view name, void (*body)(), std::uint32_
   return descriptor;
 }
 
-testrun::CaseDescriptor expecting(testrun::CaseDescriptor descriptor, testrun::ExpectedFailure expected) {
+testrun::CaseDescriptor expecting(testrun::CaseDescriptor descriptor,
+                                  testrun::ExpectedFailure expected) {
   descriptor.expected_failure = expected;
   return descriptor;
 }
@@ -108,9 +126,11 @@ std::vector<testrun::CaseDescriptor> registry() {
   std::vector<testrun::CaseDescriptor> cases{
       make("capture_all_streams", capture_all_streams, 20),
       expecting(make("expect_failure", fails_with_boom, 101), {Mode::Yes, {}}),
-      expecting(make("expect_failure_message", fails_with_boom, 102), {Mode::YesWithMessage, "big boom"}),
+      expecting(make("expect_failure_message", fails_with_boom, 102),
+                {Mode::YesWithMessage, "big boom"}),
       expecting(make("expect_failure_unmet", returns_normally, 103), {Mode::Yes, {}}),
-      expecting(make("expect_failure_wrong_message", fails_with_boom, 104), {Mode::YesWithMessage, "bang"}),
+      expecting(make("expect_failure_wrong_message", fails_with_boom, 104),
+                {Mode::YesWithMessage, "bang"}),
       make("fail_first", fail_first, 40),
       make("fail_multiline", fail_multiline, 43),
       ignored(make("ignored_case", returns_normally, 105), "not today"),
@@ -120,7 +140,9 @@ std::vector<testrun::CaseDescriptor> registry() {
   for (const auto& name : pass_names) {
     cases.push_back(make(std::string_view(name.data(), name.size()), returns_normally, 106));
   }
+  cases.push_back(make("print_hostile_bytes", print_hostile_bytes, 58));
   cases.push_back(make("print_invalid_utf8", print_invalid_utf8, 57));
+  cases.push_back(make("slow_case", slow_case, 62));
   cases.push_back(make("throw_int", throw_int, 52));
   cases.push_back(make("throw_runtime_error", throw_runtime_error, 54));
   return cases;

@@ -1,11 +1,14 @@
 // The help layout: option rows built from the table by the alignment and wrapping rule.
 
+#include "testrun/help.hpp"
+
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "testrun/help.hpp"
 #include "testrun/option_table.hpp"
 
 namespace {
@@ -16,7 +19,8 @@ Rows rows_of(testrun::OptionId id) { return testrun::option_help_rows(testrun::o
 
 TEST(HelpRows, AlignHelpAtColumn24OrMoveItBelow) {
   const std::string indent(24, ' ');
-  EXPECT_EQ(rows_of(testrun::OptionId::Help), (Rows{"    -h, --help          Display this message"}));
+  EXPECT_EQ(rows_of(testrun::OptionId::Help),
+            (Rows{"    -h, --help          Display this message"}));
   EXPECT_EQ(rows_of(testrun::OptionId::Logfile),
             (Rows{"        --logfile PATH  Write logs to the specified file (deprecated)"}));
   // A names part of exactly 23 characters still takes the help beside it.
@@ -25,7 +29,8 @@ TEST(HelpRows, AlignHelpAtColumn24OrMoveItBelow) {
   EXPECT_EQ(rows_of(testrun::OptionId::IncludeIgnored),
             (Rows{"        --include-ignored ", indent + "Run ignored and not ignored tests"}));
   EXPECT_EQ(rows_of(testrun::OptionId::TestThreads),
-            (Rows{"        --test-threads n_threads", indent + "Number of threads used for running tests in parallel"}));
+            (Rows{"        --test-threads n_threads",
+                  indent + "Number of threads used for running tests in parallel"}));
 }
 
 TEST(HelpRows, WrapAt54CharactersAndKeepTheAuthorsLineBreaks) {
@@ -38,12 +43,16 @@ TEST(HelpRows, WrapAt54CharactersAndKeepTheAuthorsLineBreaks) {
                   indent + "Alias to --format=terse"}));
   EXPECT_EQ(rows_of(testrun::OptionId::Color),
             (Rows{"        --color auto|always|never", indent + "Configure coloring of output:",
-                  indent + "auto = colorize if stdout is a tty and tests are run", indent + "on serially (default);",
-                  indent + "always = always colorize output;", indent + "never = never colorize output;"}));
-  EXPECT_EQ(rows_of(testrun::OptionId::Format),
-            (Rows{"        --format pretty|terse|json|junit", indent + "Configure formatting of output:",
-                  indent + "pretty = Print verbose output;", indent + "terse = Display one character per test;",
-                  indent + "json = Output a json document;", indent + "junit = Output a JUnit document"}));
+                  indent + "auto = colorize if stdout is a tty and tests are run",
+                  indent + "on serially (default);", indent + "always = always colorize output;",
+                  indent + "never = never colorize output;"}));
+  EXPECT_EQ(
+      rows_of(testrun::OptionId::Format),
+      (Rows{"        --format pretty|terse|json|junit",
+            indent + "Configure formatting of output:", indent + "pretty = Print verbose output;",
+            indent + "terse = Display one character per test;",
+            indent + "json = Output a json document;",
+            indent + "junit = Output a JUnit document"}));
 }
 
 TEST(HelpRows, NoHelpRowIsWiderThan54) {
@@ -58,27 +67,15 @@ TEST(HelpRows, NoHelpRowIsWiderThan54) {
   }
 }
 
-TEST(HelpText, ListsTheTwentyThreeOptionsInTableOrderWithoutNocapture) {
-  const std::string text = testrun::help_text("prog");
-  EXPECT_TRUE(text.starts_with("Usage: prog [OPTIONS] [FILTERS...]\n\nOptions:\n    ")) << text;
-  std::size_t listed = 0;
-  std::size_t last = 0;
-  for (const testrun::OptionSpec& entry : testrun::option_table()) {
-    const std::string name = entry.long_name.empty() ? "-" + std::string(1, entry.short_name) + " "
-                                                    : "--" + std::string(entry.long_name) + " ";
-    const std::size_t at = text.find(name);
-    if (!entry.listed) {
-      EXPECT_EQ(at, std::string::npos) << name;
-      continue;
-    }
-    ++listed;
-    EXPECT_GT(at, last) << name;
-    last = at;
-  }
-  EXPECT_EQ(listed, 23U);
-  EXPECT_EQ(testrun::help_text("...").substr(0, 35), "Usage: ... [OPTIONS] [FILTERS...]\n\n");
-  EXPECT_NE(text.find("\n\n\nThe FILTER string is tested"), std::string::npos);
-  EXPECT_NE(text.find("Logging is not captured by default.\n\nTest Attributes:\n"), std::string::npos);
+// The golden file is the screen of record: the expected options come from it, not
+// from the table under test.
+TEST(HelpText, IsTheGoldenScreen) {
+  std::ifstream stream(TESTRUN_GOLDEN_DIR "/help.txt", std::ios::binary);
+  std::string golden{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(golden.empty());
+  EXPECT_EQ(testrun::help_text("PROGRAM"), golden);
+  golden.replace(golden.find("PROGRAM"), 7, "...");
+  EXPECT_EQ(testrun::help_text("..."), golden);
 }
 
 TEST(OptionTable, IdsIndexTheirOwnEntries) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,12 +105,36 @@ const RefusalCase refusal_cases[] = {
      "the format \"junit\" is accepted only on the development channel, with -Z unstable-options"},
     {"unknown format", {"--format", "xml"}, false,
      "argument for --format must be pretty, terse, json or junit (was xml)"},
+    {"report-time with terse", {"-Zunstable-options", "--report-time", "-q", "--shuffle-seed", "x"}, true,
+     "the option --report-time is not available with --format=terse"},
+    {"seed that is not a number", {"-Zunstable-options", "--shuffle-seed", "-1"}, true,
+     "argument for --shuffle-seed must be a whole number (error: invalid digit found in string)"},
 };
 
 TEST(ReadOptions, RefusesWithTheFirstErrorInItsFixedOrder) {
   for (const RefusalCase& row : refusal_cases) {
     EXPECT_EQ(describe(read(row.args, row.development_channel)), "refused: " + std::string(row.message))
         << row.title;
+  }
+}
+
+// All seven development options given in reverse order, then with the first of the
+// fixed order left out, and so on: the refusal always names the earliest one left,
+// so any two checks swapped in the code name the wrong option.
+TEST(ReadOptions, SeveralDevelopmentOptionsNameTheFirstInTheFixedOrder) {
+  const std::vector<std::vector<std::string_view>> in_order{
+      {"--force-run-in-process"}, {"--exclude-should-panic"}, {"--fail-fast"}, {"--report-time"},
+      {"--ensure-time"},          {"--shuffle"},              {"--shuffle-seed", "1"},
+  };
+  for (std::size_t first = 0; first < in_order.size(); ++first) {
+    std::vector<std::string_view> args;
+    for (std::size_t i = in_order.size(); i-- > first;) args.insert(args.end(), in_order[i].begin(), in_order[i].end());
+    for (const bool development_channel : {false, true}) {
+      EXPECT_EQ(describe(read(args, development_channel)),
+                "refused: the option \"" + std::string(in_order[first].front()) +
+                    "\" is accepted only on the development channel, with -Z unstable-options")
+          << in_order[first].front();
+    }
   }
 }
 
@@ -181,7 +207,7 @@ TEST(ReadOptions, DevelopmentChannelAcceptsItsOptionsWithZ) {
                     true));
   EXPECT_TRUE(options.unstable_options);
   EXPECT_TRUE(options.shuffle);
-  EXPECT_EQ(options.shuffle_seed, "42");
+  EXPECT_EQ(options.shuffle_seed, std::optional<std::uint64_t>(42));
   EXPECT_TRUE(options.fail_fast);
   EXPECT_TRUE(options.report_time);
   EXPECT_TRUE(options.ensure_time);

@@ -1,11 +1,14 @@
 // The scheduler in-process, watched by a listener that records its events.
 
+#include "testrun/scheduler.hpp"
+
 #include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -13,7 +16,6 @@
 #include <vector>
 
 #include "testrun/failure_notice.hpp"
-#include "testrun/scheduler.hpp"
 
 namespace {
 
@@ -27,12 +29,14 @@ class Recorder final : public testrun::RunListener {
   void case_started(const testrun::CaseDescriptor& descriptor) override {
     note("begin " + std::string(descriptor.name));
   }
-  void case_still_running(const testrun::CaseDescriptor& descriptor, std::chrono::seconds /*running*/) override {
+  void case_still_running(const testrun::CaseDescriptor& descriptor,
+                          std::chrono::seconds /*running*/) override {
     note("long " + std::string(descriptor.name));
   }
   void case_finished(const testrun::CaseFinished& event) override {
     static constexpr const char* words[] = {"ok", "FAILED", "ignored"};
-    note("end " + std::string(event.descriptor->name) + " " + words[static_cast<int>(event.outcome)]);
+    note("end " + std::string(event.descriptor->name) + " " +
+         words[static_cast<int>(event.outcome)]);
     outputs[std::string(event.descriptor->name)] = event.output;
   }
   void suite_finished(const testrun::SuiteFinished& event) override {
@@ -68,34 +72,62 @@ std::vector<testrun::SelectedCase> select_all(const std::vector<testrun::CaseDes
   return selected;
 }
 
-testrun::SuiteFinished run(const std::vector<testrun::CaseDescriptor>& cases, testrun::ScheduleSettings settings,
-                           testrun::RunListener& recorder) {
+testrun::SuiteFinished run(const std::vector<testrun::CaseDescriptor>& cases,
+                           testrun::ScheduleSettings settings, testrun::RunListener& recorder) {
   const auto selected = select_all(cases);
   return testrun::run_cases(selected, settings, recorder);
 }
 
-std::atomic<int> active{0};
-std::atomic<int> most_active{0};
+// Busy cases hold on until every case of their group has started, a group being as
+// many cases as may run at once: if the scheduler keeps the thread count running,
+// each group is running whole at some moment, and no case waits for a start that
+// cannot come. The time limit only keeps a broken scheduler from hanging the test.
+// A whole group then stays a moment longer, in which a scheduler that starts one case
+// too many shows it; a correct one passes however long that moment lasts.
+struct BusyCases {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int group_size = 1;
+  int total = 0;
+  int started = 0;
+  int active = 0;
+  int most_active = 0;
+  bool timed_out = false;
+};
+BusyCases busy;
 
 void busy_case() {
-  const int now = ++active;
-  int seen = most_active.load();
-  while (now > seen && !most_active.compare_exchange_weak(seen, now)) {
+  std::unique_lock lock(busy.mutex);
+  const int order = busy.started++;
+  const int group_started = std::min((order / busy.group_size + 1) * busy.group_size, busy.total);
+  busy.most_active = std::max(busy.most_active, ++busy.active);
+  busy.changed.notify_all();
+  if (!busy.changed.wait_for(lock, 30s, [&] { return busy.started >= group_started; })) {
+    busy.timed_out = true;
   }
-  std::this_thread::sleep_for(80ms);
-  --active;
+  lock.unlock();
+  std::this_thread::sleep_for(20ms);
+  lock.lock();
+  --busy.active;
 }
 
 TEST(Scheduler, KeepsAtMostTheThreadCountRunning) {
   const std::vector<testrun::CaseDescriptor> cases(9, make_case("busy", busy_case));
-  for (const std::size_t threads : {std::size_t{1}, std::size_t{3}}) {
-    most_active = 0;
+  for (const std::size_t threads : {std::size_t{1}, std::size_t{3}, std::size_t{4}}) {
+    {
+      const std::lock_guard lock(busy.mutex);
+      busy.group_size = static_cast<int>(threads);
+      busy.total = static_cast<int>(cases.size());
+      busy.started = busy.active = busy.most_active = 0;
+      busy.timed_out = false;
+    }
     Recorder recorder;
     testrun::ScheduleSettings settings;
     settings.threads = threads;
     const testrun::SuiteFinished summary = run(cases, settings, recorder);
     EXPECT_EQ(summary.passed, 9U);
-    EXPECT_EQ(most_active.load(), static_cast<int>(threads));
+    EXPECT_EQ(busy.most_active, static_cast<int>(threads)) << threads << " threads";
+    EXPECT_FALSE(busy.timed_out) << threads << " threads";
     EXPECT_TRUE(recorder.all_on_caller);
   }
 }
@@ -105,23 +137,26 @@ void fails() { testrun::fail("broken on purpose", {"scheduler_test.cpp", 7, 3});
 void throws() { throw std::logic_error("not a failure of ours"); }
 
 TEST(Scheduler, OneThreadRunsCasesOneAfterAnotherInOrder) {
-  std::vector<testrun::CaseDescriptor> cases{make_case("a", passes), make_case("b", fails), make_case("c", throws),
-                                             make_case("d", fails), make_case("e", passes)};
+  std::vector<testrun::CaseDescriptor> cases{make_case("a", passes), make_case("b", fails),
+                                             make_case("c", throws), make_case("d", fails),
+                                             make_case("e", passes)};
   cases[3].ignored = true;
   Recorder recorder;
   testrun::ScheduleSettings settings;
   settings.threads = 1;
   settings.filtered_out = 4;
   run(cases, settings, recorder);
-  EXPECT_EQ(recorder.events, (std::vector<std::string>{
-                                 "start 5/1", "begin a", "end a ok", "begin b", "end b FAILED", "begin c",
-                                 "end c FAILED", "begin d", "end d ignored", "begin e", "end e ok", "finish 2 2 1 4"}));
+  EXPECT_EQ(recorder.events,
+            (std::vector<std::string>{"start 5/1", "begin a", "end a ok", "begin b", "end b FAILED",
+                                      "begin c", "end c FAILED", "begin d", "end d ignored",
+                                      "begin e", "end e ok", "finish 2 2 1 4"}));
   EXPECT_NE(recorder.outputs["b"].find("broken on purpose"), std::string::npos);
   EXPECT_NE(recorder.outputs["c"].find("not a failure of ours"), std::string::npos);
 }
 
 std::mutex names_mutex;
-std::map<std::string, std::pair<std::string, std::string>> names_seen;  // full name -> (system name, notice name)
+std::map<std::string, std::pair<std::string, std::string>>
+    names_seen;  // full name -> (system name, notice name)
 
 void record_names() {
   char system_name[16] = {};
@@ -132,9 +167,9 @@ void record_names() {
 }
 
 TEST(Scheduler, EveryCaseRunsOnAThreadNamedAfterIt) {
-  const std::vector<testrun::CaseDescriptor> cases{make_case("short", record_names),
-                                                   make_case("a_rather_long_case_name", record_names),
-                                                   make_case("abcdefghijklmn\xC3\xA9z", record_names)};
+  const std::vector<testrun::CaseDescriptor> cases{
+      make_case("short", record_names), make_case("a_rather_long_case_name", record_names),
+      make_case("abcdefghijklmn\xC3\xA9z", record_names)};
   Recorder recorder;
   testrun::ScheduleSettings settings;
   settings.threads = 2;
@@ -151,7 +186,8 @@ std::atomic<bool> release_slow{false};
 
 void slow_case() {
   const auto give_up = std::chrono::steady_clock::now() + 10s;
-  while (!release_slow && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(5ms);
+  while (!release_slow && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(5ms);
 }
 
 // Tells the recorder's owner that the warning came, by letting the slow case end.
@@ -159,20 +195,26 @@ class ReleasingRecorder final : public testrun::RunListener {
  public:
   explicit ReleasingRecorder(Recorder& inner) : inner_(inner) {}
   void suite_started(const testrun::SuiteStarted& event) override { inner_.suite_started(event); }
-  void case_started(const testrun::CaseDescriptor& descriptor) override { inner_.case_started(descriptor); }
-  void case_still_running(const testrun::CaseDescriptor& descriptor, std::chrono::seconds running) override {
+  void case_started(const testrun::CaseDescriptor& descriptor) override {
+    inner_.case_started(descriptor);
+  }
+  void case_still_running(const testrun::CaseDescriptor& descriptor,
+                          std::chrono::seconds running) override {
     inner_.case_still_running(descriptor, running);
     release_slow = true;
   }
   void case_finished(const testrun::CaseFinished& event) override { inner_.case_finished(event); }
-  void suite_finished(const testrun::SuiteFinished& event) override { inner_.suite_finished(event); }
+  void suite_finished(const testrun::SuiteFinished& event) override {
+    inner_.suite_finished(event);
+  }
 
  private:
   Recorder& inner_;
 };
 
 TEST(Scheduler, WarnsOnceAboutALongRunningCaseWithSeveralThreads) {
-  const std::vector<testrun::CaseDescriptor> cases{make_case("quick", passes), make_case("slow", slow_case)};
+  const std::vector<testrun::CaseDescriptor> cases{make_case("quick", passes),
+                                                   make_case("slow", slow_case)};
   release_slow = false;
   Recorder recorder;
   ReleasingRecorder releasing(recorder);

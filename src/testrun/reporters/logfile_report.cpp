@@ -1,4 +1,4 @@
-#include "testrun/logfile_report.hpp"
+#include "testrun/reporters/logfile_report.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

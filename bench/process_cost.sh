@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# What users feel: the cost of a whole process, start to exit. Agent hooks start
+# `corvane` on every tool call and developers run `cli_parse` on every change, so
+# this compares both, in one run, with the least a program of their kind can cost:
+#   - an empty C program, for `corvane`;
+#   - process_floor (43 std::threads, one <iostream> line each, linked as ours are),
+#     for `cli_parse`.
+# Instructions come from callgrind (every thread, dynamic loading included) and are
+# repeatable; peak memory is the maximum resident set from /usr/bin/time, the median
+# of several runs.
+#
+#   bench/process_cost.sh [BUILD_DIR]      (default: build)
+#
+# Prints the figures and the budgets with their ratios as Markdown tables; exits 1
+# when a budget is exceeded.
+set -euo pipefail
+
+build_dir=${1:-build}
+bin="$build_dir/bin"
+memory_runs=${MEMORY_RUNS:-7}
+
+for tool in valgrind /usr/bin/time "${CC:-cc}"; do
+  command -v "$tool" >/dev/null || { echo "process_cost: $tool is missing" >&2; exit 2; }
+done
+for program in corvane cli_parse process_floor; do
+  [[ -x "$bin/$program" ]] || { echo "process_cost: $bin/$program is missing; build first" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Built here rather than by CMake: the project itself has no C code.
+printf 'int main(void) { return 0; }\n' >"$work/empty.c"
+"${CC:-cc}" -O2 -o "$work/empty_c" "$work/empty.c"
+
+# A program that fails measures something else than a run; stop rather than print it.
+failed() {
+  echo "process_cost: '$*' failed" >&2
+  exit 2
+}
+
+# Whole-process instruction count of a command.
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$work/callgrind.log" \
+    "$@" >/dev/null 2>&1 || failed "$@"
+  sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' "$work/callgrind.log"
+}
+
+# Median peak resident memory of a command, in KiB.
+peak_kib() {
+  local run
+  for ((run = 0; run < memory_runs; ++run)); do
+    /usr/bin/time -f %M -o "$work/time.out" "$@" >/dev/null 2>&1 || failed "$@"
+    tail -n 1 "$work/time.out"
+  done | sort -n | sed -n "$(((memory_runs + 1) / 2))p"
+}
+
+names=("empty C program" "corvane hook-check" "corvane send target from --deferred"
+       "process_floor (43 threads)" "cli_parse, full run")
+# Sets `command` to the command line of program number $1 of `names`.
+command_of() {
+  case $1 in
+    0) command=("$work/empty_c") ;;
+    1) command=("$bin/corvane" hook-check) ;;
+    2) command=("$bin/corvane" send target from --deferred) ;;
+    3) command=("$bin/process_floor") ;;
+    4) command=("$bin/cli_parse") ;;
+  esac
+}
+declare -a command counted peaks
+for i in "${!names[@]}"; do
+  command_of "$i"
+  counted[$i]=$(instructions "${command[@]}")
+  peaks[$i]=$(peak_kib "${command[@]}")
+done
+
+# Thousands of instructions, megabytes of 1024 KiB, ratios: all rounded in awk.
+thousands() { awk -v n="$1" 'BEGIN { printf "%.0fk", n / 1000 }'; }
+megabytes() { awk -v k="$1" 'BEGIN { printf "%.2f MB", k / 1024 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
+
+echo "| program | instructions | peak memory |"
+echo "|---|---|---|"
+for i in "${!names[@]}"; do
+  echo "| ${names[$i]} | $(thousands "${counted[$i]}") | $(megabytes "${peaks[$i]}") |"
+done
+echo
+
+over=0
+# budget WHAT MEASURED LIMIT SHOWN_MEASURED SHOWN_LIMIT
+budget() {
+  local verdict=ok
+  if awk -v m="$2" -v l="$3" 'BEGIN { exit !(m > l) }'; then
+    verdict=OVER
+    over=1
+  fi
+  echo "| $1 | $5 | $4 | $verdict |"
+}
+quotient() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
+empty=${counted[0]}
+floor=${counted[3]}
+echo "| budget | limit | measured | |"
+echo "|---|---|---|---|"
+for i in 1 2; do
+  budget "${names[$i]}: instructions / empty C program's" "$(quotient "${counted[$i]}" "$empty")" 1.5 \
+    "$(ratio "${counted[$i]}" "$empty")" "1.50x"
+  budget "${names[$i]}: peak memory" "${peaks[$i]}" 2048 "$(megabytes "${peaks[$i]}")" "2.00 MB"
+done
+budget "${names[4]}: instructions / process_floor's" "$(quotient "${counted[4]}" "$floor")" 1.5 \
+  "$(ratio "${counted[4]}" "$floor")" "1.50x"
+budget "${names[4]}: peak memory" "${peaks[4]}" 2662.4 "$(megabytes "${peaks[4]}")" "2.60 MB"
+exit "$over"

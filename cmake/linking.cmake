@@ -1,0 +1,21 @@
+# How every executable is linked. Ours are short-lived processes started again and
+# again (by agent hooks on every tool call, by developers on every change), so what
+# loading one costs is most of what it costs.
+#
+# The C++ runtime is linked in (the C library stays shared): resolving the shared C++
+# runtime's symbols at start-up costs several times a run's own work and memory.
+# Unreferenced functions and data are dropped, so the copy brings only what is used
+# and the pages a run touches stay few.
+#
+# Sanitizer builds keep the defaults: their runtimes replace allocation and threading
+# functions of the shared C++ runtime, which a linked-in copy would escape, and their
+# instrumentation keeps sections of its own that must not be dropped.
+option(CORVANE_STATIC_CXX_RUNTIME "Link the C++ runtime into every executable" ON)
+
+if(NOT CORVANE_SANITIZE)
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections)
+  if(CORVANE_STATIC_CXX_RUNTIME)
+    add_link_options(-static-libstdc++ -static-libgcc)
+  endif()
+endif()

@@ -1,0 +1,70 @@
+// Direct POSIX and Linux calls, because std::thread can neither choose its stack size
+// (its default can be smaller than the main thread's) nor name itself, and
+// std::thread::id is not the number the system shows for a thread.
+
+#include "testrun/platform_thread.hpp"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+
+namespace testrun {
+namespace {
+
+struct Start {
+  std::string name;
+  std::function<void()> work;
+};
+
+// The kernel keeps 15 bytes of a thread name; cutting inside a UTF-8 character
+// would leave a broken one behind.
+std::string system_thread_name(std::string_view name) {
+  constexpr std::size_t kept = 15;
+  if (name.size() <= kept) return std::string(name);
+  std::size_t cut = kept;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(name.substr(0, cut));
+}
+
+void* run_started(void* argument) {
+  const std::unique_ptr<Start> start(static_cast<Start*>(argument));
+  ::pthread_setname_np(::pthread_self(), start->name.c_str());
+  start->work();
+  return nullptr;
+}
+
+}  // namespace
+
+struct PlatformThread::Handle {
+  pthread_t thread;
+};
+
+PlatformThread::PlatformThread(std::string_view name, std::size_t stack_size,
+                               std::function<void()> work) {
+  auto start = std::make_unique<Start>(Start{system_thread_name(name), std::move(work)});
+  pthread_attr_t attributes;
+  ::pthread_attr_init(&attributes);
+  ::pthread_attr_setstacksize(&attributes, stack_size);
+  handle_ = std::make_unique<Handle>();
+  start_error_ = ::pthread_create(&handle_->thread, &attributes, run_started, start.get());
+  ::pthread_attr_destroy(&attributes);
+  if (start_error_ == 0) {
+    start.release();  // owned by the new thread now
+  } else {
+    handle_.reset();
+  }
+}
+
+PlatformThread::~PlatformThread() { join(); }
+
+void PlatformThread::join() {
+  if (!handle_) return;
+  ::pthread_join(handle_->thread, nullptr);
+  handle_.reset();
+}
+
+long current_thread_id() { return static_cast<long>(::gettid()); }
+
+}  // namespace testrun

@@ -1,0 +1,41 @@
+#pragma once
+// The thread facilities the standard library does not offer, on the platform's own
+// interface: a chosen stack size, a name the system shows, the system's thread id.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace testrun {
+
+/// Stack size of case threads: the usual stack of a main thread, so a case can go as
+/// deep as it could on the main thread or under another runner.
+inline constexpr std::size_t case_stack_size = std::size_t{8} << 20;
+
+/// A joinable thread with a stack of `stack_size` bytes whose system name is `name`
+/// (cut to the 15 bytes the system keeps). Joins on destruction.
+class PlatformThread {
+ public:
+  /// Starts `work` on a new thread; `start_error()` tells whether that worked.
+  PlatformThread(std::string_view name, std::size_t stack_size, std::function<void()> work);
+  ~PlatformThread();
+  PlatformThread(const PlatformThread&) = delete;
+  PlatformThread& operator=(const PlatformThread&) = delete;
+
+  /// 0, or the error number of the failed start.
+  int start_error() const { return start_error_; }
+
+  /// Waits for the thread to end.
+  void join();
+
+ private:
+  struct Handle;
+  std::unique_ptr<Handle> handle_;  // null when the start failed or after the join
+  int start_error_ = 0;
+};
+
+/// The operating system's identifier of the calling thread.
+long current_thread_id();
+
+}  // namespace testrun

@@ -1,0 +1,53 @@
+#pragma once
+// What the two human-readable console formats share: the header, the sections, the
+// summary and the listing lines; each format adds its own per-case output.
+
+#include <string>
+#include <vector>
+
+#include "testrun/console_style.hpp"
+#include "testrun/output_writer.hpp"
+#include "testrun/reporters/report_settings.hpp"
+#include "testrun/run_events.hpp"
+
+namespace testrun {
+
+class ConsoleReport : public RunListener {
+ public:
+  explicit ConsoleReport(const ReportSettings& settings)
+      : out_(settings.out), style_(settings.style), show_output_(settings.show_output) {}
+
+  void suite_started(const SuiteStarted& event) override;
+  void case_finished(const CaseFinished& event) override;
+  void suite_finished(const SuiteFinished& event) override;
+  bool broken() const override { return out_.failed(); }
+
+ protected:
+  /// The per-case output of the format.
+  virtual void show_result(const CaseFinished& event) = 0;
+
+  std::string result_word(CaseOutcome outcome, const CaseDescriptor& descriptor) const;
+  /// "NAME: test" per listed case.
+  static std::string listing_lines(const CasesListed& event);
+  static std::string still_running_line(const CaseDescriptor& descriptor,
+                                        std::chrono::seconds running);
+
+  OutputWriter& out_;
+  ConsoleStyle style_;
+  std::size_t selected_ = 0;
+  std::size_t threads_ = 1;
+  std::size_t finished_ = 0;
+
+ private:
+  struct Shown {
+    std::string name;
+    std::string output;
+  };
+  void write_section(std::string_view heading, std::vector<Shown>& cases);
+
+  bool show_output_;
+  std::vector<Shown> successes_;
+  std::vector<Shown> failures_;
+};
+
+}  // namespace testrun

@@ -1,0 +1,31 @@
+#pragma once
+// The output formats, one entry each: how `--format` names it and how it is built.
+
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "testrun/options.hpp"
+#include "testrun/reporters/report_settings.hpp"
+#include "testrun/run_events.hpp"
+
+namespace testrun {
+
+struct FormatEntry {
+  OutputFormat format;
+  std::string_view name;     ///< the `--format` value
+  bool development_channel;  ///< needs `-Z unstable-options`
+  bool machine_readable;     ///< standard output holds the format's document alone
+  std::unique_ptr<RunListener> (*make)(const ReportSettings& settings);
+};
+
+/// Every format, in the order `--format` help lists them.
+std::span<const FormatEntry> format_table();
+
+/// The entry named `name`, or null.
+const FormatEntry* find_format(std::string_view name);
+
+/// The entry of `format`.
+const FormatEntry& format_entry(OutputFormat format);
+
+}  // namespace testrun

@@ -1,0 +1,87 @@
+#include "testrun/reporters/json_report.hpp"
+
+#include <string>
+
+#include "testrun/reporters/json_string.hpp"
+#include "testrun/seconds_text.hpp"
+
+namespace testrun {
+namespace {
+
+// Microseconds are finer than any clock a case is worth measuring with.
+constexpr int elapsed_decimals = 6;
+
+std::string_view outcome_name(CaseOutcome outcome) {
+  switch (outcome) {
+    case CaseOutcome::Passed:
+      return "ok";
+    case CaseOutcome::Failed:
+      return "failed";
+    case CaseOutcome::Ignored:
+      break;
+  }
+  return "ignored";
+}
+
+std::string test_event(std::string_view event, std::string_view name) {
+  return R"({"type":"test","event":")" + std::string(event) + R"(","name":)" + json_string(name);
+}
+
+}  // namespace
+
+void JsonReport::cases_listed(const CasesListed& event) {
+  std::string text;
+  for (const SelectedCase& selected : event.cases)
+    text += test_event("listed", selected.descriptor->name) + "}\n";
+  text += R"({"type":"suite","event":"listed","tests":)" + std::to_string(event.cases.size()) +
+          R"(,"benchmarks":0})" + "\n";
+  out_.write(text);
+}
+
+void JsonReport::suite_started(const SuiteStarted& event) {
+  std::string line =
+      R"({"type":"suite","event":"started","test_count":)" + std::to_string(event.selected);
+  // A string, as the seed may be past the integers a double holds exactly.
+  if (event.shuffle_seed)
+    line += R"(,"shuffle_seed":")" + std::to_string(*event.shuffle_seed) + "\"";
+  out_.write(line + "}\n");
+}
+
+void JsonReport::case_started(const CaseDescriptor& descriptor) {
+  out_.write(test_event("started", descriptor.name) + "}\n");
+}
+
+void JsonReport::case_still_running(const CaseDescriptor& descriptor,
+                                    std::chrono::seconds running) {
+  out_.write(test_event("still_running", descriptor.name) + R"(,"seconds":)" +
+             std::to_string(running.count()) + "}\n");
+}
+
+void JsonReport::case_finished(const CaseFinished& event) {
+  const CaseDescriptor& descriptor = *event.descriptor;
+  std::string line = test_event("finished", descriptor.name);
+  line += R"(,"outcome":")" + std::string(outcome_name(event.outcome)) + "\"";
+  line += R"(,"elapsed":)" + seconds_text(event.elapsed, elapsed_decimals);
+  line += R"(,"output":)" + json_string(event.output);
+  if (event.outcome == CaseOutcome::Ignored && descriptor.ignore_message) {
+    line += R"(,"reason":)" + json_string(*descriptor.ignore_message);
+  }
+  if (event.failure) {
+    const FailureDetail& failure = *event.failure;
+    line += R"(,"message":)" + json_string(failure.message);
+    line += R"(,"position":{"file":)" + json_string(failure.path) + R"(,"line":)" +
+            std::to_string(failure.line) + R"(,"column":)" + std::to_string(failure.column) + "}";
+  }
+  out_.write(line + "}\n");
+}
+
+void JsonReport::suite_finished(const SuiteFinished& event) {
+  out_.write(R"({"type":"suite","event":"finished","outcome":")" +
+             std::string(event.failed == 0 ? "ok" : "failed") + R"(","passed":)" +
+             std::to_string(event.passed) + R"(,"failed":)" + std::to_string(event.failed) +
+             R"(,"ignored":)" + std::to_string(event.ignored) + R"(,"measured":0,"filtered_out":)" +
+             std::to_string(event.filtered_out) + R"(,"elapsed":)" +
+             seconds_text(event.elapsed, elapsed_decimals) + "}\n");
+}
+
+}  // namespace testrun

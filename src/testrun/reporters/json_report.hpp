@@ -1,0 +1,24 @@
+#pragma once
+// `--format json`: one JSON object per line, written as the events happen.
+
+#include "testrun/reporters/report_settings.hpp"
+#include "testrun/run_events.hpp"
+
+namespace testrun {
+
+class JsonReport final : public RunListener {
+ public:
+  explicit JsonReport(const ReportSettings& settings) : out_(settings.out) {}
+  void cases_listed(const CasesListed& event) override;
+  void suite_started(const SuiteStarted& event) override;
+  void case_started(const CaseDescriptor& descriptor) override;
+  void case_still_running(const CaseDescriptor& descriptor, std::chrono::seconds running) override;
+  void case_finished(const CaseFinished& event) override;
+  void suite_finished(const SuiteFinished& event) override;
+  bool broken() const override { return out_.failed(); }
+
+ private:
+  OutputWriter& out_;
+};
+
+}  // namespace testrun

@@ -1,0 +1,26 @@
+#pragma once
+// The default console format: one line per case, "test NAME ... ok".
+
+#include <optional>
+
+#include "testrun/reporters/console_report.hpp"
+#include "testrun/time_thresholds.hpp"
+
+namespace testrun {
+
+class PrettyReport final : public ConsoleReport {
+ public:
+  explicit PrettyReport(const ReportSettings& settings)
+      : ConsoleReport(settings), report_time_(settings.report_time) {}
+  void cases_listed(const CasesListed& event) override;
+  void case_started(const CaseDescriptor& descriptor) override;
+  void case_still_running(const CaseDescriptor& descriptor, std::chrono::seconds running) override;
+
+ private:
+  void show_result(const CaseFinished& event) override;
+  std::string time_mark(const CaseFinished& event) const;
+
+  std::optional<TimeThresholds> report_time_;
+};
+
+}  // namespace testrun

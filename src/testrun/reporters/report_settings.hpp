@@ -1,0 +1,23 @@
+#pragma once
+// What every format is built from; each takes the parts it needs.
+
+#include <optional>
+#include <string>
+
+#include "testrun/console_style.hpp"
+#include "testrun/output_writer.hpp"
+#include "testrun/time_thresholds.hpp"
+
+namespace testrun {
+
+struct ReportSettings {
+  OutputWriter& out;  ///< standard output
+  ConsoleStyle style{false};
+  bool show_output = false;
+  /// Set with `--report-time`: result lines show times, judged by these thresholds.
+  std::optional<TimeThresholds> report_time;
+  /// The suite's name (its program's file name) where a format names the suite.
+  std::string suite_name;
+};
+
+}  // namespace testrun

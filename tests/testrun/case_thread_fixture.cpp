@@ -1,0 +1,64 @@
+// A suite whose cases lean on what their thread offers: a stack as deep as the main
+// thread's, and capture of every write, down to single characters.
+
+#include <cstdio>
+#include <iostream>
+#include <vector>
+
+#include "testrun/case.hpp"
+#include "testrun/runner.hpp"
+
+namespace {
+
+constexpr std::string_view source = "tests/testrun/case_thread_fixture.cpp";
+
+// About 1 KiB per level that the optimiser can neither drop nor turn into a loop:
+// the bytes are volatile and read again after the deeper call returns.
+int recurse(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  frame[sizeof frame - 1] = 1;
+  const int deeper = depth > 0 ? recurse(depth - 1) : 0;
+  return deeper + frame[sizeof frame - 1];
+}
+
+// Deeper than a 1 MiB stack allows, well within the main thread's 8 MiB.
+void deep_recursion() {
+  constexpr int depth = 1100;
+  if (recurse(depth) != depth + 1) testrun::fail("the recursion lost a level", {source, 28, 36});
+}
+
+// A stream writes a lone character through a different path than a string.
+void single_characters() {
+  std::cout << 'c' << 'h';
+  std::cout.put('a');
+  std::cout << std::endl;
+  std::cerr << 'e' << std::endl;
+  std::clog.put('l');
+  std::clog << '\n';
+  std::putchar('p');
+  std::fputc('\n', stdout);
+}
+
+testrun::CaseDescriptor make(std::string_view name, void (*body)(), std::uint32_t line) {
+  testrun::CaseDescriptor descriptor;
+  descriptor.name = name;
+  descriptor.source_path = source;
+  descriptor.start_line = line;
+  descriptor.start_column = 6;
+  descriptor.end_line = line;
+  descriptor.end_column = static_cast<std::uint32_t>(6 + name.size());
+  descriptor.kind = testrun::CaseKind::Integration;
+  descriptor.body = body;
+  return descriptor;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static const std::vector<testrun::CaseDescriptor> cases{
+      make("deep_recursion", deep_recursion, 26),
+      make("single_characters", single_characters, 32),
+  };
+  return testrun::run_suite(argc, argv, cases);
+}

@@ -1,0 +1,334 @@
+// The development channel run for real on the fixture suite: the JSON and JUnit
+// reports read back by independent parsers, the shuffled order, case times and
+// their thresholds, and benchmark runs.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/subprocess.hpp"
+
+namespace {
+
+using test_support::Finished;
+using test_support::lines_of;
+
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+// Counts of the whole fixture run: passed, failed, ignored.
+constexpr std::string_view whole_run_counts = "105 7 3\n";
+
+Finished fixture(std::vector<std::string> args, Environment environment = {}) {
+  args.insert(args.begin(), TESTRUN_FIXTURE_PATH);
+  return test_support::run_process({std::move(args), std::move(environment)});
+}
+
+// A run on the development channel, with `-Z unstable-options` given.
+Finished unstable(std::vector<std::string> args, Environment environment = {}) {
+  args.insert(args.begin(), "-Zunstable-options");
+  environment.emplace("TESTRUN_UNSTABLE", "1");
+  return fixture(std::move(args), std::move(environment));
+}
+
+// A file that lives as long as the test that wrote it.
+class TemporaryFile {
+ public:
+  TemporaryFile(std::string_view name, const std::string& contents)
+      : path_(::testing::TempDir() + "testrun_" + std::to_string(::getpid()) + "_" +
+              std::string(name)) {
+    std::ofstream(path_, std::ios::binary) << contents;
+  }
+  ~TemporaryFile() { std::filesystem::remove(path_); }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Runs a tool found on PATH; status 127 when it is not installed.
+Finished tool(std::vector<std::string> args) {
+  args.insert(args.begin(), "/usr/bin/env");
+  return test_support::run_process({std::move(args), {}});
+}
+
+Finished check_report(std::string_view kind, const std::string& path) {
+  return tool({"python3", TESTRUN_REPORT_CHECKER, std::string(kind), path});
+}
+
+// Names in the order of their "started" events.
+std::vector<std::string> started_order(const Finished& json_run) {
+  constexpr std::string_view prefix = R"({"type":"test","event":"started","name":")";
+  std::vector<std::string> names;
+  for (const std::string& line : lines_of(json_run.out)) {
+    if (line.starts_with(prefix))
+      names.push_back(line.substr(prefix.size(), line.size() - prefix.size() - 2));
+  }
+  return names;
+}
+
+TEST(JsonReport, EveryLineParsesAndTheCountsEqualTheSummary) {
+  const Finished run = unstable({"--format", "json"});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(run.err, "");
+  // Control characters are escaped, never written raw, so each event is one line.
+  for (const std::string& line : lines_of(run.out)) {
+    EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x20;
+    })) << line;
+  }
+  EXPECT_NE(run.out.find(R"("output":"esc \u001b[31mred\u001b[0m ]]> <tag a=\"1\"> & ' \u007f )"
+                         "\xEF\xBF\xBD\xEF\xBF\xBD"),
+            std::string::npos);
+  EXPECT_NE(
+      run.out.find(
+          R"("message":"hostile \"message\" ]]></failure>\u001b\u0000)"
+          "\xEF\xBF\xBD"
+          R"(\nsecond line","position":{"file":"tests/testrun/fixture_suite.cpp","line":60,"column":3}})"),
+      std::string::npos);
+
+  const TemporaryFile report("report.jsonl", run.out);
+  const Finished check = check_report("json", report.path());
+  if (check.status == 127) GTEST_SKIP() << "python3 is not installed: " << check.err;
+  EXPECT_EQ(check.out, whole_run_counts);
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_NE(fixture({}).out.find("test result: FAILED. 105 passed; 7 failed; 3 ignored;"),
+            std::string::npos);
+}
+
+TEST(JsonReport, ListsAndNamesTheSeed) {
+  EXPECT_EQ(unstable({"--format", "json", "--list", "throw_"}).out,
+            "{\"type\":\"test\",\"event\":\"listed\",\"name\":\"throw_int\"}\n"
+            "{\"type\":\"test\",\"event\":\"listed\",\"name\":\"throw_runtime_error\"}\n"
+            "{\"type\":\"suite\",\"event\":\"listed\",\"tests\":2,\"benchmarks\":0}\n");
+  const Finished run =
+      unstable({"--format", "json", "--shuffle-seed", "18446744073709551615", "pass_000"});
+  EXPECT_TRUE(
+      run.out.starts_with("{\"type\":\"suite\",\"event\":\"started\",\"test_count\":1,\"shuffle_"
+                          "seed\":\"18446744073709551615\"}\n"))
+      << run.out;
+}
+
+TEST(JunitReport, ValidatesAgainstTheSchemaAndCountsEqualTheSummary) {
+  // The log file's warning must not get into the document.
+  const std::string log =
+      ::testing::TempDir() + "testrun_junit_" + std::to_string(::getpid()) + ".log";
+  const Finished run = unstable({"--format", "junit", "--logfile", log});
+  std::filesystem::remove(log);
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(run.err, "warning: `--logfile` is deprecated\n");
+  EXPECT_TRUE(run.out.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites "))
+      << run.out;
+  EXPECT_TRUE(run.out.ends_with("</testsuite>\n</testsuites>\n"));
+  // Forbidden characters are shown, markup and the CDATA end are inert.
+  EXPECT_NE(run.out.find("<system-out>esc \\x1b[31mred\\x1b[0m ]]&gt; &lt;tag a=&quot;1&quot;&gt; "
+                         "&amp; &apos; \x7f "
+                         "\xEF\xBF\xBD\xEF\xBF\xBD \\u{fffe} \\x01\\x00 cr&#13;\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(
+      run.out.find(
+          "<failure type=\"failure\" message=\"hostile &quot;message&quot; ]]&gt;&lt;/failure&gt;"
+          "\\x1b\\x00\xEF\xBF\xBD\">thread &apos;print_hostile_bytes&apos;"),
+      std::string::npos)
+      << run.out;
+  EXPECT_NE(
+      run.out.find("<testcase classname=\"testrun_fixture\" name=\"ignored_case\" time=\"0.000\">\n"
+                   "      <skipped message=\"not today\"/>\n"),
+      std::string::npos);
+
+  const TemporaryFile report("report.xml", run.out);
+  const Finished check = check_report("junit", report.path());
+  if (check.status == 127) GTEST_SKIP() << "python3 is not installed: " << check.err;
+  EXPECT_EQ(check.out, whole_run_counts);
+  EXPECT_EQ(check.status, 0) << check.err;
+
+  if (!std::filesystem::exists(TESTRUN_JUNIT_SCHEMA)) {
+    GTEST_SKIP() << "the JUnit schema is not at " << TESTRUN_JUNIT_SCHEMA;
+  }
+  const Finished valid =
+      tool({"xmllint", "--noout", "--schema", TESTRUN_JUNIT_SCHEMA, report.path()});
+  if (valid.status == 127)
+    GTEST_SKIP() << "xmllint is not installed (Debian package libxml2-utils)";
+  EXPECT_EQ(valid.status, 0) << valid.err;
+}
+
+TEST(Shuffle, TheSeedAloneFixesTheOrder) {
+  const std::vector<std::string> args{"--format", "json", "--test-threads", "1", "pass_"};
+  const auto order = [&](std::string seed, std::vector<std::string> extra = {}) {
+    std::vector<std::string> words = args;
+    words.insert(words.end(), {"--shuffle-seed", std::move(seed)});
+    words.insert(words.end(), extra.begin(), extra.end());
+    return started_order(unstable(words));
+  };
+  const std::vector<std::string> first = order("42");
+  ASSERT_EQ(first.size(), 100U);
+  EXPECT_FALSE(std::is_sorted(first.begin(), first.end()));
+  EXPECT_EQ(order("42"), first);
+  EXPECT_NE(order("43"), first);
+
+  // A filtered run keeps the relative order of the whole run.
+  std::vector<std::string> kept;
+  std::copy_if(first.begin(), first.end(), std::back_inserter(kept), [](const std::string& name) {
+    return name.starts_with("pass_01") || name == "pass_099";
+  });
+  EXPECT_EQ(order("42", {"--skip", "pass_00",  "--skip", "pass_02",  "--skip", "pass_03",
+                         "--skip", "pass_04",  "--skip", "pass_05",  "--skip", "pass_06",
+                         "--skip", "pass_07",  "--skip", "pass_08",  "--skip", "pass_090",
+                         "--skip", "pass_091", "--skip", "pass_092", "--skip", "pass_093",
+                         "--skip", "pass_094", "--skip", "pass_095", "--skip", "pass_096",
+                         "--skip", "pass_097", "--skip", "pass_098"}),
+            kept);
+
+  // A chosen seed is shown so that the run can be repeated with it.
+  const Finished chosen = unstable({"--shuffle", "--test-threads", "1", "pass_"});
+  const std::vector<std::string> lines = lines_of(chosen.out);
+  ASSERT_GE(lines.size(), 3U);
+  ASSERT_TRUE(lines[2].starts_with("shuffle seed: ")) << chosen.out;
+  const std::string seed = lines[2].substr(14);
+  std::vector<std::string> pretty_order;
+  for (const std::string& line : lines) {
+    if (line.starts_with("test pass_")) pretty_order.push_back(line.substr(5, 8));
+  }
+  EXPECT_EQ(order(seed), pretty_order);
+}
+
+TEST(Shuffle, BadSeedsAreRefused) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"x", "invalid digit found in string"},
+      {"", "cannot parse integer from empty string"},
+      {"18446744073709551616", "number too large to fit in target type"},
+  };
+  for (const auto& [seed, reason] : rows) {
+    const Finished run = unstable({"--shuffle-seed", seed});
+    EXPECT_EQ(run.err, "error: argument for --shuffle-seed must be a whole number (error: " +
+                           reason + ")\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.status, 101);
+  }
+}
+
+TEST(CaseTimes, ReportTimeMarksCasesPastTheirThresholds) {
+  struct Row {
+    std::string thresholds;
+    std::string mark;
+  };
+  const Row rows[] = {
+      {"1,100000", " (warning: over 1ms)\n"},
+      {"1,5", " (critical: over 5ms)\n"},
+      {"0,0", " (critical: over 0ms)\n"},
+  };
+  for (const Row& row : rows) {
+    const Finished run = unstable({"--report-time", "--test-threads", "1", "slow_case"},
+                                  {{"TESTRUN_INTEGRATION_TIME", row.thresholds}});
+    const std::size_t at = run.out.find("test slow_case ... ok <0.");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const std::string line = run.out.substr(at, run.out.find('\n', at) + 1 - at);
+    ASSERT_GT(line.size(), 28U);
+    // Three decimals, then the mark.
+    EXPECT_TRUE(std::all_of(line.begin() + 25, line.begin() + 28, [](char c) {
+      return c >= '0' && c <= '9';
+    })) << line;
+    EXPECT_EQ(line.substr(28), "s>" + row.mark) << line;
+    EXPECT_EQ(run.status, 0);
+  }
+  // Under the thresholds: the time alone; coloured only when marked.
+  const Finished quick = unstable({"--report-time", "--color", "always", "pass_000", "slow_case"},
+                                  {{"TESTRUN_INTEGRATION_TIME", "10000,20000"}});
+  EXPECT_NE(quick.out.find("test pass_000 ... \x1b[32mok\x1b[0m <0.000s>\n"), std::string::npos)
+      << quick.out;
+  const Finished marked = unstable({"--report-time", "--color", "always", "slow_case"},
+                                   {{"TESTRUN_INTEGRATION_TIME", "1,5"}});
+  EXPECT_NE(marked.out.find("ok\x1b[0m \x1b[31m<0.0"), std::string::npos) << marked.out;
+  EXPECT_NE(marked.out.find("s> (critical: over 5ms)\x1b[0m\n"), std::string::npos) << marked.out;
+}
+
+TEST(CaseTimes, EnsureTimeFailsACasePastItsCriticalThreshold) {
+  const Finished run = unstable({"--ensure-time", "--test-threads", "1", "slow_case", "pass_000"},
+                                {{"TESTRUN_INTEGRATION_TIME", "1,5"}});
+  EXPECT_NE(run.out.find("test slow_case ... FAILED\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("---- slow_case stdout ----\n\nerror: the case took 0.0"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("s, past the critical time of 5ms for integration cases\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("test result: FAILED. 1 passed; 1 failed;"), std::string::npos) << run.out;
+  EXPECT_EQ(run.status, 101);
+  // The defaults leave a 30 ms integration case alone.
+  EXPECT_EQ(unstable({"--ensure-time", "slow_case"}).status, 0);
+  // A failure is in the JSON report with its message and the case's position.
+  const Finished json = unstable({"--ensure-time", "--format", "json", "slow_case"},
+                                 {{"TESTRUN_INTEGRATION_TIME", "0,1"}});
+  EXPECT_NE(json.out.find("\"message\":\"the case took 0.0"), std::string::npos) << json.out;
+  EXPECT_NE(
+      json.out.find("past the critical time of 1ms for integration cases\",\"position\":{\"file\":"
+                    "\"tests/testrun/fixture_suite.cpp\",\"line\":62,\"column\":4}}"),
+      std::string::npos)
+      << json.out;
+}
+
+TEST(CaseTimes, BadThresholdsStopTheRunLikeABadThreadCount) {
+  for (const std::string value : {"5", "5,", ",5", "a,b", "10,5", "1,2,3", ""}) {
+    for (const char* option : {"--report-time", "--ensure-time"}) {
+      const Finished run = unstable({option, "pass_000"}, {{"TESTRUN_UNIT_TIME", value}});
+      EXPECT_NE(run.err.find("\nthread 'main' ("), std::string::npos) << value;
+      EXPECT_NE(run.err.find(
+                    "TESTRUN_UNIT_TIME is `" + value +
+                    "`, should be WARN_MS,CRITICAL_MS: two whole numbers of milliseconds with the "
+                    "first not above the second\n"),
+                std::string::npos)
+          << run.err;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.status, 101);
+    }
+  }
+  // Without either option the variables are never read.
+  EXPECT_EQ(unstable({"pass_000"}, {{"TESTRUN_UNIT_TIME", "bad"}}).status, 0);
+}
+
+TEST(CaseTimes, ReportTimeIsRefusedWithTheTerseFormat) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--report-time", "-q"}, {"--format", "terse", "--report-time"}}) {
+    const Finished run = unstable(args);
+    EXPECT_EQ(run.err, "error: the option --report-time is not available with --format=terse\n");
+    EXPECT_EQ(run.status, 101);
+  }
+}
+
+TEST(Bench, NoBenchmarksMeansNoCaseRuns) {
+  const Finished run = fixture({"--bench"});
+  EXPECT_TRUE(run.out.starts_with(
+      "\nrunning 0 tests\n\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; "
+      "115 filtered out; finished in "))
+      << run.out;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(fixture({"--bench", "--list"}).out, "0 tests, 0 benchmarks\n");
+  // With --test as well, the tests run.
+  EXPECT_NE(fixture({"--bench", "--test", "pass_000"}).out.find("test pass_000 ... ok\n"),
+            std::string::npos);
+}
+
+TEST(DevelopmentChannel, OnlyTheValueOneSwitchesItOn) {
+  for (const std::string value : {"yes", "", "0", "true", " 1", "1 ", "01"}) {
+    const Finished run =
+        fixture({"-Z", "unstable-options", "pass_000"}, {{"TESTRUN_UNSTABLE", value}});
+    EXPECT_EQ(run.err,
+              "error: the option `Z` is accepted only on the development channel (set "
+              "TESTRUN_UNSTABLE=1 to "
+              "switch to it)\n")
+        << "TESTRUN_UNSTABLE=" << value;
+    EXPECT_EQ(run.status, 101);
+  }
+  EXPECT_EQ(fixture({"-Z", "unstable-options", "pass_000"}, {{"TESTRUN_UNSTABLE", "1"}}).status, 0);
+}
+
+}  // namespace
