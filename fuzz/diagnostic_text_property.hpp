@@ -33,7 +33,8 @@ inline PropertyFailure diagnostic_text_property(const std::uint8_t* data, std::s
   // An optional and a one-element list wrap the same rendering.
   PROPERTY_CHECK(corvane::diagnostic_text(std::optional<std::string>(std::string(text))) ==
                  "Some(" + rendered + ")");
-  PROPERTY_CHECK(corvane::diagnostic_text(std::vector<std::string>{std::string(text)}) == "[" + rendered + "]");
+  PROPERTY_CHECK(corvane::diagnostic_text(std::vector<std::string>{std::string(text)}) ==
+                 "[" + rendered + "]");
   return std::nullopt;
 }
 

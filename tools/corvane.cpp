@@ -21,7 +21,8 @@ constexpr int kExitParseError = 2;
 
 // Writes all of `text` and flushes; false (with errno set) when the stream failed.
 bool write_all(std::FILE* stream, std::string_view text) {
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream) != text.size()) return false;
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream) != text.size())
+    return false;
   return std::fflush(stream) == 0;
 }
 

@@ -75,17 +75,41 @@ struct Arg {
     return a;
   }
 
-  constexpr Arg with_short(char c) const { Arg a = *this; a.short_name = c; return a; }
-  constexpr Arg with_required(bool r = true) const { Arg a = *this; a.required = r; return a; }
-  constexpr Arg with_type(ValueType t) const { Arg a = *this; a.type = t; return a; }
-  constexpr Arg with_action(Action act) const { Arg a = *this; a.action = act; return a; }
+  constexpr Arg with_short(char c) const {
+    Arg a = *this;
+    a.short_name = c;
+    return a;
+  }
+  constexpr Arg with_required(bool r = true) const {
+    Arg a = *this;
+    a.required = r;
+    return a;
+  }
+  constexpr Arg with_type(ValueType t) const {
+    Arg a = *this;
+    a.type = t;
+    return a;
+  }
+  constexpr Arg with_action(Action act) const {
+    Arg a = *this;
+    a.action = act;
+    return a;
+  }
   constexpr Arg with_count(std::uint32_t min, std::uint32_t max) const {
     Arg a = *this;
     a.count = {min, max};
     return a;
   }
-  constexpr Arg with_help(std::string_view h) const { Arg a = *this; a.help = h; return a; }
-  constexpr Arg with_default(std::string_view d) const { Arg a = *this; a.default_value = d; return a; }
+  constexpr Arg with_help(std::string_view h) const {
+    Arg a = *this;
+    a.help = h;
+    return a;
+  }
+  constexpr Arg with_default(std::string_view d) const {
+    Arg a = *this;
+    a.default_value = d;
+    return a;
+  }
 
   constexpr bool is_positional() const { return long_name.empty() && short_name == '\0'; }
   constexpr bool takes_value() const { return action != Action::SetTrue; }
@@ -171,14 +195,26 @@ struct Command {
 
   constexpr explicit Command(std::string_view command_name = {}) : name(command_name) {}
 
-  constexpr Command with_about(std::string_view a) const { Command c = *this; c.about = a; return c; }
+  constexpr Command with_about(std::string_view a) const {
+    Command c = *this;
+    c.about = a;
+    return c;
+  }
   constexpr Command with_long_about(std::optional<std::string_view> a) const {
     Command c = *this;
     c.long_about = a;
     return c;
   }
-  constexpr Command with_aliases(std::span<const Alias> a) const { Command c = *this; c.aliases = a; return c; }
-  constexpr Command with_hidden(bool h = true) const { Command c = *this; c.hidden = h; return c; }
+  constexpr Command with_aliases(std::span<const Alias> a) const {
+    Command c = *this;
+    c.aliases = a;
+    return c;
+  }
+  constexpr Command with_hidden(bool h = true) const {
+    Command c = *this;
+    c.hidden = h;
+    return c;
+  }
   constexpr Command with_subcommand_required(bool r = true) const {
     Command c = *this;
     c.subcommand_required = r;
@@ -189,8 +225,16 @@ struct Command {
     c.help_when_empty = h;
     return c;
   }
-  constexpr Command with_group(ArgGroup g) const { Command c = *this; c.group = g; return c; }
-  constexpr Command with_args(std::span<const Arg> a) const { Command c = *this; c.args = a; return c; }
+  constexpr Command with_group(ArgGroup g) const {
+    Command c = *this;
+    c.group = g;
+    return c;
+  }
+  constexpr Command with_args(std::span<const Arg> a) const {
+    Command c = *this;
+    c.args = a;
+    return c;
+  }
   /// Sets the subcommands to the `n` commands at `first`, in place of any before.
   /// (`std::span<const Command>` cannot be a member of the type it names, hence the
   /// pointer and size.)

@@ -2,6 +2,7 @@
 
 #include "arg_text.hpp"
 #include "quote.hpp"
+#include "suggestion.hpp"
 
 namespace argparse::detail {
 
@@ -18,8 +19,9 @@ std::string names_list(std::span<const Arg* const> args) {
 
 }  // namespace
 
-ParseError unknown_argument(std::string_view word) {
-  return ParseError::make(ParseErrorKind::UnknownArgument, "unknown argument " + quoted(word));
+ParseError unknown_argument(std::string_view word, const Command& level) {
+  return ParseError::make(ParseErrorKind::UnknownArgument, "unknown argument " + quoted(word))
+      .with_suggestion(similar_option(level, word));
 }
 
 ParseError unexpected_positional(std::string_view word) {
@@ -27,9 +29,10 @@ ParseError unexpected_positional(std::string_view word) {
                           "unexpected positional argument " + quoted(word));
 }
 
-ParseError unrecognized_subcommand(std::string_view word) {
+ParseError unrecognized_subcommand(std::string_view word, const Command& level) {
   return ParseError::make(ParseErrorKind::UnrecognizedSubcommand,
-                          "unrecognized subcommand " + quoted(word));
+                          "unrecognized subcommand " + quoted(word))
+      .with_suggestion(similar_subcommand(level, word));
 }
 
 ParseError invalid_value(const Arg& arg, std::string_view value, ValueProblem problem) {
@@ -94,9 +97,16 @@ ParseError help_on_empty(std::string help) {
   return ParseError::make(ParseErrorKind::HelpOnEmpty, std::move(help));
 }
 
-std::string rendered_error(std::string_view message, std::string_view usage) {
+std::string rendered_error(std::string_view message, std::string_view usage,
+                           std::string_view suggestion) {
   std::string out = "error: ";
   out += message;
+  if (!suggestion.empty()) {
+    // Definition names are shown as declared, like every name from the tree.
+    out += "\n  did you mean '";
+    out += suggestion;
+    out += "'?";
+  }
   out += "\n\nUsage: ";
   out += usage;
   out += "\n\nFor more information, try '--help'.\n";

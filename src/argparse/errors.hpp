@@ -13,12 +13,14 @@
 
 namespace argparse::detail {
 
-/// "unknown argument '--version'": an option or flag the command does not have.
-ParseError unknown_argument(std::string_view word);
+/// "unknown argument '--version'": an option or flag that `level` does not have, with
+/// a near long option of `level` as suggestion.
+ParseError unknown_argument(std::string_view word, const Command& level);
 /// "unexpected positional argument 'extra'": no positional argument is left to fill.
 ParseError unexpected_positional(std::string_view word);
-/// "unrecognized subcommand 'foobar'".
-ParseError unrecognized_subcommand(std::string_view word);
+/// "unrecognized subcommand 'foobar'", with a near shown subcommand of `level` as
+/// suggestion.
+ParseError unrecognized_subcommand(std::string_view word, const Command& level);
 /// "invalid value 'abc' for '--timeout <TIMEOUT>': not a decimal number"; kind
 /// InvalidUtf8 when the problem is the encoding, InvalidValue otherwise.
 ParseError invalid_value(const Arg& arg, std::string_view value, ValueProblem problem);
@@ -44,8 +46,10 @@ ParseError help_requested(std::string help);
 /// The help-when-empty outcome; the message is the help itself.
 ParseError help_on_empty(std::string help);
 
-/// The text a user sees for an error: "error: " + message, an empty line,
+/// The text a user sees for an error: "error: " + message, the line
+/// "  did you mean '<suggestion>'?" when there is a suggestion, an empty line,
 /// "Usage: " + usage, an empty line and a hint to try `--help`.
-std::string rendered_error(std::string_view message, std::string_view usage);
+std::string rendered_error(std::string_view message, std::string_view usage,
+                           std::string_view suggestion = {});
 
 }  // namespace argparse::detail

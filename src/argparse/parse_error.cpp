@@ -39,13 +39,24 @@ std::string_view to_string(ParseErrorKind kind) {
 
 ParseError::ParseError(ParseErrorKind kind, std::string message)
     : kind_(kind), message_(std::move(message)) {
+  render();
+}
+
+void ParseError::render() {
+  // The message of a help outcome is the help itself, shown as it is.
   if (is_help()) {
     rendered_ = message_;
-    return;
+  } else if (!usage_.empty()) {
+    rendered_ = detail::rendered_error(message_, usage_, suggestion_);
+  } else {
+    static constexpr std::string_view lead = "error: ";
+    rendered_.clear();
+    rendered_.reserve(lead.size() + message_.size() + 1);
+    rendered_.append(lead).append(message_);
+    if (!suggestion_.empty())
+      rendered_.append("\n  did you mean '").append(suggestion_).append("'?");
+    rendered_.push_back('\n');
   }
-  static constexpr std::string_view lead = "error: ";
-  rendered_.reserve(lead.size() + message_.size() + 1);
-  rendered_.append(lead).append(message_).push_back('\n');
 }
 
 bool ParseError::is_help() const {
@@ -58,13 +69,21 @@ ParseError ParseError::make(ParseErrorKind kind, std::string message) {
 
 void ParseError::format(const Command& command, std::span<const std::string_view> path,
                         std::string_view bin_name) {
-  // The message of a help outcome is the help itself, shown as it is.
   if (is_help()) return;
-  rendered_ = detail::rendered_error(message_, detail::usage_line(command, bin_name, path));
+  usage_ = detail::usage_line(command, bin_name, path);
+  render();
 }
 
 void ParseError::format(const Command& command, std::string_view bin_name) {
   format(command, {}, bin_name.empty() ? command.name : bin_name);
+}
+
+ParseError ParseError::with_suggestion(std::optional<std::string> name) && {
+  if (name) {
+    suggestion_ = std::move(*name);
+    render();
+  }
+  return std::move(*this);
 }
 
 ParseError ParseError::formatted(const Command& command, std::string_view bin_name) && {

@@ -2,6 +2,7 @@
 // The failure outcome of a parse: a kind, a message, and the text to show a user.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,12 @@ class ParseError {
   ParseErrorKind kind() const { return kind_; }
   const std::string& message() const { return message_; }
   const std::string& rendered() const { return rendered_; }
+  /// A shown name near the refused word, which the rendered text offers on a line after
+  /// the message; empty for none. The message itself never mentions it.
+  const std::string& suggestion() const { return suggestion_; }
+
+  /// This error with `name`, when there is one, as its suggestion.
+  ParseError with_suggestion(std::optional<std::string> name) &&;
 
   /// Renders this error against `command`: its usage line, starting with `bin_name` and
   /// the names of `path` (the subcommands that lead from the root to `command`). Kind and
@@ -60,10 +67,14 @@ class ParseError {
  private:
   ParseError(ParseErrorKind kind, std::string message);
   bool is_help() const;
+  // The rendered text from the other fields, so that it is never out of step with them.
+  void render();
 
   ParseErrorKind kind_;
   std::string message_;
   std::string rendered_;
+  std::string suggestion_;
+  std::string usage_;  ///< the usage line once formatted; empty before
 };
 
 }  // namespace argparse

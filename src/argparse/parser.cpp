@@ -108,7 +108,7 @@ class Engine {
       ++positional_cursor_;
     }
     if (positional_cursor_ == cmd.args.size()) {
-      return may_select ? detail::unrecognized_subcommand(word)
+      return may_select ? detail::unrecognized_subcommand(word, cmd)
                         : detail::unexpected_positional(word);
     }
     if (Failure f = store(positional_cursor_, word)) return f;
@@ -158,14 +158,14 @@ class Engine {
       if (w.attached) return detail::unexpected_value(detail::help_flag, *w.attached);
       return help_of_current_level();
     }
-    return detail::unknown_argument(word);
+    return detail::unknown_argument(word, command());
   }
 
   Failure short_option(const Word& w, std::string_view word, std::size_t& i) {
     const char letter = w.name.front();
     const Arg* arg = detail::find_short(command(), letter);
     const bool builtin_help = arg == nullptr && letter == detail::help_short_name;
-    if (arg == nullptr && !builtin_help) return detail::unknown_argument(word);
+    if (arg == nullptr && !builtin_help) return detail::unknown_argument(word, command());
 
     const Arg& target = builtin_help ? detail::help_flag : *arg;
     std::optional<std::string_view> value = w.attached;
@@ -173,7 +173,7 @@ class Engine {
       value->remove_prefix(1);
     } else if (value && !target.takes_value()) {
       // Short flags are not bundled: "-hx" is one unknown word, not "-h -x".
-      return detail::unknown_argument(word);
+      return detail::unknown_argument(word, command());
     }
     if (builtin_help) {
       if (value) return detail::unexpected_value(detail::help_flag, *value);
@@ -192,7 +192,7 @@ class Engine {
     for (const std::string& name : names.value_or(std::vector<std::string>{})) {
       const Command* sub = detail::find_subcommand(*target, name);
       if (sub == nullptr) {
-        ParseError e = detail::unrecognized_subcommand(name);
+        ParseError e = detail::unrecognized_subcommand(name, *target);
         e.format(*target, path, bin_name_);
         return e;
       }

@@ -12,9 +12,26 @@ std::optional<std::string_view> variable(const char* name) {
   return std::string_view(value);
 }
 
+std::optional<std::string> optional_text(std::optional<std::string_view> value) {
+  if (!value) return std::nullopt;
+  return std::string(*value);
+}
+
 bool set_and_not_zero(const char* name) {
   const auto value = variable(name);
   return value && *value != "0";
+}
+
+ShardVariables read_shard_variables() {
+  ShardVariables shards;
+  shards.total = optional_text(variable(total_shards_variable));
+  shards.index = optional_text(variable(shard_index_variable));
+  if (shards.total || shards.index) return shards;
+  shards.total_name = gtest_total_shards_variable;
+  shards.index_name = gtest_shard_index_variable;
+  shards.total = optional_text(variable(gtest_total_shards_variable));
+  shards.index = optional_text(variable(gtest_shard_index_variable));
+  return shards;
 }
 
 }  // namespace
@@ -33,6 +50,8 @@ RunnerEnvironment read_environment() {
   }
   if (const auto value = variable(doc_time_variable)) environment.doc_time = std::string(*value);
   environment.dumb_terminal = variable("TERM") == std::string_view("dumb");
+  environment.shards = read_shard_variables();
+  environment.shard_status_file = optional_text(variable(shard_status_file_variable));
   return environment;
 }
 

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace testrun {
 
@@ -14,6 +15,22 @@ inline constexpr const char* unstable_variable = "TESTRUN_UNSTABLE";
 inline constexpr const char* unit_time_variable = "TESTRUN_UNIT_TIME";
 inline constexpr const char* integration_time_variable = "TESTRUN_INTEGRATION_TIME";
 inline constexpr const char* doc_time_variable = "TESTRUN_DOC_TIME";
+
+/// The sharding variables of build systems, and the same pair under the names that
+/// GoogleTest reads; a run uses one pair, the first when any of it is set.
+inline constexpr const char* total_shards_variable = "TEST_TOTAL_SHARDS";
+inline constexpr const char* shard_index_variable = "TEST_SHARD_INDEX";
+inline constexpr const char* gtest_total_shards_variable = "GTEST_TOTAL_SHARDS";
+inline constexpr const char* gtest_shard_index_variable = "GTEST_SHARD_INDEX";
+inline constexpr const char* shard_status_file_variable = "TEST_SHARD_STATUS_FILE";
+
+/// The pair of shard variables a run uses, with their names for messages.
+struct ShardVariables {
+  std::string_view total_name = total_shards_variable;
+  std::string_view index_name = shard_index_variable;
+  std::optional<std::string> total;
+  std::optional<std::string> index;
+};
 
 /// What the environment says, before any of it is validated.
 struct RunnerEnvironment {
@@ -27,6 +44,8 @@ struct RunnerEnvironment {
   std::optional<std::string> unit_time;         ///< TESTRUN_UNIT_TIME
   std::optional<std::string> integration_time;  ///< TESTRUN_INTEGRATION_TIME
   std::optional<std::string> doc_time;          ///< TESTRUN_DOC_TIME
+  ShardVariables shards;               ///< unread until a run needs them
+  std::optional<std::string> shard_status_file;  ///< TEST_SHARD_STATUS_FILE
 };
 
 /// Reads the variables of the current process.

@@ -28,6 +28,7 @@
 #include "testrun/reporters/logfile_report.hpp"
 #include "testrun/scheduler.hpp"
 #include "testrun/selection.hpp"
+#include "testrun/sharding.hpp"
 #include "testrun/shuffle.hpp"
 #include "testrun/thread_count.hpp"
 #include "testrun/time_thresholds.hpp"
@@ -109,8 +110,8 @@ std::string suite_name(int argc, const char* const* argv) {
   return path.empty() ? "tests" : ::text::repair_utf8(path);
 }
 
-int run_selection(const Options& options, Selection selection, const RunnerEnvironment& environment,
-                  const std::string& name) {
+int run_selection(const Options& options, Selection full_selection,
+                  const RunnerEnvironment& environment, const std::string& name) {
   OutputWriter out(1, stdout);
   std::optional<LogFile> log_file;
   if (options.logfile) {
@@ -124,7 +125,20 @@ int run_selection(const Options& options, Selection selection, const RunnerEnvir
 
   const auto threads = resolve_thread_count(options.test_threads, environment.threads,
                                             std::thread::hardware_concurrency());
-  if (const auto* bad = std::get_if<BadThreadCount>(&threads)) return stop_main_thread(bad->message);
+  if (const auto* bad = std::get_if<BadThreadCount>(&threads))
+    return stop_main_thread(bad->message);
+  const auto shard = resolve_shard(environment.shards);
+  if (const auto* bad = std::get_if<BadShard>(&shard)) return stop_main_thread(bad->message);
+  const auto& own_shard = std::get<std::optional<Shard>>(shard);
+  Selection selection =
+      own_shard ? shard_selection(full_selection, *own_shard) : std::move(full_selection);
+  // The one file written without --logfile, and only because the caller asked for it.
+  if (environment.shard_status_file) {
+    if (const int error = touch_shard_status_file(*environment.shard_status_file)) {
+      return refuse("cannot write the shard status file '" +
+                    display_text(*environment.shard_status_file) + "': " + error_text(error));
+    }
+  }
 
   std::optional<TimeThresholds> thresholds;
   if (options.report_time || options.ensure_time) {

@@ -118,8 +118,8 @@ TEST(Validate, AppendedTablesBeyondTheLimitAreReported) {
   }
   EXPECT_EQ(full.subcommands().size(), argparse::SubcommandList::max_tables);
   EXPECT_FALSE(full.subcommands().overflowed());
-  const Command two_tables = Command("t").with_more_subcommands(one_table).with_more_subcommands(
-      another_table);
+  const Command two_tables =
+      Command("t").with_more_subcommands(one_table).with_more_subcommands(another_table);
   EXPECT_TRUE(argparse::validate(two_tables).empty());
 
   Command too_many("t");

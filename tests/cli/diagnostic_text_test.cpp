@@ -76,7 +76,7 @@ TEST(DiagnosticText, TextEscapes) {
       {"above U+10FFFF", "\xf4\x90\x80\x80", R"(\x{f4}\x{90}\x{80}\x{80})"},
       // A four-byte form of a character that fits in fewer bytes is not UTF-8 either;
       // read as a character it would hide a NUL or a slash inside a word.
-      {"overlong four-byte NUL", "a\xf0\x80\x80\x80" "b", R"(a\x{f0}\x{80}\x{80}\x{80}b)"},
+      {"overlong four-byte NUL", "x\xf0\x80\x80\x80y", R"(x\x{f0}\x{80}\x{80}\x{80}y)"},
       {"overlong four-byte slash", "\xf0\x80\x80\xaf", R"(\x{f0}\x{80}\x{80}\x{af})"},
       {"overlong four-byte, highest", "\xf0\x8f\xbf\xbf", R"(\x{f0}\x{8f}\x{bf}\x{bf})"},
       {"text looking like a byte escape", "\\x{ff}", R"(\\x{ff})"},
@@ -88,9 +88,10 @@ TEST(DiagnosticText, TextEscapes) {
 }
 
 TEST(DiagnosticText, HandBuiltRecordWithOverlongBytes) {
-  const Commands record = Commands::Send{"a\xF0\x80\x80\x80" "b", std::nullopt, std::nullopt, false};
-  EXPECT_EQ(diagnostic_text(record),
-            R"(Send { target: "a\x{f0}\x{80}\x{80}\x{80}b", from: None, reply_to: None, deferred: false })");
+  const Commands record = Commands::Send{"x\xF0\x80\x80\x80y", std::nullopt, std::nullopt, false};
+  EXPECT_EQ(
+      diagnostic_text(record),
+      R"(Send { target: "x\x{f0}\x{80}\x{80}\x{80}y", from: None, reply_to: None, deferred: false })");
 }
 
 TEST(DiagnosticText, RecordsWithoutFieldsAreBareNames) {

@@ -69,8 +69,7 @@ Outcome run(const std::vector<std::string>& words, Stdout stdout_kind = Stdout::
 
   Outcome outcome;
   pid_t pid = -1;
-  const int spawned =
-      posix_spawn(&pid, CORVANE_FRONT_END, &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, CORVANE_FRONT_END, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
   if (spawned != 0) return outcome;

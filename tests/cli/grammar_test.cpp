@@ -1,6 +1,8 @@
 // The command tree: soundness, the declaration rules every argument follows, usage
 // shapes, help listings and the name test.
 
+#include "cli/grammar.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -15,7 +17,6 @@
 
 #include "argparse/help.hpp"
 #include "argparse/parser.hpp"
-#include "cli/grammar.hpp"
 #include "cli/parse.hpp"
 
 namespace corvane {

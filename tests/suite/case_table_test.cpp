@@ -324,7 +324,8 @@ TEST_P(CaseFieldTest, StopsAtEachFieldCheckWhenOnlyItsFieldIsWrong) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(CasesWithFields, CaseFieldTest, testing::ValuesIn(rows_with_field_checks()),
+INSTANTIATE_TEST_SUITE_P(CasesWithFields, CaseFieldTest,
+                         testing::ValuesIn(rows_with_field_checks()),
                          [](const testing::TestParamInfo<CaseRow>& info) {
                            return std::string(info.param.name);
                          });
@@ -336,8 +337,9 @@ TEST(CaseTable, OnlyTheseCasesHaveNoFieldChecks) {
   for (const CaseRow& row : case_rows()) {
     if (row.fields.empty()) without.push_back(row.name);
   }
-  EXPECT_EQ(without, (std::vector<std::string_view>{"parse_list", "parse_gsd_setup", "parse_session_resume",
-                                                    "parse_live_list", "parse_live_list_psyches"}));
+  EXPECT_EQ(without,
+            (std::vector<std::string_view>{"parse_list", "parse_gsd_setup", "parse_session_resume",
+                                           "parse_live_list", "parse_live_list_psyches"}));
 }
 
 // The refusal case has a table of its own (case_failures_test.cpp); every other case

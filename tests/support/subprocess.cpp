@@ -20,8 +20,14 @@ extern char** environ;
 namespace test_support {
 namespace {
 
+// A test run sharded by its caller must not shard the programs it starts in turn.
 bool inherited_but_not_wanted(std::string_view entry) {
-  return entry.starts_with("TESTRUN_") || entry.starts_with("NO_COLOR=") || entry.starts_with("TERM=");
+  for (std::string_view prefix :
+       {"TESTRUN_", "NO_COLOR=", "TERM=", "TEST_TOTAL_SHARDS=", "TEST_SHARD_INDEX=",
+        "TEST_SHARD_STATUS_FILE=", "GTEST_TOTAL_SHARDS=", "GTEST_SHARD_INDEX="}) {
+    if (entry.starts_with(prefix)) return true;
+  }
+  return false;
 }
 
 std::vector<std::string> child_environment(const Launch& launch) {

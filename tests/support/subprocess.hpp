@@ -16,8 +16,8 @@ enum class StdoutTarget { Pipe, Closed, DevFull, ClosedPipe, Terminal };
 /// How to start the child.
 struct Launch {
   std::vector<std::string> argv;  ///< argv[0] is the program path
-  /// Variables to set (a value) or remove (nullopt); TESTRUN_*, NO_COLOR and TERM
-  /// are removed from the inherited environment unless set here.
+  /// Variables to set (a value) or remove (nullopt); TESTRUN_*, NO_COLOR, TERM and the
+  /// shard variables are removed from the inherited environment unless set here.
   std::map<std::string, std::optional<std::string>> environment;
   StdoutTarget stdout_target = StdoutTarget::Pipe;
   /// A child still running after this long is killed, so that a hung program fails

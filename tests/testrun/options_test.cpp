@@ -1,6 +1,8 @@
 // The option reader in-process: the refusals and their order, what an accepted
 // command line comes to, and the numbers and texts it reads.
 
+#include "testrun/options.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "testrun/options.hpp"
 #include "testrun/unsigned_number.hpp"
 #include "text/utf8.hpp"
 

@@ -1,0 +1,67 @@
+# Run by testrun_discover_cases after each build: lists the suite's cases and writes one
+# add_test() per case to OUTPUT. Inputs: PROGRAM, OUTPUT, TEST_PREFIX, EXTRA_ARGS,
+# PROPERTIES (both "|"-separated) and DISCOVERY_TIMEOUT.
+string(REPLACE "|" ";" extra_args "${EXTRA_ARGS}")
+string(REPLACE "|" ";" properties "${PROPERTIES}")
+
+# A listing is never sharded, but a caller's variables could still change what the
+# program prints; unset them so the list is the registry's.
+foreach(variable TESTRUN_THREADS TEST_TOTAL_SHARDS TEST_SHARD_INDEX GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX
+                 TEST_SHARD_STATUS_FILE)
+  unset(ENV{${variable}})
+endforeach()
+
+execute_process(
+  COMMAND "${PROGRAM}" --list -q ${extra_args}
+  OUTPUT_VARIABLE listing
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE status
+  TIMEOUT ${DISCOVERY_TIMEOUT})
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "Listing the cases of ${PROGRAM} failed (${status}):\n${listing}${errors}")
+endif()
+
+# Bracket arguments keep every name and value as it is; one more "=" than any run of
+# "=" in the text keeps the bracket closed.
+function(bracketed text out)
+  set(equals "=")
+  while(text MATCHES "]${equals}]")
+    string(APPEND equals "=")
+  endwhile()
+  set(${out} "[${equals}[${text}]${equals}]" PARENT_SCOPE)
+endfunction()
+
+function(bracketed_list items out)
+  set(result "")
+  foreach(item IN LISTS items)
+    bracketed("${item}" quoted)
+    string(APPEND result " ${quoted}")
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+bracketed("${PROGRAM}" program)
+bracketed_list("${extra_args}" args)
+bracketed_list("${properties}" property_words)
+
+set(script "# Written after each build by testrun_discover_cases; do not edit.\n")
+string(REPLACE "\n" ";" lines "${listing}")
+foreach(line IN LISTS lines)
+  if(line STREQUAL "")
+    continue()
+  endif()
+  if(NOT line MATCHES "^(.+): test$")
+    message(FATAL_ERROR "Unexpected line in the listing of ${PROGRAM}: ${line}")
+  endif()
+  set(name "${CMAKE_MATCH_1}")
+  bracketed("${TEST_PREFIX}${name}" test_name)
+  bracketed("${name}" case_name)
+  string(APPEND script "add_test(${test_name} ${program} --exact ${case_name}${args})\n")
+  # A case that has left the registry would otherwise pass by running nothing.
+  string(APPEND script "set_tests_properties(${test_name} PROPERTIES FAIL_REGULAR_EXPRESSION [==[running 0 tests]==]${property_words})\n")
+endforeach()
+
+# Rewriting an unchanged file would only disturb whoever watches its time stamp.
+file(WRITE "${OUTPUT}.new" "${script}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")

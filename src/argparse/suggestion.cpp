@@ -1,0 +1,91 @@
+#include "suggestion.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "builtin.hpp"
+
+namespace argparse::detail {
+namespace {
+
+// Long enough to catch a slip or two, short enough that "ls" does not turn into
+// "list" and every short word is not near everything.
+std::size_t allowed_distance(std::string_view word) {
+  return std::clamp<std::size_t>(word.size() / 3, 1, 3);
+}
+
+// Keeps the nearest candidate; on a tie the first one, so declaration order decides.
+class Nearest {
+ public:
+  explicit Nearest(std::string_view word) : word_(word), best_(allowed_distance(word) + 1) {}
+
+  void consider(std::string_view candidate) {
+    // The length difference is a lower bound of the distance; checking it first keeps
+    // a refused word of a megabyte from costing a megabyte of work per candidate.
+    const std::size_t shorter = std::min(word_.size(), candidate.size());
+    const std::size_t longer = std::max(word_.size(), candidate.size());
+    if (longer - shorter >= best_) return;
+    const std::size_t distance = edit_distance(word_, candidate);
+    if (distance < best_) {
+      best_ = distance;
+      name_ = candidate;
+    }
+  }
+  std::optional<std::string_view> name() const { return name_; }
+
+ private:
+  std::string_view word_;
+  std::size_t best_;
+  std::optional<std::string_view> name_;
+};
+
+}  // namespace
+
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  // Three rows of the usual table suffice: a swap looks two rows back.
+  std::vector<std::size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    current[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t substitution = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+      current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        current[j] = std::min(current[j], before[j - 2] + 1);
+      }
+    }
+    std::swap(before, previous);
+    std::swap(previous, current);
+  }
+  return previous[b.size()];
+}
+
+std::optional<std::string> similar_subcommand(const Command& command, std::string_view word) {
+  if (command.subcommands().empty()) return std::nullopt;
+  Nearest nearest(word);
+  for (const Command& sub : command.subcommands()) {
+    if (!sub.hidden) nearest.consider(sub.name);
+  }
+  nearest.consider(help_command.name);
+  const auto name = nearest.name();
+  if (!name) return std::nullopt;
+  return std::string(*name);
+}
+
+std::optional<std::string> similar_option(const Command& command, std::string_view word) {
+  // "--deferd=x" is compared by its name; "-all" by what follows the single hyphen, so
+  // that it can lead to "--all". A lone letter is too short to be near anything useful.
+  std::string_view name = word.substr(word.starts_with("--") ? 2 : 1);
+  name = name.substr(0, name.find('='));
+  if (name.size() < 2) return std::nullopt;
+  Nearest nearest(name);
+  for (const Arg& arg : command.args) {
+    if (!arg.long_name.empty()) nearest.consider(arg.long_name);
+  }
+  nearest.consider(help_long_name);
+  const auto found = nearest.name();
+  if (!found) return std::nullopt;
+  return "--" + std::string(*found);
+}
+
+}  // namespace argparse::detail

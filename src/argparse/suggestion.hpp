@@ -1,0 +1,27 @@
+#pragma once
+// The near name to offer when a word is refused. The word is refused all the same: a
+// suggestion only tells the user what they probably meant, it never selects anything.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "definition.hpp"
+
+namespace argparse::detail {
+
+/// The number of single-byte insertions, deletions, substitutions and swaps of two
+/// neighbours that turn `a` into `b`.
+std::size_t edit_distance(std::string_view a, std::string_view b);
+
+/// The subcommand name of `command` nearest to `word` ("help" included), when one is
+/// near enough. Hidden subcommands and aliases are never offered: a user should not
+/// learn from an error what help does not show.
+std::optional<std::string> similar_subcommand(const Command& command, std::string_view word);
+
+/// The long option of `command` (or "--help") nearest to the option `word`, written
+/// with its two hyphens, when one is near enough.
+std::optional<std::string> similar_option(const Command& command, std::string_view word);
+
+}  // namespace argparse::detail

@@ -1,0 +1,88 @@
+// The distance behind "did you mean", and which names the engine may offer.
+
+#include "argparse/suggestion.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using argparse::detail::edit_distance;
+
+struct DistanceCase {
+  std::string_view a;
+  std::string_view b;
+  std::size_t distance;
+};
+
+TEST(Suggestion, EditDistanceCountsEachSlipOnce) {
+  const DistanceCase cases[] = {
+      {"", "", 0},
+      {"", "abc", 3},
+      {"abc", "", 3},
+      {"list", "list", 0},
+      {"lsit", "list", 1},
+      {"lst", "list", 1},
+      {"lisst", "list", 1},
+      {"lost", "list", 1},
+      {"ab", "ba", 1},
+      {"abc", "ca", 3},
+      {"deferd", "deferred", 2},
+      {"kitten", "sitting", 3},
+  };
+  for (const DistanceCase& c : cases) {
+    EXPECT_EQ(edit_distance(c.a, c.b), c.distance) << c.a << " / " << c.b;
+    EXPECT_EQ(edit_distance(c.b, c.a), c.distance) << c.b << " / " << c.a;
+  }
+}
+
+constexpr argparse::Alias store_alias[] = {{"put", false}};
+constexpr argparse::Arg store_args[] = {
+    argparse::Arg::positional("name", "NAME"),
+    argparse::Arg::flag("all", "all", "ALL"),
+    argparse::Arg::option("weight", "weight", "WEIGHT"),
+};
+constexpr argparse::Command depot_subcommands[] = {
+    argparse::Command("store").with_aliases(store_alias).with_args(store_args),
+    argparse::Command("stash").with_hidden(),
+    argparse::Command("status"),
+};
+constexpr argparse::Command depot = argparse::Command("depot").with_subcommands(depot_subcommands);
+
+struct NearCase {
+  std::string_view word;
+  std::optional<std::string> offered;
+};
+
+TEST(Suggestion, OffersOnlyShownNamesNearEnough) {
+  const NearCase cases[] = {
+      {"stroe", "store"},       // a swap
+      {"statsu", "status"},     // one swap; the hidden "stash" is as near but never offered
+      {"stahs", std::nullopt},  // near only the hidden command
+      {"pu", std::nullopt},     // near only the alias
+      {"hepl", "help"},         // the built-in subcommand is shown in help, so it may be offered
+      {"xyzzy", std::nullopt}, {"s", std::nullopt},  // too short to be near anything on purpose
+  };
+  for (const NearCase& c : cases) {
+    EXPECT_EQ(argparse::detail::similar_subcommand(depot, c.word), c.offered) << c.word;
+  }
+  const std::string huge(100000, 's');
+  EXPECT_EQ(argparse::detail::similar_subcommand(depot, huge), std::nullopt);
+  EXPECT_EQ(argparse::detail::similar_subcommand(depot_subcommands[2], "stroe"), std::nullopt)
+      << "a command without subcommands has nothing to offer";
+}
+
+TEST(Suggestion, OffersLongOptionsWithTheirHyphens) {
+  const argparse::Command& store = depot_subcommands[0];
+  const NearCase cases[] = {
+      {"--al", "--all"},    {"--wieght", "--weight"},   {"--wieght=3", "--weight"},
+      {"-all", "--all"},    {"--hlep", "--help"},       {"--name", std::nullopt},  // positional
+      {"-a", std::nullopt}, {"--zzzzzz", std::nullopt},
+  };
+  for (const NearCase& c : cases) {
+    EXPECT_EQ(argparse::detail::similar_option(store, c.word), c.offered) << c.word;
+  }
+}
+
+}  // namespace
