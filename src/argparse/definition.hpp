@@ -139,18 +139,20 @@ class SubcommandList {
  public:
   /// How many tables one command may gather; a definition that appends more is reported
   /// by `validate` and keeps the first ones.
-  static constexpr std::size_t max_tables = 4;
+  static constexpr std::size_t max_tables = 2;
 
   class Iterator;
 
-  constexpr std::size_t size() const { return size_; }
-  constexpr bool empty() const { return size_ == 0; }
+  constexpr std::size_t size() const { return std::size_t{counts_[0]} + counts_[1]; }
+  constexpr bool empty() const { return counts_[0] == 0; }
   constexpr const Command& operator[](std::size_t i) const;
   constexpr Iterator begin() const;
   constexpr Iterator end() const;
 
   /// The tables in the order they were appended.
-  constexpr std::size_t table_count() const { return table_count_; }
+  constexpr std::size_t table_count() const {
+    return counts_[0] == 0 ? 0 : counts_[1] == 0 ? 1 : 2;
+  }
   constexpr std::span<const Command> table(std::size_t i) const;
   /// Whether an append found no room left.
   constexpr bool overflowed() const { return overflowed_; }
@@ -159,23 +161,23 @@ class SubcommandList {
   constexpr SubcommandList appended(const Command* first, std::size_t count) const {
     SubcommandList list = *this;
     if (count == 0) return list;
-    if (list.table_count_ == max_tables) {
+    if (counts_[0] == 0) {
+      list.firsts_[0] = first;
+      list.counts_[0] = static_cast<std::uint32_t>(count);
+    } else if (counts_[1] == 0) {
+      list.firsts_[1] = first;
+      list.counts_[1] = static_cast<std::uint32_t>(count);
+    } else {
       list.overflowed_ = true;
-      return list;
     }
-    list.tables_[list.table_count_++] = {first, count};
-    list.size_ += count;
     return list;
   }
 
  private:
-  struct Table {
-    const Command* first = nullptr;
-    std::size_t count = 0;
-  };
-  Table tables_[max_tables]{};
-  std::size_t table_count_ = 0;
-  std::size_t size_ = 0;
+  // Kept small: every command holds one, and grammars copy commands as they build them.
+  // A table is never empty, so a count of 0 marks a free slot.
+  const Command* firsts_[max_tables]{};
+  std::uint32_t counts_[max_tables]{};
   bool overflowed_ = false;
 };
 
@@ -264,7 +266,8 @@ struct Command {
   SubcommandList subcommands_;
 };
 
-/// Walks the tables of a SubcommandList one command after another.
+/// Walks the tables of a SubcommandList one command after another. It keeps the bounds
+/// of the table it is in, so that a step costs what a step through one array does.
 class SubcommandList::Iterator {
  public:
   using value_type = Command;
@@ -274,15 +277,17 @@ class SubcommandList::Iterator {
   using iterator_category = std::forward_iterator_tag;
 
   constexpr Iterator() = default;
-  constexpr Iterator(const SubcommandList* list, std::size_t table, std::size_t index)
-      : list_(list), table_(table), index_(index) {}
+  /// At the first command of table `table` of `list`, or the end past its last table.
+  constexpr Iterator(const SubcommandList* list, std::size_t table) : list_(list), table_(table) {
+    enter_table();
+  }
 
-  constexpr const Command& operator*() const { return list_->tables_[table_].first[index_]; }
-  constexpr const Command* operator->() const { return &**this; }
+  constexpr const Command& operator*() const { return *at_; }
+  constexpr const Command* operator->() const { return at_; }
   constexpr Iterator& operator++() {
-    if (++index_ == list_->tables_[table_].count) {
+    if (++at_ == table_end_) {
       ++table_;
-      index_ = 0;
+      enter_table();
     }
     return *this;
   }
@@ -291,25 +296,35 @@ class SubcommandList::Iterator {
     ++*this;
     return before;
   }
-  friend constexpr bool operator==(const Iterator& a, const Iterator& b) {
-    return a.table_ == b.table_ && a.index_ == b.index_;
-  }
+  friend constexpr bool operator==(const Iterator& a, const Iterator& b) { return a.at_ == b.at_; }
 
  private:
+  // No table is empty, so the first command of a table is a command; past the last
+  // table the position is null, which is where the end iterator stands.
+  constexpr void enter_table() {
+    if (table_ >= max_tables || list_->counts_[table_] == 0) {
+      at_ = table_end_ = nullptr;
+    } else {
+      at_ = list_->firsts_[table_];
+      table_end_ = at_ + list_->counts_[table_];
+    }
+  }
+
   const SubcommandList* list_ = nullptr;
   std::size_t table_ = 0;
-  std::size_t index_ = 0;
+  const Command* at_ = nullptr;
+  const Command* table_end_ = nullptr;
 };
 
 constexpr const Command& SubcommandList::operator[](std::size_t i) const {
   std::size_t t = 0;
-  while (i >= tables_[t].count) i -= tables_[t++].count;
-  return tables_[t].first[i];
+  while (i >= counts_[t]) i -= counts_[t++];
+  return firsts_[t][i];
 }
 constexpr std::span<const Command> SubcommandList::table(std::size_t i) const {
-  return {tables_[i].first, tables_[i].count};
+  return {firsts_[i], counts_[i]};
 }
-constexpr SubcommandList::Iterator SubcommandList::begin() const { return {this, 0, 0}; }
-constexpr SubcommandList::Iterator SubcommandList::end() const { return {this, table_count_, 0}; }
+constexpr SubcommandList::Iterator SubcommandList::begin() const { return {this, 0}; }
+constexpr SubcommandList::Iterator SubcommandList::end() const { return {this, max_tables}; }
 
 }  // namespace argparse

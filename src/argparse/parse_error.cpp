@@ -39,28 +39,10 @@ std::string_view to_string(ParseErrorKind kind) {
 
 ParseError::ParseError(ParseErrorKind kind, std::string message)
     : kind_(kind), message_(std::move(message)) {
-  render();
-}
-
-void ParseError::render() {
-  // The message of a help outcome is the help itself, shown as it is.
-  if (is_help()) {
-    rendered_ = message_;
-  } else if (!usage_.empty()) {
-    rendered_ = detail::rendered_error(message_, usage_, suggestion_);
-  } else {
-    static constexpr std::string_view lead = "error: ";
-    rendered_.clear();
-    rendered_.reserve(lead.size() + message_.size() + 1);
-    rendered_.append(lead).append(message_);
-    if (!suggestion_.empty())
-      rendered_.append("\n  did you mean '").append(suggestion_).append("'?");
-    rendered_.push_back('\n');
-  }
-}
-
-bool ParseError::is_help() const {
-  return kind_ == ParseErrorKind::HelpOnEmpty || kind_ == ParseErrorKind::HelpRequested;
+  // A help outcome shows its message as it is and needs no text of its own.
+  if (is_help()) return;
+  rendered_.reserve(detail::error_lead.size() + message_.size() + 1);
+  rendered_.append(detail::error_lead).append(message_).push_back('\n');
 }
 
 ParseError ParseError::make(ParseErrorKind kind, std::string message) {
@@ -70,8 +52,8 @@ ParseError ParseError::make(ParseErrorKind kind, std::string message) {
 void ParseError::format(const Command& command, std::span<const std::string_view> path,
                         std::string_view bin_name) {
   if (is_help()) return;
-  usage_ = detail::usage_line(command, bin_name, path);
-  render();
+  rendered_ =
+      detail::rendered_error(message_, detail::usage_line(command, bin_name, path), suggestion_);
 }
 
 void ParseError::format(const Command& command, std::string_view bin_name) {
@@ -79,10 +61,15 @@ void ParseError::format(const Command& command, std::string_view bin_name) {
 }
 
 ParseError ParseError::with_suggestion(std::optional<std::string> name) && {
-  if (name) {
-    suggestion_ = std::move(*name);
-    render();
+  if (!name) return std::move(*this);
+  if (!is_help()) {
+    // Every rendering opens with "error: " and the message; the suggestion's line
+    // follows them, with or without a usage after it.
+    const std::size_t at = detail::error_lead.size() + message_.size();
+    if (!suggestion_.empty()) rendered_.erase(at, detail::suggestion_line(suggestion_).size());
+    rendered_.insert(at, detail::suggestion_line(*name));
   }
+  suggestion_ = std::move(*name);
   return std::move(*this);
 }
 

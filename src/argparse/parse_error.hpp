@@ -43,7 +43,7 @@ class ParseError {
 
   ParseErrorKind kind() const { return kind_; }
   const std::string& message() const { return message_; }
-  const std::string& rendered() const { return rendered_; }
+  const std::string& rendered() const { return is_help() ? message_ : rendered_; }
   /// A shown name near the refused word, which the rendered text offers on a line after
   /// the message; empty for none. The message itself never mentions it.
   const std::string& suggestion() const { return suggestion_; }
@@ -66,15 +66,14 @@ class ParseError {
 
  private:
   ParseError(ParseErrorKind kind, std::string message);
-  bool is_help() const;
-  // The rendered text from the other fields, so that it is never out of step with them.
-  void render();
+  bool is_help() const {
+    return kind_ == ParseErrorKind::HelpOnEmpty || kind_ == ParseErrorKind::HelpRequested;
+  }
 
   ParseErrorKind kind_;
   std::string message_;
-  std::string rendered_;
+  std::string rendered_;  ///< unused by the help kinds, whose message is their text
   std::string suggestion_;
-  std::string usage_;  ///< the usage line once formatted; empty before
 };
 
 }  // namespace argparse

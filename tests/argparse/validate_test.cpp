@@ -131,7 +131,7 @@ TEST(Validate, AppendedTablesBeyondTheLimitAreReported) {
   const Problems problems = argparse::validate(too_many);
   ASSERT_FALSE(problems.empty());
   EXPECT_EQ(problems.front(),
-            "t: more than 4 subcommand tables were appended; the later ones are left out");
+            "t: more than 2 subcommand tables were appended; the later ones are left out");
   // Setting the subcommands starts a new list.
   EXPECT_FALSE(too_many.with_subcommands(one_table).subcommands().overflowed());
   EXPECT_EQ(too_many.with_subcommands(one_table).subcommands().size(), 1u);
