@@ -1,5 +1,6 @@
 #include "testrun/capture.hpp"
 
+#include <cerrno>
 #include <iostream>
 
 #include "testrun/output_writer.hpp"
@@ -7,13 +8,21 @@
 namespace testrun {
 namespace {
 
-thread_local std::string* capture_buffer = nullptr;
+thread_local CapturedOutput* capture_buffer = nullptr;
 
 // Unbuffered, so each write reaches this function on the thread that made it and
 // the thread decides where it goes.
-ssize_t routed_write(void* console, const char* text, std::size_t size) {
+//
+// Called from inside the C library with the stream's lock held: an exception must not
+// unwind through it, or the lock stays taken and every later write to the stream hangs.
+ssize_t routed_write(void* console, const char* text, std::size_t size) noexcept {
   if (capture_buffer != nullptr) {
-    capture_buffer->append(text, size);
+    try {
+      capture_buffer->append(std::string_view(text, size));
+    } catch (...) {
+      errno = ENOMEM;
+      return -1;
+    }
     return static_cast<ssize_t>(size);
   }
   const std::size_t written = std::fwrite(text, 1, size, static_cast<std::FILE*>(console));
@@ -69,7 +78,7 @@ OutputCapture::RoutingBuffer::int_type OutputCapture::RoutingBuffer::overflow(in
 
 std::streamsize OutputCapture::RoutingBuffer::xsputn(const char* text, std::streamsize count) {
   if (capture_buffer != nullptr) {
-    capture_buffer->append(text, static_cast<std::size_t>(count));
+    capture_buffer->append(std::string_view(text, static_cast<std::size_t>(count)));
     return count;
   }
   return console_->sputn(text, count);
@@ -79,7 +88,7 @@ int OutputCapture::RoutingBuffer::sync() {
   return capture_buffer != nullptr ? 0 : console_->pubsync();
 }
 
-void capture_into(std::string* buffer) { capture_buffer = buffer; }
+void capture_into(CapturedOutput* buffer) { capture_buffer = buffer; }
 
 void write_to_case_stderr(std::string_view text) {
   if (capture_buffer != nullptr) {

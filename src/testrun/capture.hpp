@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "testrun/captured_output.hpp"
+
 namespace testrun {
 
 /// While alive, routes std::cout, std::cerr, std::clog and C's stdout and stderr by
@@ -50,7 +52,7 @@ class OutputCapture {
 
 /// Sends the calling thread's standard output and error to `buffer` (null: the
 /// console) until it is called again.
-void capture_into(std::string* buffer);
+void capture_into(CapturedOutput* buffer);
 
 /// Writes `text` where the calling thread's standard error goes: its capture buffer,
 /// or else straight to descriptor 2.

@@ -3,10 +3,16 @@
 #include <utility>
 
 #include "testrun/backtrace.hpp"
+#include "testrun/case_context.hpp"
+#include "testrun/crash_guard.hpp"
 
 namespace testrun {
 
 void fail(std::string message, SourcePosition where) {
+  // Thrown on a thread that no case owns, the failure would unwind to the top of the
+  // thread and end the process through std::terminate, with nobody told which check.
+  if (current_case_context() == nullptr && run_in_progress())
+    stop_for_stray_failure(message, where);
   CaseFailure failure{std::move(message), where};
   // Taken here, where the stack still shows the failing check.
   if (backtraces_enabled()) failure.backtrace = capture_backtrace();

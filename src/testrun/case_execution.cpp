@@ -1,12 +1,16 @@
 #include "testrun/case_execution.hpp"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <exception>
 #include <optional>
 
 #include "testrun/capture.hpp"
-#include "testrun/completion_queue.hpp"
+#include "testrun/case_context.hpp"
+#include "testrun/crash_guard.hpp"
 #include "testrun/failure_notice.hpp"
+#include "testrun/output_writer.hpp"
 #include "testrun/platform_thread.hpp"
 
 namespace testrun {
@@ -34,12 +38,28 @@ std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
   } catch (const std::exception& error) {
     return Stop{error.what(), declared_at(descriptor), {}};
   } catch (...) {
-    return Stop{"the case threw an exception that is not a std::exception", declared_at(descriptor), {}};
+    return Stop{
+        "the case threw an exception that is not a std::exception", declared_at(descriptor), {}};
   }
 }
 
+// A process forked inside the case that came back here must not go on as a copy of
+// the runner: its locks may be held by threads it does not have. It ends at once with
+// a status its parent can read, its failure notice on its own standard error.
+[[noreturn]] void end_forked_child(const CaseDescriptor& descriptor,
+                                   const std::optional<Stop>& stop) {
+  if (!stop) ::_exit(0);
+  write_all(2, failure_notice({.thread_name = descriptor.name,
+                               .thread_id = current_thread_id(),
+                               .where = stop->where,
+                               .message = stop->message,
+                               .backtrace = &stop->backtrace}));
+  ::_exit(101);
+}
+
 // The note that explains why an expected failure did not count, or nothing.
-std::optional<std::string> unmet_expectation(const ExpectedFailure& expected, const std::optional<Stop>& stop) {
+std::optional<std::string> unmet_expectation(const ExpectedFailure& expected,
+                                             const std::optional<Stop>& stop) {
   switch (expected.mode) {
     case ExpectedFailure::Mode::No:
       return std::nullopt;
@@ -78,17 +98,30 @@ FailureDetail failure_detail(const CaseDescriptor& descriptor, const std::option
 
 }  // namespace
 
-CaseFinished execute_case(const CaseDescriptor& descriptor, bool capture) {
-  CaseFinished result;
-  result.descriptor = &descriptor;
+CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output) {
   name_current_thread(descriptor.name);
-  if (capture) capture_into(&result.output);
+  capture_into(output);
+  CaseContext context;
+  context.descriptor = &descriptor;
+  context.capture = output != nullptr;
 
-  const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-  const std::optional<Stop> stop = run_body(descriptor);
-  result.elapsed = std::chrono::steady_clock::now() - started;
+  CaseRun run;
+  std::optional<Stop> stop;
+  {
+    const CaseContextScope scope(&context);
+    const RunningCase running(descriptor, output);
+    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    stop = run_body(descriptor);
+    run.elapsed = std::chrono::steady_clock::now() - started;
+    if (in_forked_child()) end_forked_child(descriptor, stop);
+  }
+  // Helper threads were joined inside the body; a failure of theirs already wrote
+  // its notice.
   std::string notice;
-  if (stop) {
+  if (!stop && context.helper_failure) {
+    stop = Stop{std::move(context.helper_failure->message), context.helper_failure->where, {}};
+    notice = std::move(context.helper_failure->notice);
+  } else if (stop) {
     notice = failure_notice({.thread_name = descriptor.name,
                              .thread_id = current_thread_id(),
                              .where = stop->where,
@@ -100,10 +133,25 @@ CaseFinished execute_case(const CaseDescriptor& descriptor, bool capture) {
   const std::optional<std::string> note = unmet_expectation(descriptor.expected_failure, stop);
   if (note) write_to_case_stderr(*note);
   const bool passed = expected_to_fail ? !note : !stop;
-  result.outcome = passed ? CaseOutcome::Passed : CaseOutcome::Failed;
-  if (!passed) result.failure = failure_detail(descriptor, stop, note, std::move(notice));
+  run.outcome = passed ? CaseOutcome::Passed : CaseOutcome::Failed;
+  if (!passed) run.failure = failure_detail(descriptor, stop, note, std::move(notice));
 
   capture_into(nullptr);
+  return run;
+}
+
+CaseFinished execute_case(const CaseDescriptor& descriptor, bool capture, bool keep_passed_output) {
+  std::optional<CapturedOutput> output;
+  if (capture) output.emplace();
+  CaseRun run = run_case(descriptor, output ? &*output : nullptr);
+  CaseFinished result;
+  result.descriptor = &descriptor;
+  result.outcome = run.outcome;
+  result.elapsed = run.elapsed;
+  result.failure = std::move(run.failure);
+  if (output && (result.outcome == CaseOutcome::Failed || keep_passed_output)) {
+    result.output = output->text();
+  }
   return result;
 }
 

@@ -12,6 +12,8 @@ inline constexpr const char* threads_variable = "TESTRUN_THREADS";
 inline constexpr const char* nocapture_variable = "TESTRUN_NOCAPTURE";
 inline constexpr const char* backtrace_variable = "TESTRUN_BACKTRACE";
 inline constexpr const char* unstable_variable = "TESTRUN_UNSTABLE";
+inline constexpr const char* isolate_variable = "TESTRUN_ISOLATE";
+inline constexpr const char* timeout_variable = "TESTRUN_TIMEOUT";
 inline constexpr const char* unit_time_variable = "TESTRUN_UNIT_TIME";
 inline constexpr const char* integration_time_variable = "TESTRUN_INTEGRATION_TIME";
 inline constexpr const char* doc_time_variable = "TESTRUN_DOC_TIME";
@@ -38,13 +40,15 @@ struct RunnerEnvironment {
   bool no_capture = false;             ///< TESTRUN_NOCAPTURE set to anything but "0"
   bool backtrace = false;              ///< TESTRUN_BACKTRACE set to anything but "0"
   bool development_channel = false;    ///< TESTRUN_UNSTABLE is "1"
+  std::optional<std::string> isolate;  ///< TESTRUN_ISOLATE, unread until a run needs it
+  std::optional<std::string> timeout;  ///< TESTRUN_TIMEOUT, unread until a run needs it
   bool no_color = false;               ///< NO_COLOR set to a non-empty value
   bool dumb_terminal = false;          ///< TERM is "dumb"
   // Time thresholds per kind of case, unread unless times are reported or enforced.
-  std::optional<std::string> unit_time;         ///< TESTRUN_UNIT_TIME
-  std::optional<std::string> integration_time;  ///< TESTRUN_INTEGRATION_TIME
-  std::optional<std::string> doc_time;          ///< TESTRUN_DOC_TIME
-  ShardVariables shards;               ///< unread until a run needs them
+  std::optional<std::string> unit_time;          ///< TESTRUN_UNIT_TIME
+  std::optional<std::string> integration_time;   ///< TESTRUN_INTEGRATION_TIME
+  std::optional<std::string> doc_time;           ///< TESTRUN_DOC_TIME
+  ShardVariables shards;                         ///< unread until a run needs them
   std::optional<std::string> shard_status_file;  ///< TEST_SHARD_STATUS_FILE
 };
 

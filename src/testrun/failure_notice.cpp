@@ -40,6 +40,10 @@ std::string failure_notice(const FailureReport& report) {
   return text;
 }
 
+bool claim_backtrace_note() { return !first_notice_given.exchange(true); }
+
+bool backtrace_note_given() { return first_notice_given.load(); }
+
 std::string_view current_thread_name() { return thread_name; }
 
 void name_current_thread(std::string_view name) { thread_name = name; }

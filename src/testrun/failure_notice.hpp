@@ -27,6 +27,13 @@ struct FailureReport {
 /// is the first notice of the process.
 std::string failure_notice(const FailureReport& report);
 
+/// Claims the backtrace note for a notice written elsewhere (by a case's own process):
+/// true when no notice of this process had it yet, which this call changes.
+bool claim_backtrace_note();
+
+/// True once a notice of this process carried the backtrace note, or it was claimed.
+bool backtrace_note_given();
+
 /// The calling thread's name as notices show it: the full case name on a case
 /// thread (the system keeps only 15 bytes of it), "main" elsewhere.
 std::string_view current_thread_name();

@@ -15,11 +15,15 @@
 #include "testrun/backtrace.hpp"
 #include "testrun/capture.hpp"
 #include "testrun/console_style.hpp"
+#include "testrun/crash_guard.hpp"
 #include "testrun/display_text.hpp"
 #include "testrun/environment.hpp"
 #include "testrun/failure_notice.hpp"
 #include "testrun/help.hpp"
 #include "testrun/host_facts.hpp"
+#include "testrun/isolated_case.hpp"
+#include "testrun/isolated_child.hpp"
+#include "testrun/isolation_settings.hpp"
 #include "testrun/listener_group.hpp"
 #include "testrun/options.hpp"
 #include "testrun/output_writer.hpp"
@@ -51,18 +55,23 @@ int output_failed(const OutputWriter& out) {
   return refuse("io error when listing tests: " + out.error_description());
 }
 
-// A closed pipe must be an error we report, not a signal that ends the process.
-class IgnoredBrokenPipe {
+// A closed pipe must be an error we report, not a signal that ends the process. An
+// empty handler rather than SIG_IGN: writes fail with EPIPE all the same, but programs
+// that cases start get the default back on exec, where an ignore would be inherited.
+void on_broken_pipe(int) {}
+
+class BrokenPipeAsError {
  public:
-  IgnoredBrokenPipe() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, &previous_);
+  BrokenPipeAsError() {
+    struct sigaction quiet {};
+    quiet.sa_handler = on_broken_pipe;
+    quiet.sa_flags = SA_RESTART;
+    ::sigemptyset(&quiet.sa_mask);
+    ::sigaction(SIGPIPE, &quiet, &previous_);
   }
-  ~IgnoredBrokenPipe() { ::sigaction(SIGPIPE, &previous_, nullptr); }
-  IgnoredBrokenPipe(const IgnoredBrokenPipe&) = delete;
-  IgnoredBrokenPipe& operator=(const IgnoredBrokenPipe&) = delete;
+  ~BrokenPipeAsError() { ::sigaction(SIGPIPE, &previous_, nullptr); }
+  BrokenPipeAsError(const BrokenPipeAsError&) = delete;
+  BrokenPipeAsError& operator=(const BrokenPipeAsError&) = delete;
 
  private:
   struct sigaction previous_ {};
@@ -111,7 +120,8 @@ std::string suite_name(int argc, const char* const* argv) {
 }
 
 int run_selection(const Options& options, Selection full_selection,
-                  const RunnerEnvironment& environment, const std::string& name) {
+                  const RunnerEnvironment& environment, const std::string& name,
+                  std::string_view program) {
   OutputWriter out(1, stdout);
   std::optional<LogFile> log_file;
   if (options.logfile) {
@@ -152,6 +162,13 @@ int run_selection(const Options& options, Selection full_selection,
   if (!seed && options.shuffle) seed = fresh_seed();
   if (seed) shuffle_cases(selection.cases, *seed);
 
+  const auto isolation = resolve_isolation(environment, options.force_run_in_process);
+  if (const auto* bad = std::get_if<BadIsolationSetting>(&isolation))
+    return stop_main_thread(bad->message);
+  std::optional<CaseProcessLauncher> launcher;
+  if (const auto& wanted = std::get<std::optional<Isolation>>(isolation))
+    launcher.emplace(*wanted, std::string(program));
+
   const bool capture = !options.no_capture && !environment.no_capture;
   ReportSettings report_settings{
       .out = out,
@@ -173,15 +190,24 @@ int run_selection(const Options& options, Selection full_selection,
   ScheduleSettings settings;
   settings.threads = std::get<std::size_t>(threads);
   settings.capture = capture;
+  // The console shows the output of passes only on request, and a pass turns into a
+  // failure only under --ensure-time; otherwise a large one never has to be read back
+  // into memory.
+  settings.keep_passed_output = options.show_output || options.ensure_time ||
+                                options.format == OutputFormat::Json ||
+                                options.format == OutputFormat::Junit;
   settings.fail_fast = options.fail_fast;
   settings.filtered_out = selection.filtered_out;
   settings.shuffle_seed = seed;
   if (options.ensure_time) settings.ensure_time = thresholds;
+  settings.isolation = launcher ? &*launcher : nullptr;
 
   SuiteFinished summary;
   {
     std::optional<OutputCapture> routing;
     if (capture) routing.emplace();
+    const CrashGuard guard(std::clamp<std::size_t>(selection.cases.size(), 1, settings.threads), 2,
+                           CrashGuard::Audience::Console);
     summary = run_cases(selection.cases, settings, listeners);
   }
   if (out.failed()) return output_failed(out);
@@ -195,9 +221,10 @@ int run_selection(const Options& options, Selection full_selection,
 }  // namespace
 
 int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor> registry) {
-  const IgnoredBrokenPipe ignored_broken_pipe;
+  const BrokenPipeAsError broken_pipe_as_error;
   const RunnerEnvironment environment = read_environment();
   enable_backtraces(environment.backtrace);
+  if (const std::optional<int> status = run_as_isolated_child(registry)) return *status;
 
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] != nullptr ? argv[i] : "");
@@ -205,7 +232,7 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
 
   if (const auto* refusal = std::get_if<Refusal>(&outcome)) return refuse(refusal->message);
   if (std::holds_alternative<HelpRequested>(outcome)) {
-    const std::string program = argc > 0 && argv[0] != nullptr ? text::repair_utf8(argv[0]) : "...";
+    const std::string program = argc > 0 && argv[0] != nullptr ? display_text(argv[0]) : "...";
     OutputWriter out(1, stdout);
     return out.write(help_text(program)) ? 0 : output_failed(out);
   }
@@ -228,7 +255,8 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
     format_entry(options.format).make(report_settings)->cases_listed({selection.cases});
     return out.failed() ? output_failed(out) : 0;
   }
-  return run_selection(options, std::move(selection), environment, suite_name(argc, argv));
+  return run_selection(options, std::move(selection), environment, suite_name(argc, argv),
+                       argc > 0 && argv[0] != nullptr ? argv[0] : "");
 }
 
 }  // namespace testrun

@@ -28,7 +28,8 @@ struct Slot {
 
 class Scheduler {
  public:
-  Scheduler(std::span<const SelectedCase> cases, const ScheduleSettings& settings, RunListener& listener)
+  Scheduler(std::span<const SelectedCase> cases, const ScheduleSettings& settings,
+            RunListener& listener)
       : cases_(cases), settings_(settings), listener_(listener) {}
 
   SuiteFinished run() {
@@ -53,10 +54,13 @@ class Scheduler {
 
   void hand_out() {
     while (may_start()) {
-      const SelectedCase& selected = cases_[next_++];
+      const SelectedCase& selected = cases_[next_];
       const CaseDescriptor& descriptor = *selected.descriptor;
-      listener_.case_started(descriptor);
+      // A case whose thread could not be started was announced already.
+      if (!announced_) listener_.case_started(descriptor);
+      announced_ = true;
       if (!selected.run) {
+        take_next();
         CaseFinished ignored;
         ignored.descriptor = &descriptor;
         ignored.outcome = CaseOutcome::Ignored;
@@ -67,23 +71,39 @@ class Scheduler {
       slot->descriptor = &descriptor;
       slot->started = Clock::now();
       Slot* raw = slot.get();
-      slot->thread = std::make_unique<PlatformThread>(descriptor.name, case_stack_size, [this, raw] {
-        raw->result = execute_case(*raw->descriptor, settings_.capture);
-        finished_.push(raw);
-      });
+      slot->thread =
+          std::make_unique<PlatformThread>(descriptor.name, case_stack_size, [this, raw] {
+            raw->result = settings_.isolation != nullptr
+                              ? settings_.isolation->run(*raw->descriptor, settings_.capture,
+                                                         settings_.keep_passed_output)
+                              : execute_case(*raw->descriptor, settings_.capture,
+                                             settings_.keep_passed_output);
+            finished_.push(raw);
+          });
       if (const int error = slot->thread->start_error(); error != 0) {
-        report(could_not_start(descriptor, error));
+        // Threads (or the memory for their stacks) run short while many cases run;
+        // one of them ending gives some back, so the case waits for that. Only with
+        // nothing running is there no hope left.
+        if (!running_.empty()) return;
+        take_next();
+        report(never_started(descriptor, error));
         continue;
       }
+      take_next();
       running_.push_back(std::move(slot));
     }
   }
 
-  static CaseFinished could_not_start(const CaseDescriptor& descriptor, int error) {
+  void take_next() {
+    ++next_;
+    announced_ = false;
+  }
+
+  static CaseFinished never_started(const CaseDescriptor& descriptor, int error) {
     char buffer[256];
     std::string output = "error: could not start a thread for this case: ";
     output += ::strerror_r(error, buffer, sizeof buffer);
-    output += '\n';
+    output += "; the case never ran\n";
     CaseFinished result;
     result.descriptor = &descriptor;
     result.outcome = CaseOutcome::Failed;
@@ -112,8 +132,9 @@ class Scheduler {
     for (Slot* slot : finished_.take(next_warning())) {
       slot->thread->join();
       CaseFinished result = std::move(slot->result);
-      running_.erase(std::find_if(running_.begin(), running_.end(),
-                                  [slot](const auto& candidate) { return candidate.get() == slot; }));
+      running_.erase(std::find_if(running_.begin(), running_.end(), [slot](const auto& candidate) {
+        return candidate.get() == slot;
+      }));
       report(std::move(result));
     }
     warn_long_running();
@@ -126,7 +147,8 @@ class Scheduler {
       if (slot->reported_long_running || now - slot->started < settings_.long_running) continue;
       slot->reported_long_running = true;
       listener_.case_still_running(
-          *slot->descriptor, std::chrono::duration_cast<std::chrono::seconds>(settings_.long_running));
+          *slot->descriptor,
+          std::chrono::duration_cast<std::chrono::seconds>(settings_.long_running));
     }
   }
 
@@ -151,6 +173,7 @@ class Scheduler {
   const ScheduleSettings& settings_;
   RunListener& listener_;
   std::size_t next_ = 0;
+  bool announced_ = false;  // case_started was sent for cases_[next_]
   bool stopped_ = false;
   std::vector<std::unique_ptr<Slot>> running_;
   SuiteFinished summary_;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "testrun/isolated_case.hpp"
 #include "testrun/run_events.hpp"
 #include "testrun/selection.hpp"
 #include "testrun/time_thresholds.hpp"
@@ -17,13 +18,16 @@ namespace testrun {
 struct ScheduleSettings {
   std::size_t threads = 1;  ///< cases running at once, at least 1
   bool capture = true;
-  bool fail_fast = false;  ///< start no case after the first failure
+  bool keep_passed_output = true;  ///< hand on the captured output of passed cases too
+  bool fail_fast = false;          ///< start no case after the first failure
   std::size_t filtered_out = 0;
   std::optional<std::uint64_t> shuffle_seed;  ///< told to listeners; the order is the caller's
   /// With `--ensure-time`: a passed case past its critical time is reported failed.
   std::optional<TimeThresholds> ensure_time;
   /// With several threads, a case still running after this long is reported once.
   std::chrono::milliseconds long_running{std::chrono::seconds(60)};
+  /// When set, each case runs in a process of its own started by this launcher.
+  const CaseProcessLauncher* isolation = nullptr;
 };
 
 /// Runs `cases` in their order, each on a thread of its own named after the case,

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -64,9 +65,11 @@ bool drain(int out_fd, int err_fd, std::string& out, std::string& err,
   if (out_fd >= 0) fds.push_back({out_fd, POLLIN, 0});
   fds.push_back({err_fd, POLLIN, 0});
   while (!fds.empty()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
-    const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::min<long long>(left.count(), 60'000)));
+    const int ready =
+        ::poll(fds.data(), fds.size(), static_cast<int>(std::min<long long>(left.count(), 60'000)));
     if (ready < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error("poll failed");
@@ -140,7 +143,8 @@ Finished run_process(const Launch& launch) {
   }
 
   pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, argv_texts.front().c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned = ::posix_spawn(&child, launch.program.value_or(argv_texts.front()).c_str(),
+                                    &actions, nullptr, argv.data(), envp.data());
   ::posix_spawn_file_actions_destroy(&actions);
   ::close(err_pipe[1]);
   if (out_pipe[1] >= 0) ::close(out_pipe[1]);
@@ -151,13 +155,17 @@ Finished run_process(const Launch& launch) {
   if (!drain(parent_out, err_pipe[0], finished.out, finished.err, deadline)) {
     ::kill(child, SIGKILL);
     finished.timed_out = true;
-    finished.err += "\n[test_support: killed after " + std::to_string(launch.time_limit.count()) + " s]\n";
+    finished.err +=
+        "\n[test_support: killed after " + std::to_string(launch.time_limit.count()) + " s]\n";
   }
   ::close(err_pipe[0]);
   if (parent_out >= 0) ::close(parent_out);
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  // The kernel's figure for the child covers the descendants it waited for.
+  finished.peak_memory_kib = usage.ru_maxrss;
   finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return finished;
 }

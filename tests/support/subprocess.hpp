@@ -15,7 +15,7 @@ enum class StdoutTarget { Pipe, Closed, DevFull, ClosedPipe, Terminal };
 
 /// How to start the child.
 struct Launch {
-  std::vector<std::string> argv;  ///< argv[0] is the program path
+  std::vector<std::string> argv;  ///< argv[0] is the program path, unless `program` is given
   /// Variables to set (a value) or remove (nullopt); TESTRUN_*, NO_COLOR, TERM and the
   /// shard variables are removed from the inherited environment unless set here.
   std::map<std::string, std::optional<std::string>> environment;
@@ -24,14 +24,18 @@ struct Launch {
   /// its test instead of hanging the whole suite. Generous on purpose: it is a guard
   /// against hangs, never a measure of speed.
   std::chrono::seconds time_limit{300};
+  /// The file to run, when argv[0] is to say something else.
+  std::optional<std::string> program = std::nullopt;
 };
 
 /// What the child did.
 struct Finished {
   std::string out;  ///< standard output (empty unless it went to a pipe or terminal)
   std::string err;
-  int status = -1;  ///< exit status, or 128 + signal number
+  int status = -1;         ///< exit status, or 128 + signal number
   bool timed_out = false;  ///< killed for outliving `Launch::time_limit` (noted in `err` too)
+  long peak_memory_kib =
+      0;  ///< the largest resident set of the child or of any process it waited for
 };
 
 /// Runs the child to its end.

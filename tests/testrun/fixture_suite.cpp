@@ -5,6 +5,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <stdexcept>
@@ -74,10 +76,32 @@ void order_fast() {
   order_changed.notify_all();
 }
 
+// True while a thread of this process carries `name`. A case thread hands its result
+// to the runner before it ends, so once order_fast's thread is gone its result is
+// queued ahead of anything order_slow reports; the flag alone left a window in which
+// order_slow could finish first.
+bool thread_named(std::string_view name) {
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) return true;
+  }
+  return false;
+}
+
 void order_slow() {
-  std::unique_lock lock(order_mutex);
-  if (!order_changed.wait_for(lock, std::chrono::seconds(20), [] { return fast_done; })) {
-    testrun::fail("order_fast never ran", at(70, 5));
+  {
+    std::unique_lock lock(order_mutex);
+    if (!order_changed.wait_for(lock, std::chrono::seconds(20), [] { return fast_done; })) {
+      testrun::fail("order_fast never ran", at(70, 5));
+    }
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (thread_named("order_fast")) {
+    if (std::chrono::steady_clock::now() > deadline)
+      testrun::fail("order_fast never ended", at(70, 5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+// What a thread knows about the case it works for: the case's own thread and the
+// helper threads it starts share one context.
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "testrun/case.hpp"
+
+namespace testrun {
+
+/// A failure that happened on a helper thread; its notice is already in the output.
+struct HelperFailure {
+  std::string message;
+  SourcePosition where;
+  std::string notice;
+};
+
+/// One running case, as its threads see it.
+struct CaseContext {
+  const CaseDescriptor* descriptor = nullptr;
+  bool capture = false;
+  std::mutex mutex;                             ///< guards `helper_failure`
+  std::optional<HelperFailure> helper_failure;  ///< the first one only
+};
+
+/// The context of the case the calling thread works for; null on other threads.
+CaseContext* current_case_context();
+
+/// Makes `context` the calling thread's context while alive.
+class CaseContextScope {
+ public:
+  explicit CaseContextScope(CaseContext* context);
+  ~CaseContextScope();
+  CaseContextScope(const CaseContextScope&) = delete;
+  CaseContextScope& operator=(const CaseContextScope&) = delete;
+
+ private:
+  CaseContext* previous_;
+};
+
+}  // namespace testrun

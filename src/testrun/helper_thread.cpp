@@ -1,0 +1,75 @@
+#include "testrun/helper_thread.hpp"
+
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "testrun/capture.hpp"
+#include "testrun/case_context.hpp"
+#include "testrun/failure_notice.hpp"
+#include "testrun/platform_thread.hpp"
+
+namespace testrun {
+namespace {
+
+// An exception's throw site is gone by the time it is caught, so only the case's
+// declaration can be pointed at.
+//
+// Runs `work`, and when it stops with a failure writes the notice where this thread's
+// output goes and returns the failure.
+std::optional<HelperFailure> run_guarded(const std::function<void()>& work,
+                                         SourcePosition declared_at) {
+  std::vector<void*> backtrace;
+  std::optional<HelperFailure> failure;
+  try {
+    work();
+    return std::nullopt;
+  } catch (CaseFailure& stop) {
+    backtrace = std::move(stop.backtrace);
+    failure = HelperFailure{std::move(stop.message), stop.where, {}};
+  } catch (const std::exception& error) {
+    failure = HelperFailure{error.what(), declared_at, {}};
+  } catch (...) {
+    failure = HelperFailure{
+        "a helper thread threw an exception that is not a std::exception", declared_at, {}};
+  }
+  failure->notice = failure_notice({.thread_name = current_thread_name(),
+                                    .thread_id = current_thread_id(),
+                                    .where = failure->where,
+                                    .message = failure->message,
+                                    .backtrace = &backtrace});
+  write_to_case_stderr(failure->notice);
+  return failure;
+}
+
+}  // namespace
+
+HelperThread::HelperThread(std::function<void()> work) {
+  CaseContext* const context = current_case_context();
+  thread_ = std::thread([this, context, work = std::move(work)] {
+    if (context == nullptr) {
+      work();  // a plain thread: nothing to report to
+      return;
+    }
+    const CaseContextScope scope(context);
+    const CaseDescriptor& descriptor = *context->descriptor;
+    name_current_thread(descriptor.name);
+    if (context->capture) capture_into(&output_);
+    std::optional<HelperFailure> failure =
+        run_guarded(work, {descriptor.source_path, descriptor.start_line, descriptor.start_column});
+    capture_into(nullptr);
+    if (!failure) return;
+    const std::lock_guard lock(context->mutex);
+    if (!context->helper_failure) context->helper_failure = std::move(failure);
+  });
+}
+
+HelperThread::~HelperThread() { join(); }
+
+void HelperThread::join() {
+  if (!thread_.joinable()) return;
+  thread_.join();
+  if (!output_.empty()) write_to_case_stderr(output_.text());
+}
+
+}  // namespace testrun

@@ -1,0 +1,17 @@
+#pragma once
+// The side of a case's own process: run the one case named by the runner that
+// started this process, and answer it.
+
+#include <optional>
+#include <span>
+
+#include "testrun/case.hpp"
+
+namespace testrun {
+
+/// When this process was started by a runner to run one case (see isolation), runs
+/// that case of `registry` on a thread named after it, sends the outcome and returns
+/// the process's exit status. Otherwise nullopt, having done nothing.
+std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registry);
+
+}  // namespace testrun
