@@ -11,14 +11,15 @@ set(CORVANE_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/corvane_cli)
 set_target_properties(argparse PROPERTIES OUTPUT_NAME corvane_argparse)
 set_target_properties(testrun PROPERTIES OUTPUT_NAME corvane_testrun)
 
-install(TARGETS argparse corvane_cli testrun
+# The libraries link the text toolkit, so a consumer's link needs it as well.
+install(TARGETS argparse corvane_cli testrun corvane_text
         EXPORT corvane_cli_targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS corvane cli_parse RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Every header of a library: the public ones include the others.
-foreach(library argparse cli testrun)
+foreach(library argparse cli testrun text)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/${library}/
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${library}
           FILES_MATCHING PATTERN "*.hpp")

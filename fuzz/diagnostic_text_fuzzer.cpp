@@ -7,7 +7,6 @@
 #include "fuzz_check.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (!fuzzing::is_diagnostic_text_input(data, size)) return -1;  // not a text: keep it out of the corpus
   fuzzing::stop_on_failure(fuzzing::diagnostic_text_property(data, size));
   return 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Any valid UTF-8 text renders on one line, and the rendering reads back to the text.
+// Any bytes render as one line of valid UTF-8, and the rendering reads back to the bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,19 +14,18 @@
 
 namespace fuzzing {
 
-/// Whether `data` is an input the diagnostic-text property speaks about.
-inline bool is_diagnostic_text_input(const std::uint8_t* data, std::size_t size) {
-  return is_valid_utf8(std::string_view(reinterpret_cast<const char*>(data), size));
-}
-
-/// Checks the rendering of `data` as a text; bytes that are not UTF-8 pass unchecked.
+/// Checks the rendering of `data` as a text, whatever its bytes: one line of valid UTF-8
+/// with no control character in it, that reads back to exactly those bytes.
 inline PropertyFailure diagnostic_text_property(const std::uint8_t* data, std::size_t size) {
-  if (!is_diagnostic_text_input(data, size)) return std::nullopt;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   const std::string rendered = corvane::diagnostic_text(text);
-  PROPERTY_CHECK(rendered.find('\n') == std::string::npos);
-  PROPERTY_CHECK(rendered.find('\r') == std::string::npos);
+  PROPERTY_CHECK(is_valid_utf8(rendered));
+  for (char c : rendered) PROPERTY_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+  // Next line, line separator and paragraph separator end lines too.
+  PROPERTY_CHECK(rendered.find("\xC2\x85") == std::string::npos);
+  PROPERTY_CHECK(rendered.find("\xE2\x80\xA8") == std::string::npos);
+  PROPERTY_CHECK(rendered.find("\xE2\x80\xA9") == std::string::npos);
   const std::optional<std::string> back = read_quoted_text(rendered);
   PROPERTY_CHECK(back.has_value());
   PROPERTY_CHECK(*back == text);
@@ -34,7 +33,8 @@ inline PropertyFailure diagnostic_text_property(const std::uint8_t* data, std::s
   // An optional and a one-element list wrap the same rendering.
   PROPERTY_CHECK(corvane::diagnostic_text(std::optional<std::string>(std::string(text))) ==
                  "Some(" + rendered + ")");
-  PROPERTY_CHECK(corvane::diagnostic_text(std::vector<std::string>{std::string(text)}) == "[" + rendered + "]");
+  PROPERTY_CHECK(corvane::diagnostic_text(std::vector<std::string>{std::string(text)}) ==
+                 "[" + rendered + "]");
   return std::nullopt;
 }
 

@@ -52,7 +52,7 @@ inline bool is_valid_utf8(std::string_view s) {
   return true;
 }
 
-/// The text that the quoted rendering `rendered` stands for; none when it is malformed.
+/// The bytes that the quoted rendering `rendered` stands for; none when it is malformed.
 inline std::optional<std::string> read_quoted_text(std::string_view rendered) {
   if (rendered.size() < 2 || rendered.front() != '"' || rendered.back() != '"') return std::nullopt;
   std::string_view body = rendered.substr(1, rendered.size() - 2);
@@ -84,6 +84,21 @@ inline std::optional<std::string> read_quoted_text(std::string_view rendered) {
       case '0':
         out += '\0';
         break;
+      case 'x': {
+        // A byte that is not part of well-formed UTF-8: exactly two lower-case digits,
+        // and never an ASCII byte, which always has a form of its own.
+        if (i + 4 >= body.size() || body[i + 1] != '{' || body[i + 4] != '}') return std::nullopt;
+        int byte = 0;
+        for (char h : body.substr(i + 2, 2)) {
+          int v = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1;
+          if (v < 0) return std::nullopt;
+          byte = byte * 16 + v;
+        }
+        if (byte < 0x80) return std::nullopt;
+        out += static_cast<char>(byte);
+        i += 4;
+        break;
+      }
       case 'u': {
         std::size_t close = body.find('}', i);
         if (i + 1 >= body.size() || body[i + 1] != '{' || close == std::string_view::npos)

@@ -21,7 +21,8 @@ constexpr int kExitParseError = 2;
 
 // Writes all of `text` and flushes; false (with errno set) when the stream failed.
 bool write_all(std::FILE* stream, std::string_view text) {
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream) != text.size()) return false;
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream) != text.size())
+    return false;
   return std::fflush(stream) == 0;
 }
 
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
   corvane::ParseResult<corvane::Cli> parsed = corvane::parse_command_line(args);
   if (!parsed) {
     const corvane::ParseError& error = parsed.error();
-    std::string text = with_line_end(error.rendered().empty() ? error.message() : error.rendered());
+    std::string text = with_line_end(error.rendered());
     if (error.kind() == corvane::ParseErrorKind::HelpRequested) return print_to_stdout(text);
     (void)write_all(stderr, text);
     return kExitParseError;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -74,17 +75,41 @@ struct Arg {
     return a;
   }
 
-  constexpr Arg with_short(char c) const { Arg a = *this; a.short_name = c; return a; }
-  constexpr Arg with_required(bool r = true) const { Arg a = *this; a.required = r; return a; }
-  constexpr Arg with_type(ValueType t) const { Arg a = *this; a.type = t; return a; }
-  constexpr Arg with_action(Action act) const { Arg a = *this; a.action = act; return a; }
+  constexpr Arg with_short(char c) const {
+    Arg a = *this;
+    a.short_name = c;
+    return a;
+  }
+  constexpr Arg with_required(bool r = true) const {
+    Arg a = *this;
+    a.required = r;
+    return a;
+  }
+  constexpr Arg with_type(ValueType t) const {
+    Arg a = *this;
+    a.type = t;
+    return a;
+  }
+  constexpr Arg with_action(Action act) const {
+    Arg a = *this;
+    a.action = act;
+    return a;
+  }
   constexpr Arg with_count(std::uint32_t min, std::uint32_t max) const {
     Arg a = *this;
     a.count = {min, max};
     return a;
   }
-  constexpr Arg with_help(std::string_view h) const { Arg a = *this; a.help = h; return a; }
-  constexpr Arg with_default(std::string_view d) const { Arg a = *this; a.default_value = d; return a; }
+  constexpr Arg with_help(std::string_view h) const {
+    Arg a = *this;
+    a.help = h;
+    return a;
+  }
+  constexpr Arg with_default(std::string_view d) const {
+    Arg a = *this;
+    a.default_value = d;
+    return a;
+  }
 
   constexpr bool is_positional() const { return long_name.empty() && short_name == '\0'; }
   constexpr bool takes_value() const { return action != Action::SetTrue; }
@@ -105,6 +130,57 @@ struct Alias {
   bool shown = false;
 };
 
+struct Command;
+
+/// The subcommands of a command: one or more constant tables, appended in order and read
+/// as one list. Tables stay where they are; appending records where a table lies, so a
+/// grammar built from constant tables copies no command.
+class SubcommandList {
+ public:
+  /// How many tables one command may gather; a definition that appends more is reported
+  /// by `validate` and keeps the first ones.
+  static constexpr std::size_t max_tables = 2;
+
+  class Iterator;
+
+  constexpr std::size_t size() const { return std::size_t{counts_[0]} + counts_[1]; }
+  constexpr bool empty() const { return counts_[0] == 0; }
+  constexpr const Command& operator[](std::size_t i) const;
+  constexpr Iterator begin() const;
+  constexpr Iterator end() const;
+
+  /// The tables in the order they were appended.
+  constexpr std::size_t table_count() const {
+    return counts_[0] == 0 ? 0 : counts_[1] == 0 ? 1 : 2;
+  }
+  constexpr std::span<const Command> table(std::size_t i) const;
+  /// Whether an append found no room left.
+  constexpr bool overflowed() const { return overflowed_; }
+
+  /// This list with `count` commands at `first` appended.
+  constexpr SubcommandList appended(const Command* first, std::size_t count) const {
+    SubcommandList list = *this;
+    if (count == 0) return list;
+    if (counts_[0] == 0) {
+      list.firsts_[0] = first;
+      list.counts_[0] = static_cast<std::uint32_t>(count);
+    } else if (counts_[1] == 0) {
+      list.firsts_[1] = first;
+      list.counts_[1] = static_cast<std::uint32_t>(count);
+    } else {
+      list.overflowed_ = true;
+    }
+    return list;
+  }
+
+ private:
+  // Kept small: every command holds one, and grammars copy commands as they build them.
+  // A table is never empty, so a count of 0 marks a free slot.
+  const Command* firsts_[max_tables]{};
+  std::uint32_t counts_[max_tables]{};
+  bool overflowed_ = false;
+};
+
 /// One command: its settings, its arguments and its subcommands, all in declaration
 /// order. The built-in `-h/--help` flag and, for commands with subcommands, the
 /// built-in `help` subcommand are supplied by the engine and never declared here.
@@ -121,14 +197,26 @@ struct Command {
 
   constexpr explicit Command(std::string_view command_name = {}) : name(command_name) {}
 
-  constexpr Command with_about(std::string_view a) const { Command c = *this; c.about = a; return c; }
+  constexpr Command with_about(std::string_view a) const {
+    Command c = *this;
+    c.about = a;
+    return c;
+  }
   constexpr Command with_long_about(std::optional<std::string_view> a) const {
     Command c = *this;
     c.long_about = a;
     return c;
   }
-  constexpr Command with_aliases(std::span<const Alias> a) const { Command c = *this; c.aliases = a; return c; }
-  constexpr Command with_hidden(bool h = true) const { Command c = *this; c.hidden = h; return c; }
+  constexpr Command with_aliases(std::span<const Alias> a) const {
+    Command c = *this;
+    c.aliases = a;
+    return c;
+  }
+  constexpr Command with_hidden(bool h = true) const {
+    Command c = *this;
+    c.hidden = h;
+    return c;
+  }
   constexpr Command with_subcommand_required(bool r = true) const {
     Command c = *this;
     c.subcommand_required = r;
@@ -139,26 +227,104 @@ struct Command {
     c.help_when_empty = h;
     return c;
   }
-  constexpr Command with_group(ArgGroup g) const { Command c = *this; c.group = g; return c; }
-  constexpr Command with_args(std::span<const Arg> a) const { Command c = *this; c.args = a; return c; }
-  /// Sets the subcommands. `std::span<const Command>` cannot be a member of the type it
-  /// names, hence the pointer and size.
+  constexpr Command with_group(ArgGroup g) const {
+    Command c = *this;
+    c.group = g;
+    return c;
+  }
+  constexpr Command with_args(std::span<const Arg> a) const {
+    Command c = *this;
+    c.args = a;
+    return c;
+  }
+  /// Sets the subcommands to the `n` commands at `first`, in place of any before.
+  /// (`std::span<const Command>` cannot be a member of the type it names, hence the
+  /// pointer and size.)
   constexpr Command with_subcommands(const Command* first, std::size_t n) const {
     Command c = *this;
-    c.subcommands_ = first;
-    c.subcommand_count_ = n;
+    c.subcommands_ = SubcommandList().appended(first, n);
     return c;
   }
   template <std::size_t N>
   constexpr Command with_subcommands(const Command (&table)[N]) const {
     return with_subcommands(table, N);
   }
+  /// Appends the `n` commands at `first` after the subcommands it already has.
+  constexpr Command with_more_subcommands(const Command* first, std::size_t n) const {
+    Command c = *this;
+    c.subcommands_ = subcommands_.appended(first, n);
+    return c;
+  }
+  template <std::size_t N>
+  constexpr Command with_more_subcommands(const Command (&table)[N]) const {
+    return with_more_subcommands(table, N);
+  }
 
-  constexpr std::span<const Command> subcommands() const { return {subcommands_, subcommand_count_}; }
+  constexpr const SubcommandList& subcommands() const { return subcommands_; }
 
  private:
-  const Command* subcommands_ = nullptr;
-  std::size_t subcommand_count_ = 0;
+  SubcommandList subcommands_;
 };
+
+/// Walks the tables of a SubcommandList one command after another. It keeps the bounds
+/// of the table it is in, so that a step costs what a step through one array does.
+class SubcommandList::Iterator {
+ public:
+  using value_type = Command;
+  using difference_type = std::ptrdiff_t;
+  using reference = const Command&;
+  using pointer = const Command*;
+  using iterator_category = std::forward_iterator_tag;
+
+  constexpr Iterator() = default;
+  /// At the first command of table `table` of `list`, or the end past its last table.
+  constexpr Iterator(const SubcommandList* list, std::size_t table) : list_(list), table_(table) {
+    enter_table();
+  }
+
+  constexpr const Command& operator*() const { return *at_; }
+  constexpr const Command* operator->() const { return at_; }
+  constexpr Iterator& operator++() {
+    if (++at_ == table_end_) {
+      ++table_;
+      enter_table();
+    }
+    return *this;
+  }
+  constexpr Iterator operator++(int) {
+    Iterator before = *this;
+    ++*this;
+    return before;
+  }
+  friend constexpr bool operator==(const Iterator& a, const Iterator& b) { return a.at_ == b.at_; }
+
+ private:
+  // No table is empty, so the first command of a table is a command; past the last
+  // table the position is null, which is where the end iterator stands.
+  constexpr void enter_table() {
+    if (table_ >= max_tables || list_->counts_[table_] == 0) {
+      at_ = table_end_ = nullptr;
+    } else {
+      at_ = list_->firsts_[table_];
+      table_end_ = at_ + list_->counts_[table_];
+    }
+  }
+
+  const SubcommandList* list_ = nullptr;
+  std::size_t table_ = 0;
+  const Command* at_ = nullptr;
+  const Command* table_end_ = nullptr;
+};
+
+constexpr const Command& SubcommandList::operator[](std::size_t i) const {
+  std::size_t t = 0;
+  while (i >= counts_[t]) i -= counts_[t++];
+  return firsts_[t][i];
+}
+constexpr std::span<const Command> SubcommandList::table(std::size_t i) const {
+  return {firsts_[i], counts_[i]};
+}
+constexpr SubcommandList::Iterator SubcommandList::begin() const { return {this, 0}; }
+constexpr SubcommandList::Iterator SubcommandList::end() const { return {this, max_tables}; }
 
 }  // namespace argparse

@@ -90,27 +90,25 @@ ParseError no_subcommand() {
 }
 
 ParseError help_requested(std::string help) {
-  ParseError e = ParseError::make(ParseErrorKind::HelpRequested, help);
-  e.set_rendered(std::move(help));
-  return e;
+  return ParseError::make(ParseErrorKind::HelpRequested, std::move(help));
 }
 
 ParseError help_on_empty(std::string help) {
-  ParseError e = ParseError::make(ParseErrorKind::HelpOnEmpty, help);
-  e.set_rendered(std::move(help));
-  return e;
+  return ParseError::make(ParseErrorKind::HelpOnEmpty, std::move(help));
+}
+
+std::string suggestion_line(std::string_view name) {
+  // Definition names are shown as declared, like every name from the tree.
+  std::string line = "\n  did you mean '";
+  line.append(name).append("'?");
+  return line;
 }
 
 std::string rendered_error(std::string_view message, std::string_view usage,
                            std::string_view suggestion) {
-  std::string out = "error: ";
+  std::string out(error_lead);
   out += message;
-  if (!suggestion.empty()) {
-    // Definition names are shown as declared, like every name from the tree.
-    out += "\n  did you mean '";
-    out += suggestion;
-    out += "'?";
-  }
+  if (!suggestion.empty()) out += suggestion_line(suggestion);
   out += "\n\nUsage: ";
   out += usage;
   out += "\n\nFor more information, try '--help'.\n";

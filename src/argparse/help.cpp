@@ -89,7 +89,7 @@ std::string without_trailing_blanks(const std::string& text) {
 
 std::string usage_line(const Command& command, std::string_view bin_name,
                        std::span<const std::string_view> path) {
-  std::string out = escaped(bin_name);
+  std::string out = shown_unquoted(bin_name);
   for (std::string_view name : path) {
     out += ' ';
     out += name;
@@ -134,21 +134,24 @@ std::string help_page(const Command& command, std::string_view bin_name,
 
   std::vector<Row> commands;
   if (!command.subcommands().empty()) {
-    for (const Command& sub : command.subcommands()) {
-      if (sub.hidden) continue;
-      std::string about_text(sub.about);
-      std::string shown_aliases;
-      for (const Alias& alias : sub.aliases) {
-        if (!alias.shown) continue;
-        shown_aliases += shown_aliases.empty() ? "" : ", ";
-        shown_aliases += alias.name;
+    const SubcommandList& subcommands = command.subcommands();
+    for (std::size_t t = 0; t < subcommands.table_count(); ++t) {
+      for (const Command& sub : subcommands.table(t)) {
+        if (sub.hidden) continue;
+        std::string about_text(sub.about);
+        std::string shown_aliases;
+        for (const Alias& alias : sub.aliases) {
+          if (!alias.shown) continue;
+          shown_aliases += shown_aliases.empty() ? "" : ", ";
+          shown_aliases += alias.name;
+        }
+        if (!shown_aliases.empty()) {
+          about_text += about_text.empty() ? "[aliases: " : " [aliases: ";
+          about_text += shown_aliases;
+          about_text += ']';
+        }
+        commands.push_back({std::string(sub.name), std::move(about_text)});
       }
-      if (!shown_aliases.empty()) {
-        about_text += about_text.empty() ? "[aliases: " : " [aliases: ";
-        about_text += shown_aliases;
-        about_text += ']';
-      }
-      commands.push_back({std::string(sub.name), std::move(about_text)});
     }
     commands.push_back({std::string(help_command.name), std::string(help_command.about)});
   }

@@ -5,11 +5,14 @@
 namespace argparse::detail {
 
 const Command* find_subcommand(const Command& command, std::string_view name) {
-  const auto subcommands = command.subcommands();
-  for (const Command& sub : subcommands) {
-    if (sub.name == name) return &sub;
-    for (const Alias& alias : sub.aliases) {
-      if (alias.name == name) return &sub;
+  const auto& subcommands = command.subcommands();
+  // Table by table: the plain loops are what a parse spends its lookups in.
+  for (std::size_t t = 0; t < subcommands.table_count(); ++t) {
+    for (const Command& sub : subcommands.table(t)) {
+      if (sub.name == name) return &sub;
+      for (const Alias& alias : sub.aliases) {
+        if (alias.name == name) return &sub;
+      }
     }
   }
   if (!subcommands.empty() && name == help_command.name) return &help_command;

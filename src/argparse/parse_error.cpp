@@ -1,7 +1,7 @@
 #include "parse_error.hpp"
 
 #include "errors.hpp"
-#include "help.hpp"
+#include "help_layout.hpp"
 
 namespace argparse {
 
@@ -37,21 +37,39 @@ std::string_view to_string(ParseErrorKind kind) {
   return "Unknown";
 }
 
+ParseError::ParseError(ParseErrorKind kind, std::string message)
+    : kind_(kind), message_(std::move(message)) {
+  // A help outcome shows its message as it is and needs no text of its own.
+  if (is_help()) return;
+  rendered_.reserve(detail::error_lead.size() + message_.size() + 1);
+  rendered_.append(detail::error_lead).append(message_).push_back('\n');
+}
+
 ParseError ParseError::make(ParseErrorKind kind, std::string message) {
   return ParseError(kind, std::move(message));
 }
 
+void ParseError::format(const Command& command, std::span<const std::string_view> path,
+                        std::string_view bin_name) {
+  if (is_help()) return;
+  rendered_ =
+      detail::rendered_error(message_, detail::usage_line(command, bin_name, path), suggestion_);
+}
+
 void ParseError::format(const Command& command, std::string_view bin_name) {
-  if (kind_ == ParseErrorKind::HelpOnEmpty || kind_ == ParseErrorKind::HelpRequested) {
-    // The message of a help outcome is the help itself, shown as it is.
-    rendered_ = message_;
-    return;
-  }
-  rendered_ = detail::rendered_error(message_, usage_text(command, {}, bin_name), suggestion_);
+  format(command, {}, bin_name.empty() ? command.name : bin_name);
 }
 
 ParseError ParseError::with_suggestion(std::optional<std::string> name) && {
-  if (name) suggestion_ = std::move(*name);
+  if (!name) return std::move(*this);
+  if (!is_help()) {
+    // Every rendering opens with "error: " and the message; the suggestion's line
+    // follows them, with or without a usage after it.
+    const std::size_t at = detail::error_lead.size() + message_.size();
+    if (!suggestion_.empty()) rendered_.erase(at, detail::suggestion_line(suggestion_).size());
+    rendered_.insert(at, detail::suggestion_line(*name));
+  }
+  suggestion_ = std::move(*name);
   return std::move(*this);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,15 +33,17 @@ enum class ParseErrorKind : std::uint8_t {
 std::string_view to_string(ParseErrorKind kind);
 
 /// A parse failure. `rendered()` is what a front end prints: for help kinds the help
-/// itself, otherwise "error: " + message, the usage of the failing level and a hint.
+/// itself, otherwise "error: " + message and, once formatted against a command, that
+/// command's usage and a hint. An error is complete from the moment it is made.
 class ParseError {
  public:
-  /// An error with no rendered text yet; `format` produces it.
+  /// An error rendered without a usage line: "error: " + message for failures, the
+  /// message as it is for the help kinds. `format` adds the usage of a command.
   static ParseError make(ParseErrorKind kind, std::string message);
 
   ParseErrorKind kind() const { return kind_; }
   const std::string& message() const { return message_; }
-  const std::string& rendered() const { return rendered_; }
+  const std::string& rendered() const { return is_help() ? message_ : rendered_; }
   /// A shown name near the refused word, which the rendered text offers on a line after
   /// the message; empty for none. The message itself never mentions it.
   const std::string& suggestion() const { return suggestion_; }
@@ -48,23 +51,28 @@ class ParseError {
   /// This error with `name`, when there is one, as its suggestion.
   ParseError with_suggestion(std::optional<std::string> name) &&;
 
-  /// Renders this error against `command` (its usage line, with `bin_name` as program
-  /// name; the command's own name when empty). Kind and message stay as they are.
+  /// Renders this error against `command`: its usage line, starting with `bin_name` and
+  /// the names of `path` (the subcommands that lead from the root to `command`). Kind and
+  /// message stay as they are; help kinds stay their help.
+  void format(const Command& command, std::span<const std::string_view> path,
+              std::string_view bin_name);
+  /// Renders this error against `command` itself, as the root: `bin_name` is the program
+  /// name (the command's own name when empty).
   void format(const Command& command, std::string_view bin_name = {});
   /// Same as `format`, returning the result.
   ParseError formatted(const Command& command, std::string_view bin_name = {}) &&;
 
-  /// Used by the engine, which renders at the level where the failure happened.
-  void set_rendered(std::string text) { rendered_ = std::move(text); }
-
   friend bool operator==(const ParseError&, const ParseError&) = default;
 
  private:
-  ParseError(ParseErrorKind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
+  ParseError(ParseErrorKind kind, std::string message);
+  bool is_help() const {
+    return kind_ == ParseErrorKind::HelpOnEmpty || kind_ == ParseErrorKind::HelpRequested;
+  }
 
   ParseErrorKind kind_;
   std::string message_;
-  std::string rendered_;
+  std::string rendered_;  ///< unused by the help kinds, whose message is their text
   std::string suggestion_;
 };
 

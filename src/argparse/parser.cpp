@@ -30,35 +30,33 @@ class Engine {
   Result<ParseResults> run() {
     enter(root_, top_);
     for (std::size_t i = 1; i < args_.size(); ++i) {
-      const std::string_view word = args_[i];
-      Failure failure;
-      if (swallowing_) {
-        failure = store(positional_cursor_, word);
-      } else if (options_ended_) {
-        failure = positional(word);
-      } else {
-        const Word w = detail::classify(word);
-        switch (w.shape) {
-          case WordShape::Plain:
-            failure = positional(word);
-            break;
-          case WordShape::EndOfOptions:
-            options_ended_ = true;
-            break;
-          case WordShape::Long:
-            failure = long_option(w, word, i);
-            break;
-          case WordShape::Short:
-            failure = short_option(w, word, i);
-            break;
-        }
+      if (Failure failure = read_word(args_[i], i)) {
+        return at_level(stack_.size() - 1, std::move(*failure));
       }
-      if (failure) return at_level(stack_.size() - 1, std::move(*failure));
     }
     return finish();
   }
 
  private:
+  // Reads one word (and the value after it, when it is an option's: `i` moves on).
+  Failure read_word(std::string_view word, std::size_t& i) {
+    if (swallowing_) return store(positional_cursor_, word);
+    if (options_ended_) return positional(word);
+    const Word w = detail::classify(word);
+    switch (w.shape) {
+      case WordShape::Plain:
+        return positional(word);
+      case WordShape::EndOfOptions:
+        options_ended_ = true;
+        return std::nullopt;
+      case WordShape::Long:
+        return long_option(w, word, i);
+      case WordShape::Short:
+        return short_option(w, word, i);
+    }
+    return std::nullopt;
+  }
+
   void enter(const Command& command, ParseResults& results) {
     stack_.push(command);
     results_ = &results;
@@ -77,11 +75,7 @@ class Engine {
 
   // Renders a failure with the usage of the level it belongs to.
   ParseError at_level(std::size_t depth, ParseError error) const {
-    if (error.rendered().empty()) {
-      const auto path = stack_.path_to(depth);
-      error.set_rendered(detail::rendered_error(
-          error.message(), detail::usage_line(stack_[depth], bin_name_, path), error.suggestion()));
-    }
+    error.format(stack_[depth], stack_.path_to(depth), bin_name_);
     return error;
   }
 
@@ -199,8 +193,7 @@ class Engine {
       const Command* sub = detail::find_subcommand(*target, name);
       if (sub == nullptr) {
         ParseError e = detail::unrecognized_subcommand(name, *target);
-        e.set_rendered(detail::rendered_error(
-            e.message(), detail::usage_line(*target, bin_name_, path), e.suggestion()));
+        e.format(*target, path, bin_name_);
         return e;
       }
       target = sub;

@@ -1,72 +1,40 @@
 #include "quote.hpp"
 
-#include "utf8.hpp"
+#include "text/escape.hpp"
 
 namespace argparse::detail {
 
 namespace {
 
-constexpr char hex_digits[] = "0123456789ABCDEF";
+constexpr text::ShortEscape kControlEscapes[] = {
+    {U'\n', "\\n"},
+    {U'\t', "\\t"},
+    {U'\r', "\\r"},
+};
 
-void append_hex_byte(std::string& out, unsigned char b) {
-  out += "\\x";
-  out += hex_digits[b >> 4];
-  out += hex_digits[b & 0x0F];
-}
+// Inside apostrophes, an apostrophe or a backslash of the word must not read as the end
+// of the quote or as the start of an escape.
+constexpr text::ShortEscape kQuotingEscapes[] = {
+    {U'\n', "\\n"}, {U'\t', "\\t"}, {U'\r', "\\r"}, {U'\\', "\\\\"}, {U'\'', "\\'"},
+};
+
+constexpr text::EscapePolicy kQuoting{kQuotingEscapes, text::is_control, /*ascii_as_byte=*/true,
+                                      text::InvalidBytes::Hex, text::HexCase::Upper};
+
+constexpr text::EscapePolicy kUnquoted{kControlEscapes, text::is_control, /*ascii_as_byte=*/true,
+                                       text::InvalidBytes::Hex, text::HexCase::Upper};
 
 }  // namespace
 
-std::string escaped(std::string_view word) {
-  std::string out;
-  out.reserve(word.size());
-  std::size_t i = 0;
-  while (i < word.size()) {
-    const Decoded d = decode_utf8(word.substr(i));
-    if (d.length == 0) {
-      append_hex_byte(out, static_cast<unsigned char>(word[i]));
-      ++i;
-      continue;
-    }
-    const char32_t cp = d.code_point;
-    switch (cp) {
-      case U'\n':
-        out += "\\n";
-        break;
-      case U'\t':
-        out += "\\t";
-        break;
-      case U'\r':
-        out += "\\r";
-        break;
-      case U'\\':
-        out += "\\\\";
-        break;
-      case U'\'':
-        out += "\\'";
-        break;
-      default:
-        if (cp < 0x20 || cp == 0x7F) {
-          append_hex_byte(out, static_cast<unsigned char>(cp));
-        } else if (cp >= 0x80 && cp <= 0x9F) {
-          // C1 controls are valid UTF-8 but move terminals around just like C0 ones.
-          out += "\\u{";
-          out += hex_digits[cp >> 4];
-          out += hex_digits[cp & 0x0F];
-          out += '}';
-        } else {
-          out.append(word.substr(i, d.length));
-        }
-    }
-    i += d.length;
-  }
-  return out;
-}
+std::string escaped(std::string_view word) { return text::escaped(word, kQuoting); }
 
 std::string quoted(std::string_view word) {
   std::string out = "'";
-  out += escaped(word);
+  text::append_escaped(out, word, kQuoting);
   out += '\'';
   return out;
 }
+
+std::string shown_unquoted(std::string_view word) { return text::escaped(word, kUnquoted); }
 
 }  // namespace argparse::detail

@@ -1,6 +1,6 @@
 #pragma once
-// Showing a user's word inside a message: whatever its bytes, the result is printable
-// and reads back unambiguously.
+// Showing a user's word inside a message or a usage line: whatever its bytes, the result
+// is printable and reads back unambiguously.
 
 #include <string>
 #include <string_view>
@@ -14,5 +14,9 @@ std::string escaped(std::string_view word);
 
 /// `escaped(word)` between apostrophes, the form every message quotes a word in.
 std::string quoted(std::string_view word);
+
+/// `word` as a usage line shows it, unquoted: only control characters and invalid bytes
+/// are escaped, as `escaped` writes them; apostrophes and backslashes stay.
+std::string shown_unquoted(std::string_view word);
 
 }  // namespace argparse::detail

@@ -49,6 +49,10 @@ class Checker {
       }
       names.push_back(name);
     };
+    if (cmd.subcommands().overflowed()) {
+      report("more than " + std::to_string(SubcommandList::max_tables) +
+             " subcommand tables were appended; the later ones are left out");
+    }
     for (const Command& sub : cmd.subcommands()) {
       add(sub.name);
       for (const Alias& alias : sub.aliases) add(alias.name);
@@ -165,7 +169,7 @@ std::vector<std::string> validate(const Command& root) {
     pending.pop_back();
     checker.check_command(*nodes[current].command, nodes[current].path);
 
-    const auto subs = nodes[current].command->subcommands();
+    const auto& subs = nodes[current].command->subcommands();
     for (std::size_t k = subs.size(); k-- > 0;) {
       const Command& sub = subs[k];
       bool is_ancestor = false;

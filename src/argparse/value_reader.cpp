@@ -2,26 +2,24 @@
 
 #include <string>
 
-#include "number.hpp"
-#include "utf8.hpp"
+#include "text/decimal.hpp"
+#include "text/utf8.hpp"
 
 namespace argparse::detail {
 
 namespace {
 
-ValueProblem from_number(NumberProblem p) {
+ValueProblem from_decimal(text::DecimalProblem p) {
   switch (p) {
-    case NumberProblem::None:
+    case text::DecimalProblem::None:
       return ValueProblem::None;
-    case NumberProblem::Empty:
+    case text::DecimalProblem::Empty:
       return ValueProblem::Empty;
-    case NumberProblem::NotDecimal:
+    case text::DecimalProblem::NotDecimal:
       return ValueProblem::NotDecimal;
-    case NumberProblem::Negative:
-      return ValueProblem::Negative;
-    case NumberProblem::TooLarge:
+    case text::DecimalProblem::TooLarge:
       return ValueProblem::TooLarge;
-    case NumberProblem::TooSmall:
+    case text::DecimalProblem::TooSmall:
       return ValueProblem::OutOfRange;
   }
   return ValueProblem::NotDecimal;
@@ -29,27 +27,31 @@ ValueProblem from_number(NumberProblem p) {
 
 }  // namespace
 
-ValueReading read_value(ValueType type, std::string_view text) {
+ValueReading read_value(ValueType type, std::string_view word) {
   switch (type) {
     case ValueType::Text:
-      if (!is_valid_utf8(text)) return {Value{}, ValueProblem::NotUtf8};
-      return {Value{std::in_place_type<std::string>, text}, ValueProblem::None};
+      if (!text::is_valid_utf8(word)) return {Value{}, ValueProblem::NotUtf8};
+      return {Value{std::in_place_type<std::string>, word}, ValueProblem::None};
     case ValueType::Bool:
-      if (text == "true") return {Value{true}, ValueProblem::None};
-      if (text == "false") return {Value{false}, ValueProblem::None};
+      if (word == "true") return {Value{true}, ValueProblem::None};
+      if (word == "false") return {Value{false}, ValueProblem::None};
       return {Value{}, ValueProblem::NotBool};
     case ValueType::U64: {
-      const U64Reading r = read_u64(text);
-      if (r.problem != NumberProblem::None) return {Value{}, from_number(r.problem)};
+      const text::UnsignedReading r = text::read_unsigned(word);
+      if (r.problem == text::DecimalProblem::NotDecimal && word.front() == '-' &&
+          text::is_digits(word.substr(1))) {
+        return {Value{}, ValueProblem::Negative};
+      }
+      if (r.problem != text::DecimalProblem::None) return {Value{}, from_decimal(r.problem)};
       return {Value{r.value}, ValueProblem::None};
     }
     case ValueType::U32: {
-      const I64Reading r = read_i64(text);
-      if (r.problem != NumberProblem::None) {
+      const text::SignedReading r = text::read_signed(word);
+      if (r.problem != text::DecimalProblem::None) {
         // Any signed 64-bit overflow lies outside 0..4294967295 as well.
-        const bool overflow =
-            r.problem == NumberProblem::TooLarge || r.problem == NumberProblem::TooSmall;
-        return {Value{}, overflow ? ValueProblem::OutOfRange : from_number(r.problem)};
+        const bool overflow = r.problem == text::DecimalProblem::TooLarge ||
+                              r.problem == text::DecimalProblem::TooSmall;
+        return {Value{}, overflow ? ValueProblem::OutOfRange : from_decimal(r.problem)};
       }
       if (r.value < 0 || r.value > 4294967295) return {Value{}, ValueProblem::OutOfRange};
       return {Value{static_cast<std::uint32_t>(r.value)}, ValueProblem::None};

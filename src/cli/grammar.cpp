@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "records.hpp"
@@ -11,430 +15,194 @@
 namespace corvane {
 namespace {
 
-using argparse::Action;
 using argparse::Alias;
 using argparse::Arg;
 using argparse::ArgGroup;
 using argparse::Command;
-using argparse::ValueCount;
-using argparse::ValueType;
 
-// --- Field kinds: how an argument is declared follows from the kind of its field ---
+// --- Each command's arguments and group, derived from its record's rows ---
 //
 // Every record field is filled from the argument whose identifier is the field's name;
 // its value name is that identifier in upper case, its long name (options and flags) the
 // identifier with hyphens for underscores. A test checks both rules over the whole tree.
 
-/// text, required
-constexpr Arg text(std::string_view id, std::string_view value_name) {
-  return Arg::positional(id, value_name).with_required();
-}
-/// text with a default value: not required
-constexpr Arg text_or(std::string_view id, std::string_view value_name, std::string_view fallback) {
-  return Arg::positional(id, value_name).with_default(fallback);
-}
-/// optional text, positional
-constexpr Arg optional_text(std::string_view id, std::string_view value_name) {
-  return Arg::positional(id, value_name);
-}
-/// optional text, as an option
-constexpr Arg optional_text_option(std::string_view id, std::string_view long_name,
-                                   std::string_view value_name) {
-  return Arg::option(id, long_name, value_name);
-}
-/// flag
-constexpr Arg flag(std::string_view id, std::string_view long_name, std::string_view value_name) {
-  return Arg::flag(id, long_name, value_name);
-}
-/// unsigned 64-bit integer, required, positional
-constexpr Arg u64(std::string_view id, std::string_view value_name) {
-  return Arg::positional(id, value_name).with_required().with_type(ValueType::U64);
-}
-/// unsigned 64-bit integer with a default value, as an option
-constexpr Arg u64_option_or(std::string_view id, std::string_view long_name,
-                            std::string_view value_name, std::string_view fallback) {
-  return Arg::option(id, long_name, value_name).with_type(ValueType::U64).with_default(fallback);
-}
-/// optional unsigned 64-bit integer, as an option
-constexpr Arg optional_u64_option(std::string_view id, std::string_view long_name,
-                                  std::string_view value_name) {
-  return Arg::option(id, long_name, value_name).with_type(ValueType::U64);
-}
-/// unsigned 32-bit integer, required, positional
-constexpr Arg u32(std::string_view id, std::string_view value_name) {
-  return Arg::positional(id, value_name).with_required().with_type(ValueType::U32);
-}
-/// list of texts: the last positional; once it has a value, every later word is one too
-constexpr Arg text_list(std::string_view id, std::string_view value_name) {
-  return Arg::positional(id, value_name)
-      .with_action(Action::Append)
-      .with_count(1, ValueCount::unbounded);
+template <class Record>
+constexpr auto make_arguments() {
+  std::array<Arg, argument_count<Record>()> args{};
+  std::size_t i = 0;
+  for_each_field<Record>([&](const auto& row) {
+    if constexpr (std::remove_cvref_t<decltype(row)>::is_argument) args[i++] = row.arg;
+  });
+  return args;
 }
 
-/// The identifiers of `args`, in declaration order: the members of the command's group.
-template <std::size_t N>
-constexpr std::array<std::string_view, N> ids_of(const std::array<Arg, N>& args) {
-  std::array<std::string_view, N> ids{};
-  for (std::size_t i = 0; i < N; ++i) ids[i] = args[i].id;
+/// The arguments of the record's command, in declaration order.
+template <class Record>
+constexpr auto kArguments = make_arguments<Record>();
+
+template <class Record>
+constexpr auto make_members() {
+  std::array<std::string_view, kArguments<Record>.size()> ids{};
+  for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = kArguments<Record>[i].id;
   return ids;
 }
 
-/// A group over its members that places no constraint on the parse.
-constexpr ArgGroup group(std::string_view name, std::span<const std::string_view> members) {
+/// The identifiers of those arguments: the members of the command's group.
+template <class Record>
+constexpr auto kMembers = make_members<Record>();
+
+/// A group over `members` that places no constraint on the parse.
+constexpr ArgGroup unconstrained_group(std::string_view name,
+                                       std::span<const std::string_view> members) {
   return ArgGroup{name, members, /*multiple=*/true, /*required=*/false};
 }
 
-// --- Arguments of the top-level commands, in declaration order ---
+/// The command of `Record`, named `name`: a record with fields declares its arguments
+/// and a group over all of them that places no constraint on the parse; a record
+/// without fields declares neither.
+template <class Record>
+constexpr Command command(std::string_view name) {
+  if constexpr (std::tuple_size_v<decltype(fields_of<Record>)> == 0) {
+    return Command(name);
+  } else {
+    return Command(name)
+        .with_group(unconstrained_group(Record::record_name, kMembers<Record>))
+        .with_args(kArguments<Record>);
+  }
+}
 
-constexpr std::array kSetupArgs{
-    text("id", "ID"),
-    text_or("mode", "MODE", "listen"),
-};
-constexpr std::array kPollArgs{
-    text("id", "ID"),
-    text_or("mode", "MODE", "listen"),
-    flag("setup", "setup", "SETUP"),
-    flag("live", "live", "LIVE"),
-    flag("psyche", "psyche", "PSYCHE"),
-    u64_option_or("timeout", "timeout", "TIMEOUT", "500")
-        .with_help("TCP accept timeout in milliseconds (default: 500)"),
-    optional_text_option("session_id", "session-id", "SESSION_ID")
-        .with_help("Use this session ID instead of generating one (accepts Claude Code UUID)"),
-    optional_u64_option("pulse_interval", "pulse-interval", "PULSE_INTERVAL")
-        .with_help("Pulse interval in seconds. Emit PULSE_TRIGGER and exit after this many "
-                   "seconds with no message"),
-};
-constexpr std::array kSendArgs{
-    text("target", "TARGET"),
-    optional_text("from", "FROM"),
-    optional_text_option("reply_to", "reply-to", "REPLY_TO")
-        .with_help("Reply to a sender (formerly standalone reply command)"),
-    flag("deferred", "deferred", "DEFERRED")
-        .with_help("Deferred delivery: spool only, no TCP wake. Hooks deliver on natural cadence"),
-};
-constexpr std::array kRingArgs{
-    text("target", "TARGET"),
-    optional_text("from", "FROM"),
-};
-constexpr std::array kListArgs{
-    flag("online", "online", "ONLINE").with_help("Show only online perches"),
-};
-constexpr std::array kStopArgs{
-    optional_text("id", "ID"),
-    flag("all", "all", "ALL"),
-};
-constexpr std::array kCleanupSessionArgs{
-    optional_text("session_id", "SESSION_ID"),
-};
-constexpr std::array kRebootArgs{
-    optional_text("id", "ID"),
-};
-constexpr std::array kSignoffArgs{
-    text("id", "ID"),
-    optional_text("has_psyche", "HAS_PSYCHE"),
-};
-constexpr std::array kStashArgs{
-    text("id", "ID"),
-    optional_text("has_psyche", "HAS_PSYCHE"),
-};
-constexpr std::array kReplyArgs{
-    text("sender", "SENDER"),
-    optional_text("my_id", "MY_ID"),
-};
-constexpr std::array kListWorkingArgs{
-    optional_text("self_id", "SELF_ID"),
-};
-constexpr std::array kPsycheWrapperArgs{
-    text("self_id", "SELF_ID"),
-    u64("period", "PERIOD"),
-    u32("gen", "GEN"),
-    text("session_name", "SESSION_NAME"),
-};
-constexpr std::array kSpineWrapperArgs{
-    text("spine_id", "SPINE_ID"),
-    text("touch_id", "TOUCH_ID"),
-};
-constexpr std::array kTouchWrapperArgs{
-    text("spine_id", "SPINE_ID"),
-    text("touch_id", "TOUCH_ID"),
-};
-constexpr std::array kDoctorArgs{
-    flag("fix", "fix", "FIX").with_help("Auto-fix issues (clean stale perches, registry entries)"),
-};
-constexpr std::array kEchoCommuneArgs{
-    text("session_uuid", "SESSION_UUID"),
-    text("self_id", "SELF_ID"),
-    text("psyche_id", "PSYCHE_ID"),
-};
+/// Whether the I-th command of `table` is the command of the I-th record of `Variant`,
+/// as far as the table shows it: records and tables share one order.
+template <class Variant, std::size_t... I>
+constexpr bool in_record_order(std::span<const Command> table, std::index_sequence<I...>) {
+  const auto matches = [&]<class Record>(const Command& c) {
+    if constexpr (std::tuple_size_v<decltype(fields_of<Record>)> == 0) {
+      return !c.group.has_value();
+    } else {
+      return c.group.has_value() && c.group->name == Record::record_name;
+    }
+  };
+  return table.size() == sizeof...(I) &&
+         (matches.template operator()<std::variant_alternative_t<I, Variant>>(table[I]) && ...);
+}
 
-constexpr auto kSetupMembers = ids_of(kSetupArgs);
-constexpr auto kPollMembers = ids_of(kPollArgs);
-constexpr auto kSendMembers = ids_of(kSendArgs);
-constexpr auto kRingMembers = ids_of(kRingArgs);
-constexpr auto kListMembers = ids_of(kListArgs);
-constexpr auto kStopMembers = ids_of(kStopArgs);
-constexpr auto kCleanupSessionMembers = ids_of(kCleanupSessionArgs);
-constexpr auto kRebootMembers = ids_of(kRebootArgs);
-constexpr auto kSignoffMembers = ids_of(kSignoffArgs);
-constexpr auto kStashMembers = ids_of(kStashArgs);
-constexpr auto kReplyMembers = ids_of(kReplyArgs);
-constexpr auto kListWorkingMembers = ids_of(kListWorkingArgs);
-constexpr auto kPsycheWrapperMembers = ids_of(kPsycheWrapperArgs);
-constexpr auto kSpineWrapperMembers = ids_of(kSpineWrapperArgs);
-constexpr auto kTouchWrapperMembers = ids_of(kTouchWrapperArgs);
-constexpr auto kDoctorMembers = ids_of(kDoctorArgs);
-constexpr auto kEchoCommuneMembers = ids_of(kEchoCommuneArgs);
+template <class Variant>
+constexpr bool in_record_order(std::span<const Command> table) {
+  return in_record_order<Variant>(table, std::make_index_sequence<std::variant_size_v<Variant>>{});
+}
 
 constexpr Alias kSendAliases[] = {{"deliver", /*shown=*/false}};
 constexpr Alias kRingAliases[] = {{"ask", /*shown=*/false}};
 
-// --- Arguments of the subcommands of `live`, in declaration order ---
-
-namespace live_args {
-constexpr std::array kStart{
-    text("id", "ID"),
-    optional_u64_option("period", "period", "PERIOD"),
-};
-constexpr std::array kStop{
-    optional_text("id", "ID"),
-    flag("all", "all", "ALL"),
-};
-constexpr std::array kCommune{
-    optional_text("self_id", "SELF_ID"),
-};
-constexpr std::array kPulseWait{
-    u64("seconds", "SECONDS"),
-};
-constexpr std::array kContextSave{
-    text("self_id", "SELF_ID"),
-    text_list("summary", "SUMMARY"),
-};
-constexpr std::array kPsycheDownload{
-    optional_text("self_id", "SELF_ID"),
-};
-constexpr std::array kClearPsyche{
-    optional_text("self_id", "SELF_ID"),
-};
-constexpr std::array kRevive{
-    text("id", "ID"),
-    optional_u64_option("period", "period", "PERIOD"),
-};
-constexpr std::array kBootSpine{
-    text("id", "ID"),
-};
-constexpr std::array kTimedPulse{
-    text("self_id", "SELF_ID"),
-    text("time_spec", "TIME_SPEC"),
-    text_list("message", "MESSAGE"),
-};
-constexpr std::array kSignoff{
-    text("id", "ID"),
-    optional_text("has_psyche", "HAS_PSYCHE"),
-    optional_text_option("message", "message", "MESSAGE")
-        .with_short('m')
-        .with_help("Optional final commune message bundled with signoff"),
-};
-constexpr std::array kAmendSignoff{
-    text("self_id", "SELF_ID"),
-    text_list("message", "MESSAGE"),
-};
-
-constexpr auto kStartMembers = ids_of(kStart);
-constexpr auto kStopMembers = ids_of(kStop);
-constexpr auto kCommuneMembers = ids_of(kCommune);
-constexpr auto kPulseWaitMembers = ids_of(kPulseWait);
-constexpr auto kContextSaveMembers = ids_of(kContextSave);
-constexpr auto kPsycheDownloadMembers = ids_of(kPsycheDownload);
-constexpr auto kClearPsycheMembers = ids_of(kClearPsyche);
-constexpr auto kReviveMembers = ids_of(kRevive);
-constexpr auto kBootSpineMembers = ids_of(kBootSpine);
-constexpr auto kTimedPulseMembers = ids_of(kTimedPulse);
-constexpr auto kSignoffMembers = ids_of(kSignoff);
-constexpr auto kAmendSignoffMembers = ids_of(kAmendSignoff);
-}  // namespace live_args
-
 // --- The command tables. No command has a long about text, so none is set. ---
 
 constexpr Command kLiveCommandTable[] = {
-    Command("start")
-        .with_group(group("Start", live_args::kStartMembers))
-        .with_args(live_args::kStart)
-        .with_about("Start a live agent"),
-    Command("stop")
-        .with_group(group("Stop", live_args::kStopMembers))
-        .with_args(live_args::kStop)
-        .with_about("Stop a live agent or all live agents"),
-    Command("list").with_about("List live agents"),
-    Command("commune")
-        .with_group(group("Commune", live_args::kCommuneMembers))
-        .with_args(live_args::kCommune)
-        .with_about("Send a communal update (reads message body from stdin)"),
-    Command("pulse-wait")
-        .with_group(group("PulseWait", live_args::kPulseWaitMembers))
-        .with_args(live_args::kPulseWait)
-        .with_about("Wait for a pulse"),
-    Command("list-psyches").with_about("List psyche processes"),
-    Command("context-save")
-        .with_group(group("ContextSave", live_args::kContextSaveMembers))
-        .with_args(live_args::kContextSave)
-        .with_about("Save context for a live agent"),
-    Command("psyche-download")
-        .with_group(group("PsycheDownload", live_args::kPsycheDownloadMembers))
-        .with_args(live_args::kPsycheDownload)
-        .with_about("Download psyche state"),
-    Command("clear-psyche")
-        .with_group(group("ClearPsyche", live_args::kClearPsycheMembers))
-        .with_args(live_args::kClearPsyche)
-        .with_about("Clear psyche state"),
-    Command("revive")
-        .with_group(group("Revive", live_args::kReviveMembers))
-        .with_args(live_args::kRevive)
-        .with_about("Revive a live agent"),
-    Command("boot-spine")
-        .with_group(group("BootSpine", live_args::kBootSpineMembers))
-        .with_args(live_args::kBootSpine)
-        .with_about("Start the Spine supervisor"),
-    Command("timed-pulse")
-        .with_group(group("TimedPulse", live_args::kTimedPulseMembers))
-        .with_args(live_args::kTimedPulse)
+    command<live::Start>("start").with_about("Start a live agent"),
+    command<live::Stop>("stop").with_about("Stop a live agent or all live agents"),
+    command<live::List>("list").with_about("List live agents"),
+    command<live::Commune>("commune").with_about(
+        "Send a communal update (reads message body from stdin)"),
+    command<live::PulseWait>("pulse-wait").with_about("Wait for a pulse"),
+    command<live::ListPsyches>("list-psyches").with_about("List psyche processes"),
+    command<live::ContextSave>("context-save").with_about("Save context for a live agent"),
+    command<live::PsycheDownload>("psyche-download").with_about("Download psyche state"),
+    command<live::ClearPsyche>("clear-psyche").with_about("Clear psyche state"),
+    command<live::Revive>("revive").with_about("Revive a live agent"),
+    command<live::BootSpine>("boot-spine").with_about("Start the Spine supervisor"),
+    command<live::TimedPulse>("timed-pulse")
         .with_about("Schedule a timed pulse (one-shot reminder)"),
-    Command("signoff")
-        .with_group(group("Signoff", live_args::kSignoffMembers))
-        .with_args(live_args::kSignoff)
-        .with_about("Graceful signoff with INIT_SIGNOFF"),
-    Command("amend-signoff")
-        .with_group(group("AmendSignoff", live_args::kAmendSignoffMembers))
-        .with_args(live_args::kAmendSignoff)
+    command<live::Signoff>("signoff").with_about("Graceful signoff with INIT_SIGNOFF"),
+    command<live::AmendSignoff>("amend-signoff")
         .with_about("Amend Psyche context after signoff with additional notes"),
 };
 
 constexpr Command with_live_commands(Command definition) {
-  return definition.with_subcommands(kLiveCommandTable);
+  return definition.with_more_subcommands(kLiveCommandTable);
 }
 
 constexpr Command kCommandTable[] = {
-    Command("setup")
-        .with_group(group("Setup", kSetupMembers))
-        .with_args(kSetupArgs)
-        .with_about("Register a perch (listener inbox)"),
-    Command("poll")
-        .with_group(group("Poll", kPollMembers))
-        .with_args(kPollArgs)
-        .with_about("Poll for incoming messages"),
-    Command("send")
-        .with_group(group("Send", kSendMembers))
-        .with_args(kSendArgs)
+    command<commands::Setup>("setup").with_about("Register a perch (listener inbox)"),
+    command<commands::Poll>("poll").with_about("Poll for incoming messages"),
+    command<commands::Send>("send")
         .with_about("Send a message to a target perch (fire-and-forget)")
         .with_aliases(kSendAliases),
-    Command("ring")
-        .with_group(group("Ring", kRingMembers))
-        .with_args(kRingArgs)
+    command<commands::Ring>("ring")
         .with_about("Send a message and wait for reply (alias: ask)")
         .with_aliases(kRingAliases),
-    Command("list")
-        .with_group(group("List", kListMembers))
-        .with_args(kListArgs)
-        .with_about("List active perches"),
-    Command("whoami").with_about("Identify which active perch belongs to this session"),
-    Command("stop")
-        .with_group(group("Stop", kStopMembers))
-        .with_args(kStopArgs)
-        .with_about("Stop a perch or all perches"),
-    Command("cleanup-session")
-        .with_group(group("CleanupSession", kCleanupSessionMembers))
-        .with_args(kCleanupSessionArgs)
-        .with_about("Clean up a session"),
-    Command("gsd-setup").with_about("Set up GSD workflow"),
-    Command("reboot")
-        .with_group(group("Reboot", kRebootMembers))
-        .with_args(kRebootArgs)
-        .with_about("Reboot an agent"),
-    Command("signoff")
-        .with_group(group("Signoff", kSignoffMembers))
-        .with_args(kSignoffArgs)
+    command<commands::List>("list").with_about("List active perches"),
+    command<commands::Whoami>("whoami").with_about(
+        "Identify which active perch belongs to this session"),
+    command<commands::Stop>("stop").with_about("Stop a perch or all perches"),
+    command<commands::CleanupSession>("cleanup-session").with_about("Clean up a session"),
+    command<commands::GsdSetup>("gsd-setup").with_about("Set up GSD workflow"),
+    command<commands::Reboot>("reboot").with_about("Reboot an agent"),
+    command<commands::Signoff>("signoff")
         .with_about("Deprecated: use `live signoff` instead")
         .with_hidden(),
-    Command("stash")
-        .with_group(group("Stash", kStashMembers))
-        .with_args(kStashArgs)
-        .with_about("Deprecated: use signoff instead")
-        .with_hidden(),
-    Command("reply")
-        .with_group(group("Reply", kReplyMembers))
-        .with_args(kReplyArgs)
+    command<commands::Stash>("stash").with_about("Deprecated: use signoff instead").with_hidden(),
+    command<commands::Reply>("reply")
         .with_about("Deprecated: use `send --reply-to` instead")
         .with_hidden(),
-    Command("session-resume").with_about("Resume a session"),
-    Command("plugin-session-start")
+    command<commands::SessionResume>("session-resume").with_about("Resume a session"),
+    command<commands::PluginSessionStart>("plugin-session-start")
         .with_about("Plugin SessionStart hook handler (env var injection + session-resume)"),
-    with_live_commands(Command("live").with_group(group("Live", {})))
+    with_live_commands(command<commands::Live>("live"))
         .with_subcommand_required()
         .with_help_when_empty()
         .with_about("Live agent subcommands"),
-    Command("hook-subagent-start")
+    command<commands::HookSubagentStart>("hook-subagent-start")
         .with_about("Hidden: SubagentStart hook handler (reads stdin JSON)")
         .with_hidden(),
-    Command("hook-subagent-stop")
+    command<commands::HookSubagentStop>("hook-subagent-stop")
         .with_about("Hidden: SubagentStop hook handler (reads stdin JSON)")
         .with_hidden(),
-    Command("list-working")
-        .with_group(group("ListWorking", kListWorkingMembers))
-        .with_args(kListWorkingArgs)
-        .with_about("List active working perches"),
-    Command("_psyche-wrapper")
-        .with_group(group("PsycheWrapper", kPsycheWrapperMembers))
-        .with_args(kPsycheWrapperArgs)
+    command<commands::ListWorking>("list-working").with_about("List active working perches"),
+    command<commands::PsycheWrapper>("_psyche-wrapper")
         .with_about("Hidden: Psyche wrapper loop (spawned by live start)")
         .with_hidden(),
-    Command("_spine-wrapper")
-        .with_group(group("SpineWrapper", kSpineWrapperMembers))
-        .with_args(kSpineWrapperArgs)
+    command<commands::SpineWrapper>("_spine-wrapper")
         .with_about("Hidden: Spine wrapper loop (spawned by boot-spine)")
         .with_hidden(),
-    Command("_touch-wrapper")
-        .with_group(group("TouchWrapper", kTouchWrapperMembers))
-        .with_args(kTouchWrapperArgs)
+    command<commands::TouchWrapper>("_touch-wrapper")
         .with_about("Hidden: Touch health-check loop (spawned by Spine wrapper)")
         .with_hidden(),
-    Command("hook-check")
+    command<commands::HookCheck>("hook-check")
         .with_about("Hidden: PreToolUse hook handler (reads stdin JSON)")
         .with_hidden(),
-    Command("hook-idle")
+    command<commands::HookIdle>("hook-idle")
         .with_about("Hidden: Notification|idle_prompt hook handler (reads stdin JSON)")
         .with_hidden(),
-    Command("hook-prompt")
+    command<commands::HookPrompt>("hook-prompt")
         .with_about("Hidden: UserPromptSubmit hook handler (reads stdin JSON)")
         .with_hidden(),
-    Command("doctor")
-        .with_group(group("Doctor", kDoctorMembers))
-        .with_args(kDoctorArgs)
-        .with_about("Run diagnostic checks on corvane/kesh health"),
-    Command("_echo-commune")
-        .with_group(group("EchoCommune", kEchoCommuneMembers))
-        .with_args(kEchoCommuneArgs)
+    command<commands::Doctor>("doctor").with_about("Run diagnostic checks on corvane/kesh health"),
+    command<commands::EchoCommune>("_echo-commune")
         .with_about("Hidden: Echo commune handler (spawned by Stop hook)")
         .with_hidden(),
 };
 
-static_assert(std::size(kCommandTable) == std::variant_size_v<commands::Variant>,
-              "one top-level command per Commands variant");
-static_assert(std::size(kLiveCommandTable) == std::variant_size_v<live::Variant>,
-              "one live subcommand per LiveCommands variant");
+constexpr Command with_commands(Command definition) {
+  return definition.with_more_subcommands(kCommandTable);
+}
+
+static_assert(in_record_order<commands::Variant>(kCommandTable),
+              "one top-level command per Commands variant, in the same order");
+static_assert(in_record_order<live::Variant>(kLiveCommandTable),
+              "one live subcommand per LiveCommands variant, in the same order");
+
+// The whole tree is constant data, put together at compile time; each call hands out a
+// fresh copy of its root.
+constexpr Command kCli =
+    with_commands(Command("corvane").with_group(unconstrained_group("Cli", {})))
+        .with_about("Carrier corvane messaging for Claude Code")
+        .with_long_about(std::nullopt)
+        .with_help_when_empty();
 
 }  // namespace
 
-argparse::Command cli_command() {
-  return add_commands(Command("corvane").with_group(group("Cli", {})))
-      .with_about("Carrier corvane messaging for Claude Code")
-      .with_long_about(std::nullopt)
-      .with_help_when_empty();
-}
+argparse::Command cli_command() { return kCli; }
 
-// A definition holds its subcommands as one constant table, so "appending" sets that
-// table; the definitions handed in here have no subcommands of their own yet.
-argparse::Command add_commands(argparse::Command definition) {
-  return definition.with_subcommands(kCommandTable);
-}
+argparse::Command add_commands(argparse::Command definition) { return with_commands(definition); }
 
 argparse::Command add_live_commands(argparse::Command definition) {
   return with_live_commands(definition);

@@ -23,6 +23,11 @@ using ParseResult = argparse::Result<T>;
 ParseResult<Cli> parse_command_line(std::span<const std::string_view> args);
 ParseResult<Cli> parse_command_line(std::initializer_list<std::string_view> args);
 
+/// The parse entry once the parser has run: the parser's outcome turned into a `Cli`.
+/// A parser error passes unchanged; a conversion error comes back rendered against a
+/// fresh top-level tree, with the file name of `program` (element 0) as program name.
+ParseResult<Cli> cli_from_parsed(ParseResult<ParseResults>&& parsed, std::string_view program);
+
 /// The top-level results into a `Cli`; absent command when none of the 27 is selected.
 ParseResult<Cli> cli_from_results(ParseResults& results);
 /// Takes the selected subcommand out of `results` into a `Commands` value.

@@ -7,7 +7,7 @@
 #include "testrun/option_table.hpp"
 #include "testrun/reporters/format_table.hpp"
 #include "testrun/unsigned_number.hpp"
-#include "testrun/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace testrun {
 namespace {
@@ -47,20 +47,9 @@ const OptionSpec* find_short(char letter) {
 
 std::string quoted_name(std::string_view name) { return "'" + display_text(name) + "'"; }
 
-// Length of the UTF-8 character starting at `text[0]`, so that an unknown letter is
+// Length of the UTF-8 character at the front of `word`, so that an unknown letter is
 // named whole even when it is not ASCII (the words are valid UTF-8 by now).
-std::size_t character_length(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text.front());
-  std::size_t length = 1;
-  if (lead >= 0xF0) {
-    length = 4;
-  } else if (lead >= 0xE0) {
-    length = 3;
-  } else if (lead >= 0xC0) {
-    length = 2;
-  }
-  return length < text.size() ? length : text.size();
-}
+std::size_t character_length(std::string_view word) { return text::decode_utf8(word).length; }
 
 class Scanner {
  public:
@@ -148,7 +137,7 @@ class Scanner {
 
 std::optional<Refusal> refuse_undecodable(std::span<const std::string_view> args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (!is_valid_utf8(args[i])) {
+    if (!text::is_valid_utf8(args[i])) {
       return Refusal{"argument " + std::to_string(i + 1) + " is not valid UTF-8: '" +
                      display_text(args[i]) + "'"};
     }

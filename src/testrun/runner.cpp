@@ -36,7 +36,7 @@
 #include "testrun/shuffle.hpp"
 #include "testrun/thread_count.hpp"
 #include "testrun/time_thresholds.hpp"
-#include "testrun/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace testrun {
 namespace {
@@ -116,7 +116,7 @@ std::string suite_name(int argc, const char* const* argv) {
   std::string_view path = argv[0];
   if (const std::size_t slash = path.rfind('/'); slash != std::string_view::npos)
     path.remove_prefix(slash + 1);
-  return path.empty() ? "tests" : decode_utf8_lossy(path);
+  return path.empty() ? "tests" : ::text::repair_utf8(path);
 }
 
 int run_selection(const Options& options, Selection full_selection,

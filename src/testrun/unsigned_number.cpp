@@ -1,6 +1,6 @@
 #include "testrun/unsigned_number.hpp"
 
-#include <limits>
+#include "text/decimal.hpp"
 
 namespace testrun {
 
@@ -16,19 +16,20 @@ std::string_view describe(NumberError error) {
   return "invalid number";
 }
 
-std::variant<std::uint64_t, NumberError> read_unsigned(std::string_view text) {
-  if (text.empty()) return NumberError::Empty;
-  // A lone sign is a digit that is missing, not an empty number.
-  if (text.front() == '+' && text.size() > 1) text.remove_prefix(1);
-  constexpr auto max = std::numeric_limits<std::uint64_t>::max();
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return NumberError::InvalidDigit;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (max - digit) / 10) return NumberError::TooLarge;
-    value = value * 10 + digit;
+std::variant<std::uint64_t, NumberError> read_unsigned(std::string_view word) {
+  const text::UnsignedReading reading = text::read_unsigned(word);
+  switch (reading.problem) {
+    case text::DecimalProblem::None:
+      return reading.value;
+    case text::DecimalProblem::Empty:
+      return NumberError::Empty;
+    case text::DecimalProblem::TooLarge:
+      return NumberError::TooLarge;
+    case text::DecimalProblem::NotDecimal:
+    case text::DecimalProblem::TooSmall:
+      break;
   }
-  return value;
+  return NumberError::InvalidDigit;
 }
 
 }  // namespace testrun

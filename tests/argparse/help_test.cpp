@@ -146,9 +146,44 @@ TEST(Help, HiddenCommandStillHasItsOwnHelp) {
 }
 
 TEST(Help, NoLineEndsInWhitespace) {
-  for (const auto& page : {root_help, store_help, crate_help, open_help, notes_help, help_help}) {
-    EXPECT_EQ(page.find(" \n"), std::string_view::npos);
+  // Every page the grammar has, as the code renders it, down every level and through
+  // the built-in help.
+  const auto ends_in_blank = [](const std::string& page) {
+    return page.find(" \n") != std::string::npos || page.find("\t\n") != std::string::npos ||
+           page.empty() || page.back() != '\n';
+  };
+  std::vector<std::vector<std::string_view>> pending{{}};
+  std::size_t pages = 0;
+  while (!pending.empty()) {
+    const std::vector<std::string_view> path = pending.back();
+    pending.pop_back();
+    const std::string page = help_for([&] {
+      std::vector<std::string_view> words = path;
+      words.push_back("--help");
+      return words;
+    }());
+    ++pages;
+    EXPECT_FALSE(ends_in_blank(page)) << page;
+    // The built-in help has no subcommands to descend into.
+    if (!path.empty() && path.back() == "help") continue;
+    const argparse::Command* command = &depot::root;
+    for (std::string_view name : path) {
+      for (const argparse::Command& sub : command->subcommands()) {
+        if (sub.name == name) command = &sub;
+      }
+    }
+    if (!command->subcommands().empty()) {
+      std::vector<std::string_view> to_help = path;
+      to_help.push_back("help");
+      pending.push_back(to_help);
+    }
+    for (const argparse::Command& sub : command->subcommands()) {
+      std::vector<std::string_view> next = path;
+      next.push_back(sub.name);
+      pending.push_back(next);
+    }
   }
+  EXPECT_GE(pages, 10u);
   // A help text with an empty line and trailing blanks, continuing under its column.
   static constexpr argparse::Arg args[] = {
       argparse::Arg::flag("x", "x", "X").with_help("first  \n\nsecond"),
@@ -199,6 +234,10 @@ TEST(Usage, ProgramNameIsTheFileNameOfElementZero) {
   EXPECT_EQ(usage_line_of({"bin/"}), "Usage: depot [COMMAND]");
   // A program name is shown printable, whatever its bytes.
   EXPECT_EQ(usage_line_of({"a\x1b[2Jb", "nope"}), "Usage: a\\x1B[2Jb [COMMAND]");
+  // It is not quoted, so apostrophes and backslashes stay as they are.
+  EXPECT_EQ(usage_line_of({"/opt/it's", "nope"}), "Usage: it's [COMMAND]");
+  EXPECT_EQ(usage_line_of({"C:\\dep\\ot", "nope"}), "Usage: C:\\dep\\ot [COMMAND]");
+  EXPECT_EQ(usage_line_of({"d\xC2\x85p\xFF", "nope"}), "Usage: d\\u{85}p\\xFF [COMMAND]");
 }
 
 }  // namespace

@@ -170,7 +170,8 @@ TEST(Rendering, ErrorAtTheLevelWhereItHappened) {
 TEST(Rendering, FormatKeepsKindAndMessage) {
   ParseError e = ParseError::make(ParseErrorKind::MissingArgument,
                                   "the following required argument was not provided: self_id");
-  EXPECT_EQ(e.rendered(), "");
+  // Complete from the start: without a command to take a usage from, the message alone.
+  EXPECT_EQ(e.rendered(), "error: the following required argument was not provided: self_id\n");
   e.format(depot::root);
   EXPECT_EQ(e.kind(), ParseErrorKind::MissingArgument);
   EXPECT_EQ(e.message(), "the following required argument was not provided: self_id");

@@ -132,3 +132,37 @@ TEST_F(ParseResultsDeathTest, PushingAWrongTypeStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reading the wrong side of a Result is a caller's defect: it stops the process with a
+// message that says what happened, instead of reading through a null pointer.
+TEST(ResultDeathTest, WrongSideStopsWithAMessage) {
+  const std::vector<std::string_view> unknown{"depot", "nope"};
+  const std::vector<std::string_view> stored{"depot", "store", "box"};
+  EXPECT_DEATH(
+      {
+        auto failed = argparse::parse(depot::root, unknown);
+        (void)failed.value();
+      },
+      "Result::value\\(\\) called on an error \\(UnrecognizedSubcommand\\): unrecognized "
+      "subcommand 'nope'");
+  EXPECT_DEATH(
+      {
+        auto failed = argparse::parse(depot::root, unknown);
+        (void)failed->subcommand_name();
+      },
+      "called on an error");
+  EXPECT_DEATH(
+      {
+        auto parsed = argparse::parse(depot::root, stored);
+        (void)parsed.error();
+      },
+      "Result::error\\(\\) called on a value");
+  // The right side reads as before.
+  auto parsed = argparse::parse(depot::root, stored);
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(parsed->subcommand_name(), "store");
+}
+
+}  // namespace

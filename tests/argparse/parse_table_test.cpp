@@ -155,6 +155,9 @@ const std::vector<Case> cases = {
     {"option_at_end_without_value", {"store", "box", "--label"}, ParseErrorKind::MissingValue},
     {"unknown_long_option", {"store", "box", "--colour", "red"}, ParseErrorKind::UnknownArgument},
     {"long_names_are_whole_words", {"store", "box", "--frag"}, ParseErrorKind::UnknownArgument},
+    // An empty long name must not match a positional, whose long name is empty too.
+    {"empty_long_name", {"store", "--=box"}, ParseErrorKind::UnknownArgument},
+    {"empty_long_name_after_values", {"store", "box", "--=main"}, ParseErrorKind::UnknownArgument},
     {"flag_with_value", {"store", "box", "--fragile=yes"}, ParseErrorKind::UnexpectedValue},
     {"flag_twice", {"store", "box", "--fragile", "--fragile"}, ParseErrorKind::DuplicateArgument},
     {"option_twice",

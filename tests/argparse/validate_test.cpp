@@ -108,6 +108,35 @@ TEST(Validate, NestedProblemsNameTheirPath) {
                      "decimal number"});
 }
 
+constexpr Command one_table[] = {Command("a")};
+constexpr Command another_table[] = {Command("b")};
+
+TEST(Validate, AppendedTablesBeyondTheLimitAreReported) {
+  Command full("t");
+  for (std::size_t i = 0; i < argparse::SubcommandList::max_tables; ++i) {
+    full = full.with_more_subcommands(i % 2 == 0 ? one_table : another_table);
+  }
+  EXPECT_EQ(full.subcommands().size(), argparse::SubcommandList::max_tables);
+  EXPECT_FALSE(full.subcommands().overflowed());
+  const Command two_tables =
+      Command("t").with_more_subcommands(one_table).with_more_subcommands(another_table);
+  EXPECT_TRUE(argparse::validate(two_tables).empty());
+
+  Command too_many("t");
+  for (std::size_t i = 0; i <= argparse::SubcommandList::max_tables; ++i) {
+    too_many = too_many.with_more_subcommands(i == 0 ? one_table : another_table);
+  }
+  EXPECT_TRUE(too_many.subcommands().overflowed());
+  EXPECT_EQ(too_many.subcommands().size(), argparse::SubcommandList::max_tables);
+  const Problems problems = argparse::validate(too_many);
+  ASSERT_FALSE(problems.empty());
+  EXPECT_EQ(problems.front(),
+            "t: more than 2 subcommand tables were appended; the later ones are left out");
+  // Setting the subcommands starts a new list.
+  EXPECT_FALSE(too_many.with_subcommands(one_table).subcommands().overflowed());
+  EXPECT_EQ(too_many.with_subcommands(one_table).subcommands().size(), 1u);
+}
+
 TEST(Validate, ATreeThatContainsItselfIsReportedNotFollowed) {
   Command loop[1];
   loop[0] = Command("again").with_subcommands(loop, 1);

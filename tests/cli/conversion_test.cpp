@@ -270,19 +270,38 @@ TEST(Conversion, LiveErrorPassesOutUnchanged) {
 }
 
 TEST(Conversion, FormattingKeepsKindAndMessage) {
-  // What the parse entry does with a conversion error: format it against a fresh
+  // No argument vector reaches a conversion error through the parser, so the parse entry
+  // is handed the parser's results directly: it formats the error against a fresh
   // top-level tree, with the program name taken from element 0.
-  ParseResults top = live_selecting("context-save", kContextSaveWithoutSelfId.build());
-  ParseResult<Cli> got = cli_from_results(top);
+  ParseResults unformatted = live_selecting("context-save", kContextSaveWithoutSelfId.build());
+  const ParseResult<Cli> converted = cli_from_results(unformatted);
+  ASSERT_FALSE(converted.has_value());
+  const ParseError before = converted.error();
+
+  const ParseResult<Cli> got = cli_from_parsed(
+      live_selecting("context-save", kContextSaveWithoutSelfId.build()), "/usr/local/bin/corvane");
   ASSERT_FALSE(got.has_value());
-  const ParseError before = got.error();
-  ParseError after = got.error();
-  after.format(cli_command(), argparse::program_name("/usr/local/bin/corvane"));
+  const ParseError& after = got.error();
   EXPECT_EQ(after.kind(), before.kind());
   EXPECT_EQ(after.message(), before.message());
-  EXPECT_NE(after.rendered().find(before.message()), std::string::npos) << after.rendered();
-  EXPECT_NE(after.rendered().find("corvane [COMMAND]"), std::string::npos) << after.rendered();
-  EXPECT_EQ(after.rendered().find("/usr/local/bin"), std::string::npos) << after.rendered();
+  EXPECT_EQ(after.rendered(),
+            "error: the following required argument was not provided: self_id\n"
+            "\n"
+            "Usage: corvane [COMMAND]\n"
+            "\n"
+            "For more information, try '--help'.\n");
+
+  const ParseResult<Cli> renamed = cli_from_parsed(
+      live_selecting("context-save", kContextSaveWithoutSelfId.build()), "/opt/tools/mytool");
+  ASSERT_FALSE(renamed.has_value());
+  EXPECT_NE(renamed.error().rendered().find("\nUsage: mytool [COMMAND]\n"), std::string::npos)
+      << renamed.error().rendered();
+
+  // A parser error passes through as it is, not rendered a second time.
+  const ParseError parser_error = ParseError::make(ParseErrorKind::UnknownArgument, "as made");
+  const ParseResult<Cli> passed = cli_from_parsed(parser_error, "corvane");
+  ASSERT_FALSE(passed.has_value());
+  EXPECT_EQ(passed.error(), parser_error);
 }
 
 TEST(ParseEntry, ProgramNameAndEmptyVector) {

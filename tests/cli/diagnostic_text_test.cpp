@@ -74,12 +74,24 @@ TEST(DiagnosticText, TextEscapes) {
       {"overlong three-byte", "\xe0\x80\xaf", R"(\x{e0}\x{80}\x{af})"},
       {"encoded surrogate", "\xed\xa0\x80", R"(\x{ed}\x{a0}\x{80})"},
       {"above U+10FFFF", "\xf4\x90\x80\x80", R"(\x{f4}\x{90}\x{80}\x{80})"},
+      // A four-byte form of a character that fits in fewer bytes is not UTF-8 either;
+      // read as a character it would hide a NUL or a slash inside a word.
+      {"overlong four-byte NUL", "x\xf0\x80\x80\x80y", R"(x\x{f0}\x{80}\x{80}\x{80}y)"},
+      {"overlong four-byte slash", "\xf0\x80\x80\xaf", R"(\x{f0}\x{80}\x{80}\x{af})"},
+      {"overlong four-byte, highest", "\xf0\x8f\xbf\xbf", R"(\x{f0}\x{8f}\x{bf}\x{bf})"},
       {"text looking like a byte escape", "\\x{ff}", R"(\\x{ff})"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(diagnostic_text(c.text), "\"" + std::string(c.want) + "\"") << c.name;
     EXPECT_EQ(diagnostic_text(std::string_view(c.text)), diagnostic_text(c.text)) << c.name;
   }
+}
+
+TEST(DiagnosticText, HandBuiltRecordWithOverlongBytes) {
+  const Commands record = Commands::Send{"x\xF0\x80\x80\x80y", std::nullopt, std::nullopt, false};
+  EXPECT_EQ(
+      diagnostic_text(record),
+      R"(Send { target: "x\x{f0}\x{80}\x{80}\x{80}y", from: None, reply_to: None, deferred: false })");
 }
 
 TEST(DiagnosticText, RecordsWithoutFieldsAreBareNames) {

@@ -33,13 +33,16 @@ std::string read_file(const std::filesystem::path& path) {
   return s.str();
 }
 
-Outcome run(const std::vector<std::string>& words, Stdout stdout_kind = Stdout::File) {
+// Runs the front end with `words`; `program` is what it is told its name is (element 0),
+// its real path when empty.
+Outcome run(const std::vector<std::string>& words, Stdout stdout_kind = Stdout::File,
+            const std::string& program = "") {
   const std::filesystem::path dir = std::filesystem::temp_directory_path();
   const std::string tag = std::to_string(::getpid()) + "_" + std::to_string(std::rand());
   const std::filesystem::path out_path = dir / ("corvane_front_end_out_" + tag);
   const std::filesystem::path err_path = dir / ("corvane_front_end_err_" + tag);
 
-  std::vector<std::string> argv_storage{CORVANE_FRONT_END};
+  std::vector<std::string> argv_storage{program.empty() ? CORVANE_FRONT_END : program};
   argv_storage.insert(argv_storage.end(), words.begin(), words.end());
   std::vector<char*> argv;
   for (std::string& s : argv_storage) argv.push_back(s.data());
@@ -66,7 +69,7 @@ Outcome run(const std::vector<std::string>& words, Stdout stdout_kind = Stdout::
 
   Outcome outcome;
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, CORVANE_FRONT_END, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
   if (spawned != 0) return outcome;
@@ -101,6 +104,7 @@ TEST(FrontEnd, HelpOnEmptyAndErrorsGoToStderr) {
   struct Case {
     std::vector<std::string> words;
     std::string_view shows;
+    std::string program = "";  // element 0; the front end's path when empty
   };
   const Case cases[] = {
       {{}, "Carrier corvane messaging for Claude Code"},
@@ -108,14 +112,20 @@ TEST(FrontEnd, HelpOnEmptyAndErrorsGoToStderr) {
       {{"foobar"}, "foobar"},
       {{"live", "signoff", "me", "-m"}, "Usage: corvane live signoff"},
       {{"_psyche-wrapper", "s", "1", "4294967296", "n"}, "4294967296"},
+      // The program is shown by its file name as it is; only control characters are
+      // escaped, as in any other word a user gave.
+      {{"setup"}, "\nUsage: it's setup <ID> [MODE]\n", "/opt/it's"},
+      {{"setup"}, "\nUsage: a\\b\\x1B[2J setup <ID> [MODE]\n", "/opt/a\\b\x1b[2J"},
+      {{"live", "start"}, "\nUsage: tab\\tand\\u{85}next live start", "tab\tand\xc2\x85next"},
   };
   for (const Case& c : cases) {
-    const Outcome o = run(c.words);
-    const std::string name = c.words.empty() ? "(nothing)" : c.words[0];
+    const Outcome o = run(c.words, Stdout::File, c.program);
+    const std::string name = c.program + (c.words.empty() ? " (nothing)" : " " + c.words[0]);
     EXPECT_EQ(o.status, 2) << name;
     EXPECT_EQ(o.out, "") << name;
     EXPECT_NE(o.err.find(c.shows), std::string::npos) << name << ": " << o.err;
-    EXPECT_EQ(o.err.back(), '\n') << name;
+    // An empty stderr fails here rather than reading before its start.
+    EXPECT_TRUE(o.err.ends_with('\n')) << name << ": " << o.err;
   }
 }
 

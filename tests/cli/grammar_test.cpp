@@ -1,17 +1,22 @@
 // The command tree: soundness, the declaration rules every argument follows, usage
 // shapes, help listings and the name test.
 
+#include "cli/grammar.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "argparse/help.hpp"
 #include "argparse/parser.hpp"
-#include "cli/grammar.hpp"
 #include "cli/parse.hpp"
 
 namespace corvane {
@@ -71,8 +76,59 @@ TEST(Grammar, TopLevelAndLiveSettings) {
   EXPECT_EQ(live.subcommands().size(), 14u);
 
   // The building blocks give the same tables as the tree.
-  EXPECT_EQ(add_commands(Command("x")).subcommands().data(), root.subcommands().data());
-  EXPECT_EQ(add_live_commands(Command("x")).subcommands().data(), live.subcommands().data());
+  EXPECT_EQ(add_commands(Command("x")).subcommands().table(0).data(),
+            root.subcommands().table(0).data());
+  EXPECT_EQ(add_live_commands(Command("x")).subcommands().table(0).data(),
+            live.subcommands().table(0).data());
+}
+
+TEST(Grammar, BuildingBlocksAppend) {
+  struct Case {
+    std::string_view name;
+    Command definition;
+    std::size_t count;
+    std::vector<std::pair<std::size_t, std::string_view>> names_at;
+  };
+  const Case cases[] = {
+      {"commands alone", add_commands(Command("x")), 27, {{0, "setup"}, {26, "_echo-commune"}}},
+      {"live alone", add_live_commands(Command("x")), 14, {{0, "start"}, {13, "amend-signoff"}}},
+      {"commands after live",
+       add_commands(add_live_commands(Command("x"))),
+       41,
+       {{0, "start"}, {13, "amend-signoff"}, {14, "setup"}, {40, "_echo-commune"}}},
+      {"live after commands",
+       add_live_commands(add_commands(Command("x"))),
+       41,
+       {{0, "setup"}, {26, "_echo-commune"}, {27, "start"}, {40, "amend-signoff"}}},
+  };
+  for (const Case& c : cases) {
+    const argparse::SubcommandList& subs = c.definition.subcommands();
+    ASSERT_EQ(subs.size(), c.count) << c.name;
+    for (const auto& [index, want] : c.names_at) {
+      EXPECT_EQ(subs[index].name, want) << c.name << " at " << index;
+    }
+    std::size_t walked = 0;
+    for (const Command& sub : subs) {
+      EXPECT_EQ(&sub, &subs[walked]) << c.name;
+      ++walked;
+    }
+    EXPECT_EQ(walked, c.count) << c.name;
+    // Both tables have `stop`, `list` and `signoff`: the tree is whole, names and all.
+    const std::vector<std::string> problems = argparse::validate(c.definition);
+    EXPECT_EQ(problems.size(), c.count == 41 ? 3u : 0u) << c.name;
+    for (const std::string& p : problems) {
+      EXPECT_NE(p.find("is used twice"), std::string::npos) << c.name << ": " << p;
+    }
+  }
+
+  // A word from either appended table selects its command.
+  const Command both = add_commands(add_live_commands(Command("x")));
+  for (std::vector<std::string_view> args :
+       {std::vector<std::string_view>{"x", "boot-spine", "id"}, {"x", "doctor", "--fix"}}) {
+    auto parsed = argparse::parse(both, args);
+    ASSERT_TRUE(parsed.has_value()) << args[1];
+    EXPECT_EQ(parsed.value().subcommand_name(), args[1]);
+  }
 }
 
 TEST(Grammar, DeclarationRules) {
@@ -121,45 +177,56 @@ TEST(Grammar, DeclarationRules) {
   EXPECT_EQ(message.short_name, 'm');
 }
 
-TEST(Grammar, HelpTextsAndDefaults) {
-  struct Case {
-    std::vector<std::string_view> path;
-    std::string_view id;
-    std::string_view help;
-    std::optional<std::string_view> fallback;
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every help page as a user sees it (`corvane <path> --help`), against the golden page
+// `corvane.<path joined by dots>.txt`: the about texts, help texts, defaults, value names
+// and the order of every listing are checked where they show.
+TEST(Grammar, GoldenHelpPages) {
+  const std::filesystem::path golden_dir =
+      std::filesystem::path(CORVANE_SOURCE_DIR) / "tests/cli/golden/help";
+  std::size_t pages = 0;
+  const auto check_page = [&](const std::vector<std::string_view>& path) {
+    std::vector<std::string_view> args{"corvane"};
+    std::string file = "corvane";
+    for (std::string_view name : path) {
+      args.push_back(name);
+      file.append(".").append(name);
+    }
+    args.push_back("--help");
+    file += ".txt";
+    ++pages;
+    const ParseResult<Cli> result = parse_command_line(args);
+    ASSERT_FALSE(result.has_value()) << file;
+    EXPECT_EQ(result.error().kind(), ParseErrorKind::HelpRequested) << file;
+    ASSERT_TRUE(std::filesystem::exists(golden_dir / file)) << file;
+    EXPECT_EQ(result.error().message(), read_file(golden_dir / file)) << file;
   };
-  const Case cases[] = {
-      {{"setup"}, "mode", "", "listen"},
-      {{"poll"}, "mode", "", "listen"},
-      {{"poll"}, "timeout", "TCP accept timeout in milliseconds (default: 500)", "500"},
-      {{"poll"}, "session_id", "Use this session ID instead of generating one (accepts Claude Code UUID)", {}},
-      {{"poll"},
-       "pulse_interval",
-       "Pulse interval in seconds. Emit PULSE_TRIGGER and exit after this many seconds with no message",
-       {}},
-      {{"send"}, "reply_to", "Reply to a sender (formerly standalone reply command)", {}},
-      {{"send"}, "deferred", "Deferred delivery: spool only, no TCP wake. Hooks deliver on natural cadence", {}},
-      {{"list"}, "online", "Show only online perches", {}},
-      {{"doctor"}, "fix", "Auto-fix issues (clean stale perches, registry entries)", {}},
-      {{"live", "signoff"}, "message", "Optional final commune message bundled with signoff", {}},
-  };
+
   const Command root = cli_command();
-  int with_help_or_default = 0;
+  check_page({});
+  check_page({"help"});
   std::vector<std::string_view> path;
   for_each_command(root, path, [&](const Command& c, const std::vector<std::string_view>& at) {
-    for (const Arg& a : c.args) {
-      if (a.help.empty() && !a.default_value) continue;
-      ++with_help_or_default;
-      const Case* found = nullptr;
-      for (const Case& k : cases) {
-        if (k.path == at && k.id == a.id) found = &k;
-      }
-      ASSERT_NE(found, nullptr) << path_name(at) << " " << a.id << " has a help text or default";
-      EXPECT_EQ(a.help, found->help) << path_name(at) << " " << a.id;
-      EXPECT_EQ(a.default_value, found->fallback) << path_name(at) << " " << a.id;
-    }
+    check_page(at);
+    if (c.subcommands().empty()) return;
+    std::vector<std::string_view> help_path = at;
+    help_path.push_back("help");
+    check_page(help_path);
   });
-  EXPECT_EQ(with_help_or_default, static_cast<int>(std::size(cases)));
+
+  // No golden page is left over from a command that is gone.
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(golden_dir)) {
+    files += entry.path().extension() == ".txt" ? 1 : 0;
+  }
+  EXPECT_EQ(files, pages);
+  EXPECT_EQ(pages, 1u + 1u + 27u + 14u + 1u);
 }
 
 TEST(Grammar, UsageShapes) {

@@ -135,6 +135,8 @@ TEST(ParseCases, Messaging) {
       {"send -- ends options", {"send", "--", "-x", "--deferred"},
        parses_to(R"(Send { target: "-x", from: Some("--deferred"), reply_to: None, deferred: false })")},
       {"send needs TARGET", {"send"}, fails_with(Kind::MissingArgument)},
+      {"send --= names no option", {"send", "--=x"}, fails_with(Kind::UnknownArgument)},
+      {"send --= after the target", {"send", "target", "--=x"}, fails_with(Kind::UnknownArgument)},
       {"ring target only", {"ring", "target"}, parses_to(R"(Ring { target: "target", from: None })")},
       {"ring has no options", {"ring", "target", "--deferred"}, fails_with(Kind::UnknownArgument)},
       {"reply", {"reply", "sender", "myid"}, parses_to(R"(Reply { sender: "sender", my_id: Some("myid") })")},

@@ -12,10 +12,15 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "cli/diagnostic_text.hpp"
 #include "cli/parse.hpp"
+#include "cli/records.hpp"
 #include "diagnostic_text_reader.hpp"
 
 namespace {
@@ -49,99 +54,69 @@ class ValueSource {
   }
 };
 
-// One builder per variant, in table order: all 27 top-level commands and, through Live,
-// all 14 subcommands of `live`.
+// One builder per variant: all 27 top-level commands and, through Live, all 14
+// subcommands of `live`. Each fills its record's fields from its rows, in order, with a
+// value of each field's kind, so a new field is exercised as soon as it has its row.
 using Builder = std::function<Commands(ValueSource&)>;
+
+template <class Member>
+Member value_of(ValueSource& v) {
+  if constexpr (std::is_same_v<Member, std::string>) {
+    return v.text();
+  } else if constexpr (std::is_same_v<Member, std::optional<std::string>>) {
+    return v.optional_text();
+  } else if constexpr (std::is_same_v<Member, bool>) {
+    return v.flag();
+  } else if constexpr (std::is_same_v<Member, std::uint64_t>) {
+    return v.u64();
+  } else if constexpr (std::is_same_v<Member, std::optional<std::uint64_t>>) {
+    return v.optional_u64();
+  } else if constexpr (std::is_same_v<Member, std::uint32_t>) {
+    return v.u32();
+  } else {
+    static_assert(std::is_same_v<Member, std::vector<std::string>>, "a field kind of the records");
+    return v.texts();
+  }
+}
+
+template <class Record>
+Record build(ValueSource& v) {
+  return std::apply(
+      [&](const auto&... row) {
+        return Record{value_of<typename std::remove_cvref_t<decltype(row)>::MemberType>(v)...};
+      },
+      corvane::fields_of<Record>);
+}
 
 Commands live(LiveCommands command) { return Commands::Live{std::move(command)}; }
 
+template <std::size_t... I>
+void add_top_level(std::vector<Builder>& builders, std::index_sequence<I...>) {
+  (
+      [&] {
+        using Record = std::variant_alternative_t<I, corvane::commands::Variant>;
+        if constexpr (!std::is_same_v<Record, Commands::Live>) {
+          builders.push_back([](ValueSource& v) { return Commands{build<Record>(v)}; });
+        }
+      }(),
+      ...);
+}
+
+template <std::size_t... I>
+void add_live(std::vector<Builder>& builders, std::index_sequence<I...>) {
+  (builders.push_back([](ValueSource& v) {
+    return live(build<std::variant_alternative_t<I, corvane::live::Variant>>(v));
+  }),
+   ...);
+}
+
 const std::vector<Builder>& every_variant() {
-  static const std::vector<Builder> builders = {
-      [](ValueSource& v) {
-        return Commands{Commands::Setup{v.text(), v.text()}};
-      },
-      [](ValueSource& v) {
-        return Commands{Commands::Poll{v.text(), v.text(), v.flag(), v.flag(), v.flag(), v.u64(),
-                                       v.optional_text(), v.optional_u64()}};
-      },
-      [](ValueSource& v) {
-        Commands::Send send;
-        send.target = v.text();
-        send.from = v.optional_text();
-        send.reply_to = v.optional_text();
-        send.deferred = v.flag();
-        return Commands{send};
-      },
-      [](ValueSource& v) {
-        return Commands{Commands::Ring{v.text(), v.optional_text()}};
-      },
-      [](ValueSource& v) { return Commands{Commands::List{v.flag()}}; },
-      [](ValueSource&) { return Commands{Commands::Whoami{}}; },
-      [](ValueSource& v) {
-        return Commands{Commands::Stop{v.optional_text(), v.flag()}};
-      },
-      [](ValueSource& v) { return Commands{Commands::CleanupSession{v.optional_text()}}; },
-      [](ValueSource&) { return Commands{Commands::GsdSetup{}}; },
-      [](ValueSource& v) { return Commands{Commands::Reboot{v.optional_text()}}; },
-      [](ValueSource& v) {
-        return Commands{Commands::Signoff{v.text(), v.optional_text()}};
-      },
-      [](ValueSource& v) {
-        return Commands{Commands::Stash{v.text(), v.optional_text()}};
-      },
-      [](ValueSource& v) {
-        return Commands{Commands::Reply{v.text(), v.optional_text()}};
-      },
-      [](ValueSource&) { return Commands{Commands::SessionResume{}}; },
-      [](ValueSource&) { return Commands{Commands::PluginSessionStart{}}; },
-      [](ValueSource& v) {
-        return live(LiveCommands::Start{v.text(), v.optional_u64()});
-      },
-      [](ValueSource& v) {
-        return live(LiveCommands::Stop{v.optional_text(), v.flag()});
-      },
-      [](ValueSource&) { return live(LiveCommands::List{}); },
-      [](ValueSource& v) { return live(LiveCommands::Commune{v.optional_text()}); },
-      [](ValueSource& v) { return live(LiveCommands::PulseWait{v.u64()}); },
-      [](ValueSource&) { return live(LiveCommands::ListPsyches{}); },
-      [](ValueSource& v) {
-        return live(LiveCommands::ContextSave{v.text(), v.texts()});
-      },
-      [](ValueSource& v) { return live(LiveCommands::PsycheDownload{v.optional_text()}); },
-      [](ValueSource& v) { return live(LiveCommands::ClearPsyche{v.optional_text()}); },
-      [](ValueSource& v) {
-        return live(LiveCommands::Revive{v.text(), v.optional_u64()});
-      },
-      [](ValueSource& v) { return live(LiveCommands::BootSpine{v.text()}); },
-      [](ValueSource& v) {
-        return live(LiveCommands::TimedPulse{v.text(), v.text(), v.texts()});
-      },
-      [](ValueSource& v) {
-        return live(LiveCommands::Signoff{v.text(), v.optional_text(), v.optional_text()});
-      },
-      [](ValueSource& v) {
-        return live(LiveCommands::AmendSignoff{v.text(), v.texts()});
-      },
-      [](ValueSource&) { return Commands{Commands::HookSubagentStart{}}; },
-      [](ValueSource&) { return Commands{Commands::HookSubagentStop{}}; },
-      [](ValueSource& v) { return Commands{Commands::ListWorking{v.optional_text()}}; },
-      [](ValueSource& v) {
-        return Commands{Commands::PsycheWrapper{v.text(), v.u64(), v.u32(), v.text()}};
-      },
-      [](ValueSource& v) {
-        return Commands{Commands::SpineWrapper{v.text(), v.text()}};
-      },
-      [](ValueSource& v) {
-        return Commands{Commands::TouchWrapper{v.text(), v.text()}};
-      },
-      [](ValueSource&) { return Commands{Commands::HookCheck{}}; },
-      [](ValueSource&) { return Commands{Commands::HookIdle{}}; },
-      [](ValueSource&) { return Commands{Commands::HookPrompt{}}; },
-      [](ValueSource& v) { return Commands{Commands::Doctor{v.flag()}}; },
-      [](ValueSource& v) {
-        return Commands{Commands::EchoCommune{v.text(), v.text(), v.text()}};
-      },
-  };
+  static const std::vector<Builder> builders = [] {
+    std::vector<Builder> all;
+    add_top_level(all, std::make_index_sequence<std::variant_size_v<corvane::commands::Variant>>{});
+    add_live(all, std::make_index_sequence<std::variant_size_v<corvane::live::Variant>>{});
+    return all;
+  }();
   return builders;
 }
 

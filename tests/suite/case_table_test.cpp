@@ -296,8 +296,26 @@ TEST_P(CaseTableTest, StopsAtTheVariantCheckOnAnotherVariantAtEitherLevel) {
   }
 }
 
-TEST_P(CaseTableTest, StopsAtEachFieldCheckWhenOnlyItsFieldIsWrong) {
+INSTANTIATE_TEST_SUITE_P(AllCases, CaseTableTest, testing::ValuesIn(case_rows()),
+                         [](const testing::TestParamInfo<CaseRow>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Only the cases that check fields have field checks to spoil; the others would run the
+// loop below zero times and assert nothing.
+class CaseFieldTest : public testing::TestWithParam<CaseRow> {};
+
+std::vector<CaseRow> rows_with_field_checks() {
+  std::vector<CaseRow> rows;
+  for (const CaseRow& row : case_rows()) {
+    if (!row.fields.empty()) rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST_P(CaseFieldTest, StopsAtEachFieldCheckWhenOnlyItsFieldIsWrong) {
   const CaseRow& row = GetParam();
+  ASSERT_FALSE(row.fields.empty());
   for (std::size_t index = 0; index < row.fields.size(); ++index) {
     const FieldCheck& check = row.fields[index];
     Cli handed{row.accepted};
@@ -306,10 +324,23 @@ TEST_P(CaseTableTest, StopsAtEachFieldCheckWhenOnlyItsFieldIsWrong) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllCases, CaseTableTest, testing::ValuesIn(case_rows()),
+INSTANTIATE_TEST_SUITE_P(CasesWithFields, CaseFieldTest,
+                         testing::ValuesIn(rows_with_field_checks()),
                          [](const testing::TestParamInfo<CaseRow>& info) {
                            return std::string(info.param.name);
                          });
+
+// The cases that check the variant alone; a row that forgets its field checks would
+// join this list and show here.
+TEST(CaseTable, OnlyTheseCasesHaveNoFieldChecks) {
+  std::vector<std::string_view> without;
+  for (const CaseRow& row : case_rows()) {
+    if (row.fields.empty()) without.push_back(row.name);
+  }
+  EXPECT_EQ(without,
+            (std::vector<std::string_view>{"parse_list", "parse_gsd_setup", "parse_session_resume",
+                                           "parse_live_list", "parse_live_list_psyches"}));
+}
 
 // The refusal case has a table of its own (case_failures_test.cpp); every other case
 // must have a row here, or its positions would go unguarded.

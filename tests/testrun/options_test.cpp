@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "testrun/unsigned_number.hpp"
-#include "testrun/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace {
 
@@ -345,8 +345,8 @@ TEST(Utf8, ReplacesEachIllFormedSubsequenceOnce) {
       {"\xF4\x90\x80\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // past U+10FFFF
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(testrun::is_valid_utf8(row.bytes), row.valid) << row.bytes;
-    EXPECT_EQ(testrun::decode_utf8_lossy(row.bytes), row.decoded) << row.bytes;
+    EXPECT_EQ(text::is_valid_utf8(row.bytes), row.valid) << row.bytes;
+    EXPECT_EQ(text::repair_utf8(row.bytes), row.decoded) << row.bytes;
   }
 }
 

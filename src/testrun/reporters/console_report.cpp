@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "testrun/seconds_text.hpp"
-#include "testrun/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace testrun {
 
@@ -71,7 +71,7 @@ void ConsoleReport::write_section(std::string_view heading, std::vector<Shown>& 
     for (const Shown& shown : cases) {
       if (shown.output.empty()) continue;
       text += "---- " + shown.name + " stdout ----\n";
-      text += decode_utf8_lossy(shown.output);
+      text += ::text::repair_utf8(shown.output);
       text += '\n';
     }
   }

@@ -1,12 +1,12 @@
 #include "testrun/reporters/json_string.hpp"
 
-#include "testrun/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace testrun {
 
 std::string json_string(std::string_view bytes) {
   static constexpr char hex[] = "0123456789abcdef";
-  const std::string text = decode_utf8_lossy(bytes);
+  const std::string text = ::text::repair_utf8(bytes);
   std::string literal;
   literal.reserve(text.size() + 2);
   literal += '"';

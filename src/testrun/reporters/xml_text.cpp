@@ -1,6 +1,6 @@
 #include "testrun/reporters/xml_text.hpp"
 
-#include "testrun/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace testrun {
 namespace {
@@ -10,7 +10,7 @@ constexpr char hex[] = "0123456789abcdef";
 }  // namespace
 
 std::string xml_text(std::string_view bytes, XmlPlace place) {
-  const std::string text = decode_utf8_lossy(bytes);
+  const std::string text = ::text::repair_utf8(bytes);
   std::string xml;
   xml.reserve(text.size());
   for (std::size_t at = 0; at < text.size(); ++at) {
