@@ -13,10 +13,10 @@ using PropertyFailure = std::optional<std::string>;
 }  // namespace fuzzing
 
 // Ends the enclosing property function with a description of the broken condition.
-#define PROPERTY_CHECK(condition)                                                       \
-  do {                                                                                  \
-    if (!(condition)) {                                                                 \
-      return ::fuzzing::PropertyFailure(std::string(__FILE__ ":") +                     \
-                                        std::to_string(__LINE__) + ": " #condition);    \
-    }                                                                                   \
+#define PROPERTY_CHECK(condition)                                                              \
+  do {                                                                                         \
+    if (!(condition)) {                                                                        \
+      return ::fuzzing::PropertyFailure(std::string(__FILE__ ":") + std::to_string(__LINE__) + \
+                                        ": " #condition);                                      \
+    }                                                                                          \
   } while (false)

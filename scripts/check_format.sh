@@ -17,13 +17,15 @@ if [[ -z $formatter ]]; then
   exit 2
 fi
 
+# The conformance suite's failure messages carry the line and column of each check,
+# and its tests pin them, so its two files keep the layout they were written in.
 status=0 checked=0
 while IFS= read -r -d '' file; do
   checked=$((checked + 1))
   if ! "$formatter" --style=file "$file" | diff -u --label "$file" --label "$file (formatted)" "$file" -; then
     status=1
   fi
-done < <(git ls-files -z -- '*.cpp' '*.hpp')
+done < <(git ls-files -z -- '*.cpp' '*.hpp' ':!:tests/cli_parse.cpp' ':!:tests/cli_parse_checks.hpp')
 if ((status == 0)); then
   echo "format: $checked files as .clang-format lays them out"
 else

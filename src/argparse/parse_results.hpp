@@ -22,10 +22,22 @@ using Value = std::variant<std::string, bool, std::uint64_t, std::uint32_t>;
 /// Maps a C++ type to the value type it is read as.
 template <class T>
 constexpr ValueType value_type_of();
-template <> constexpr ValueType value_type_of<std::string>() { return ValueType::Text; }
-template <> constexpr ValueType value_type_of<bool>() { return ValueType::Bool; }
-template <> constexpr ValueType value_type_of<std::uint64_t>() { return ValueType::U64; }
-template <> constexpr ValueType value_type_of<std::uint32_t>() { return ValueType::U32; }
+template <>
+constexpr ValueType value_type_of<std::string>() {
+  return ValueType::Text;
+}
+template <>
+constexpr ValueType value_type_of<bool>() {
+  return ValueType::Bool;
+}
+template <>
+constexpr ValueType value_type_of<std::uint64_t>() {
+  return ValueType::U64;
+}
+template <>
+constexpr ValueType value_type_of<std::uint32_t>() {
+  return ValueType::U32;
+}
 
 /// Results of one command level. Values are taken out (moved) by the `remove_*`
 /// operations; each identifier is meant to be taken once. Identifiers are views of the

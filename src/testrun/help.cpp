@@ -133,7 +133,8 @@ std::string help_text(std::string_view program) {
   text += paragraphs;
   text += "\nTest Attributes:\n";
   for (const Attribute& attribute : attributes) {
-    for (const std::string& row : layout_rows("    " + std::string(attribute.marker), attribute.meaning)) {
+    for (const std::string& row :
+         layout_rows("    " + std::string(attribute.marker), attribute.meaning)) {
       text += row;
       text += '\n';
     }

@@ -39,12 +39,12 @@ enum class OptionId : std::uint8_t {
 /// One option: its names, the name of its argument (empty for a flag) and its help.
 struct OptionSpec {
   OptionId id;
-  char short_name = '\0';       ///< '\0' when the option has no one-letter form
-  std::string_view long_name;   ///< empty when the option has no long form
-  std::string_view argument;    ///< empty when the option is a flag
-  std::string_view help;        ///< may hold several lines; the help layout re-flows it
-  bool listed = true;           ///< false for accepted options that help never shows
-  bool repeatable = false;      ///< may be given more than once
+  char short_name = '\0';            ///< '\0' when the option has no one-letter form
+  std::string_view long_name;        ///< empty when the option has no long form
+  std::string_view argument;         ///< empty when the option is a flag
+  std::string_view help;             ///< may hold several lines; the help layout re-flows it
+  bool listed = true;                ///< false for accepted options that help never shows
+  bool repeatable = false;           ///< may be given more than once
   bool development_channel = false;  ///< needs `-Z unstable-options`
 };
 

@@ -13,7 +13,8 @@ class OutputWriter {
  public:
   /// `flush_first` is a stdio stream sharing the descriptor whose buffered text must
   /// come out before ours (output of cases that run without capture); may be null.
-  explicit OutputWriter(int fd, std::FILE* flush_first = nullptr) : fd_(fd), flush_first_(flush_first) {}
+  explicit OutputWriter(int fd, std::FILE* flush_first = nullptr)
+      : fd_(fd), flush_first_(flush_first) {}
 
   /// Writes all of `text`; false when this or an earlier write failed.
   bool write(std::string_view text);

@@ -17,7 +17,8 @@ bool matches_any(std::string_view name, const std::vector<std::string>& patterns
 Selection select_cases(std::span<const CaseDescriptor> registry, const Options& options) {
   Selection selection;
   for (const CaseDescriptor& descriptor : registry) {
-    if (!options.filters.empty() && !matches_any(descriptor.name, options.filters, options.exact)) continue;
+    if (!options.filters.empty() && !matches_any(descriptor.name, options.filters, options.exact))
+      continue;
     if (matches_any(descriptor.name, options.skip, options.exact)) continue;
     if (options.ignored && !descriptor.ignored) continue;
     if (options.exclude_should_panic &&

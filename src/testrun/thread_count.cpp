@@ -2,15 +2,15 @@
 
 #include <limits>
 
+#include "testrun/display_text.hpp"
 #include "testrun/environment.hpp"
 #include "testrun/unsigned_number.hpp"
-#include "testrun/display_text.hpp"
 
 namespace testrun {
 
-std::variant<std::size_t, BadThreadCount> resolve_thread_count(std::optional<std::size_t> option,
-                                                               const std::optional<std::string>& variable,
-                                                               unsigned hardware_threads) {
+std::variant<std::size_t, BadThreadCount> resolve_thread_count(
+    std::optional<std::size_t> option, const std::optional<std::string>& variable,
+    unsigned hardware_threads) {
   if (option) return *option;
   if (variable) {
     const auto count = read_unsigned(*variable);

@@ -17,8 +17,8 @@ struct BadThreadCount {
 
 /// `--test-threads` when given; else the value of the thread-count variable when
 /// set; else the number of logical processors, or 1 when the system reports none.
-std::variant<std::size_t, BadThreadCount> resolve_thread_count(std::optional<std::size_t> option,
-                                                               const std::optional<std::string>& variable,
-                                                               unsigned hardware_threads);
+std::variant<std::size_t, BadThreadCount> resolve_thread_count(
+    std::optional<std::size_t> option, const std::optional<std::string>& variable,
+    unsigned hardware_threads);
 
 }  // namespace testrun

@@ -55,8 +55,8 @@ ParseResults live_selecting(std::string sub, ParseResults own) {
 
 Value text(const char* s) { return std::string(s); }
 
-const Level kContextSaveWithoutSelfId{{{"self_id", ValueType::Text, {}},
-                                       {"summary", ValueType::Text, {text("x")}}}};
+const Level kContextSaveWithoutSelfId{
+    {{"self_id", ValueType::Text, {}}, {"summary", ValueType::Text, {text("x")}}}};
 
 TEST(Conversion, NoSubcommand) {
   {
@@ -126,7 +126,8 @@ TEST(Conversion, ValueUnderEmptyIdentifierMatchesNoCommand) {
     const ParseResult<Cli> got = cli_from_results(top);
     ASSERT_FALSE(got.has_value()) << name;
     EXPECT_EQ(got.error().kind(), ParseErrorKind::UnrecognizedSubcommand) << name;
-    EXPECT_EQ(got.error().message(), "the subcommand '" + std::string(name) + "' wasn't recognized");
+    EXPECT_EQ(got.error().message(),
+              "the subcommand '" + std::string(name) + "' wasn't recognized");
   }
   ParseResults live = selecting("list", whoami.build());
   const ParseResult<LiveCommands> got = live_commands_from_results(live);
@@ -150,22 +151,26 @@ TEST(Conversion, MissingValueNamesTheIdentifier) {
     Level level;
     std::string_view id;
   } table[] = {
-      {"text", "_echo-commune",
+      {"text",
+       "_echo-commune",
        {{{"session_uuid", ValueType::Text, {text("u")}},
          {"self_id", ValueType::Text, {}},
          {"psyche_id", ValueType::Text, {text("p")}}}},
        "self_id"},
-      {"text with a default", "setup",
+      {"text with a default",
+       "setup",
        {{{"id", ValueType::Text, {text("a")}}, {"mode", ValueType::Text, {}}}},
        "mode"},
       {"flag", "list", {{{"online", ValueType::Bool, {}}}}, "online"},
-      {"u64", "_psyche-wrapper",
+      {"u64",
+       "_psyche-wrapper",
        {{{"self_id", ValueType::Text, {text("s")}},
          {"period", ValueType::U64, {}},
          {"gen", ValueType::U32, {std::uint32_t{1}}},
          {"session_name", ValueType::Text, {text("n")}}}},
        "period"},
-      {"u32", "_psyche-wrapper",
+      {"u32",
+       "_psyche-wrapper",
        {{{"self_id", ValueType::Text, {text("s")}},
          {"period", ValueType::U64, {std::uint64_t{1}}},
          {"gen", ValueType::U32, {}},
@@ -233,14 +238,17 @@ TEST(Conversion, FieldsFilledByKind) {
   ParseResult<Cli> got = cli_from_results(top);
   ASSERT_TRUE(got.has_value()) << got.error().message();
   EXPECT_EQ(diagnostic_text(*got->command),
-            "Poll { id: \"myid\", mode: \"listen\", setup: true, live: false, psyche: true, timeout: 500, "
+            "Poll { id: \"myid\", mode: \"listen\", setup: true, live: false, psyche: true, "
+            "timeout: 500, "
             "session_id: None, pulse_interval: Some(0) }");
 
-  const Level empty_list{{{"self_id", ValueType::Text, {text("a")}}, {"summary", ValueType::Text, {}}}};
+  const Level empty_list{
+      {{"self_id", ValueType::Text, {text("a")}}, {"summary", ValueType::Text, {}}}};
   top = live_selecting("context-save", empty_list.build());
   got = cli_from_results(top);
   ASSERT_TRUE(got.has_value()) << got.error().message();
-  EXPECT_EQ(diagnostic_text(*got->command), R"(Live { command: ContextSave { self_id: "a", summary: [] } })");
+  EXPECT_EQ(diagnostic_text(*got->command),
+            R"(Live { command: ContextSave { self_id: "a", summary: [] } })");
 
   const Level three{{{"self_id", ValueType::Text, {text("me")}},
                      {"time_spec", ValueType::Text, {text("5m")}},
@@ -248,8 +256,9 @@ TEST(Conversion, FieldsFilledByKind) {
   top = live_selecting("timed-pulse", three.build());
   got = cli_from_results(top);
   ASSERT_TRUE(got.has_value()) << got.error().message();
-  EXPECT_EQ(diagnostic_text(*got->command),
-            R"(Live { command: TimedPulse { self_id: "me", time_spec: "5m", message: ["c", "a", "b"] } })");
+  EXPECT_EQ(
+      diagnostic_text(*got->command),
+      R"(Live { command: TimedPulse { self_id: "me", time_spec: "5m", message: ["c", "a", "b"] } })");
 }
 
 TEST(Conversion, LiveErrorPassesOutUnchanged) {
@@ -308,14 +317,17 @@ TEST(ParseEntry, ProgramNameAndEmptyVector) {
   // The rendered text names the program by the file name of element 0.
   const ParseResult<Cli> renamed = parse_command_line({"/opt/tools/mytool", "foobar"});
   ASSERT_FALSE(renamed.has_value());
-  EXPECT_NE(renamed.error().rendered().find("mytool [COMMAND]"), std::string::npos) << renamed.error().rendered();
-  EXPECT_EQ(renamed.error().rendered().find("/opt/tools"), std::string::npos) << renamed.error().rendered();
+  EXPECT_NE(renamed.error().rendered().find("mytool [COMMAND]"), std::string::npos)
+      << renamed.error().rendered();
+  EXPECT_EQ(renamed.error().rendered().find("/opt/tools"), std::string::npos)
+      << renamed.error().rendered();
 
   // No element 0 at all: the help outcome, named after the tool itself.
   const ParseResult<Cli> empty = parse_command_line(std::span<const std::string_view>());
   ASSERT_FALSE(empty.has_value());
   EXPECT_EQ(empty.error().kind(), ParseErrorKind::HelpOnEmpty);
-  EXPECT_NE(empty.error().rendered().find("corvane [COMMAND]"), std::string::npos) << empty.error().rendered();
+  EXPECT_NE(empty.error().rendered().find("corvane [COMMAND]"), std::string::npos)
+      << empty.error().rendered();
 }
 
 TEST(ParseEntry, LiveListIsNestedInLive) {

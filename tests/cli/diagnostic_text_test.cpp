@@ -1,5 +1,7 @@
 // The one-line diagnostic text of field values and whole records.
 
+#include "cli/diagnostic_text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,8 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "cli/diagnostic_text.hpp"
 
 namespace corvane {
 namespace {
@@ -117,9 +117,11 @@ TEST(DiagnosticText, RecordsWithFields) {
       {Commands::Send{"target", "from", std::nullopt, false},
        R"(Send { target: "target", from: Some("from"), reply_to: None, deferred: false })"},
       {Commands::Poll{"myid", "listen", false, false, false, 500, std::nullopt, std::nullopt},
-       "Poll { id: \"myid\", mode: \"listen\", setup: false, live: false, psyche: false, timeout: 500, "
+       "Poll { id: \"myid\", mode: \"listen\", setup: false, live: false, psyche: false, timeout: "
+       "500, "
        "session_id: None, pulse_interval: None }"},
-      {Commands::Live{LiveCommands::Stop{std::nullopt, true}}, "Live { command: Stop { id: None, all: true } }"},
+      {Commands::Live{LiveCommands::Stop{std::nullopt, true}},
+       "Live { command: Stop { id: None, all: true } }"},
       {Commands::Live{LiveCommands::ContextSave{"a", {}}},
        R"(Live { command: ContextSave { self_id: "a", summary: [] } })"},
       {Commands::Live{LiveCommands::ContextSave{"a", {"x", "y"}}},

@@ -1,8 +1,7 @@
 // The corvane front end as a process: which stream gets what, and the exit status.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,7 +52,8 @@ Outcome run(const std::vector<std::string>& words, Stdout stdout_kind = Stdout::
   int pipe_fds[2] = {-1, -1};
   switch (stdout_kind) {
     case Stdout::File:
-      posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0600);
       break;
     case Stdout::Closed:
       posix_spawn_file_actions_addclose(&actions, 1);
@@ -65,7 +65,8 @@ Outcome run(const std::vector<std::string>& words, Stdout stdout_kind = Stdout::
       posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
       break;
   }
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
 
   Outcome outcome;
   pid_t pid = -1;
@@ -86,7 +87,9 @@ Outcome run(const std::vector<std::string>& words, Stdout stdout_kind = Stdout::
 TEST(FrontEnd, RecordGoesToStdout) {
   const Outcome o = run({"live", "signoff", "me", "yes", "-m", "done"});
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out, "Live { command: Signoff { id: \"me\", has_psyche: Some(\"yes\"), message: Some(\"done\") } }\n");
+  EXPECT_EQ(o.out,
+            "Live { command: Signoff { id: \"me\", has_psyche: Some(\"yes\"), message: "
+            "Some(\"done\") } }\n");
   EXPECT_EQ(o.err, "");
 }
 

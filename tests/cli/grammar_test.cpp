@@ -32,8 +32,9 @@ std::string path_name(const std::vector<std::string_view>& path) {
 }
 
 // Calls `visit` for every command below the root, with its path of names.
-void for_each_command(const Command& command, std::vector<std::string_view>& path,
-                      const std::function<void(const Command&, const std::vector<std::string_view>&)>& visit) {
+void for_each_command(
+    const Command& command, std::vector<std::string_view>& path,
+    const std::function<void(const Command&, const std::vector<std::string_view>&)>& visit) {
   for (const Command& sub : command.subcommands()) {
     path.push_back(sub.name);
     visit(sub, path);
@@ -139,7 +140,8 @@ TEST(Grammar, DeclarationRules) {
     const std::string where = path_name(at);
     EXPECT_FALSE(c.long_about.has_value()) << where;
     EXPECT_FALSE(c.about.empty()) << where;
-    for (const auto& alias : c.aliases) EXPECT_FALSE(alias.shown) << where << " alias " << alias.name;
+    for (const auto& alias : c.aliases)
+      EXPECT_FALSE(alias.shown) << where << " alias " << alias.name;
     if (!c.subcommands().empty()) return;  // `live` is checked on its own
 
     // A command with fields has one group of all its identifiers, in order; others none.
@@ -150,7 +152,8 @@ TEST(Grammar, DeclarationRules) {
       EXPECT_TRUE(c.group->multiple) << where;
       EXPECT_FALSE(c.group->required) << where;
       ASSERT_EQ(c.group->members.size(), c.args.size()) << where;
-      for (std::size_t i = 0; i < c.args.size(); ++i) EXPECT_EQ(c.group->members[i], c.args[i].id) << where;
+      for (std::size_t i = 0; i < c.args.size(); ++i)
+        EXPECT_EQ(c.group->members[i], c.args[i].id) << where;
     }
     bool seen_list = false;
     for (const Arg& a : c.args) {
@@ -303,13 +306,15 @@ std::vector<std::string> listed_commands(const std::string& help) {
 
 TEST(Grammar, HelpListsShownCommandsInOrder) {
   const std::vector<std::string> top = {
-      "setup",  "poll",           "send",          "ring",   "list",         "whoami",
-      "stop",   "cleanup-session", "gsd-setup",    "reboot", "session-resume", "plugin-session-start",
-      "live",   "list-working",   "doctor",        "help"};
+      "setup",     "poll",         "send",           "ring",
+      "list",      "whoami",       "stop",           "cleanup-session",
+      "gsd-setup", "reboot",       "session-resume", "plugin-session-start",
+      "live",      "list-working", "doctor",         "help"};
   const std::vector<std::string> live = {
-      "start",           "stop",         "list",   "commune",    "pulse-wait",  "list-psyches",  "context-save",
-      "psyche-download", "clear-psyche", "revive", "boot-spine", "timed-pulse", "signoff", "amend-signoff",
-      "help"};
+      "start",        "stop",          "list",         "commune",
+      "pulse-wait",   "list-psyches",  "context-save", "psyche-download",
+      "clear-psyche", "revive",        "boot-spine",   "timed-pulse",
+      "signoff",      "amend-signoff", "help"};
 
   // As the parse entry hands it out, and as the help renderer makes it.
   const ParseResult<Cli> top_help = parse_command_line({"corvane", "--help"});
@@ -318,8 +323,10 @@ TEST(Grammar, HelpListsShownCommandsInOrder) {
   const ParseResult<Cli> on_empty = parse_command_line({"corvane"});
   ASSERT_FALSE(on_empty.has_value());
   EXPECT_EQ(listed_commands(on_empty.error().message()), top) << on_empty.error().message();
-  for (std::string_view hidden : {"deliver", "ask", "signoff", "stash", "reply", "hook-check", "_echo-commune"}) {
-    EXPECT_EQ(top_help.error().message().find(std::string("  ") + std::string(hidden) + " "), std::string::npos)
+  for (std::string_view hidden :
+       {"deliver", "ask", "signoff", "stash", "reply", "hook-check", "_echo-commune"}) {
+    EXPECT_EQ(top_help.error().message().find(std::string("  ") + std::string(hidden) + " "),
+              std::string::npos)
         << hidden;
   }
 
@@ -333,8 +340,8 @@ TEST(Grammar, HelpListsShownCommandsInOrder) {
 TEST(Grammar, IsCommandName) {
   const Command root = cli_command();
   for (const Command& c : root.subcommands()) EXPECT_TRUE(is_command_name(c.name)) << c.name;
-  for (std::string_view name : {"deliver", "ask", "help", "Setup", "", "pol", "polls", "setup ", "start",
-                                "amend-signoff", "psyche-wrapper"}) {
+  for (std::string_view name : {"deliver", "ask", "help", "Setup", "", "pol", "polls", "setup ",
+                                "start", "amend-signoff", "psyche-wrapper"}) {
     EXPECT_FALSE(is_command_name(name)) << "'" << name << "'";
   }
   EXPECT_TRUE(is_command_name("_psyche-wrapper"));

@@ -1,6 +1,8 @@
 // The generated Unicode tables: spot checks, and that the committed file is what the
 // script makes from the Unicode data on this machine.
 
+#include "cli/unicode.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,8 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include "cli/unicode.hpp"
 
 namespace corvane::unicode {
 namespace {
@@ -76,8 +76,9 @@ TEST(Unicode, CommittedTablesMatchTheScript) {
   if (python.empty()) GTEST_SKIP() << "no python3";
 
   const std::filesystem::path source = CORVANE_SOURCE_DIR;
-  const std::string command = "'" + python + "' '" + (source / "scripts/gen_unicode_tables.py").string() +
-                              "' --ucd '" + ucd.string() + "'";
+  const std::string command = "'" + python + "' '" +
+                              (source / "scripts/gen_unicode_tables.py").string() + "' --ucd '" +
+                              ucd.string() + "'";
   std::FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string generated;

@@ -54,9 +54,10 @@ TEST(FuzzRegressions, EveryKeptInputPassesItsTargetsProperties) {
   for (const Target& target : targets) {
     for (const fs::path& input : regression_inputs(target.name)) {
       const std::string bytes = bytes_of(input);
-      const auto failure = target.property(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-      EXPECT_FALSE(failure.has_value()) << target.name << "/" << input.filename().string() << ": "
-                                        << failure.value_or("");
+      const auto failure =
+          target.property(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+      EXPECT_FALSE(failure.has_value())
+          << target.name << "/" << input.filename().string() << ": " << failure.value_or("");
     }
   }
 }
@@ -64,9 +65,11 @@ TEST(FuzzRegressions, EveryKeptInputPassesItsTargetsProperties) {
 // Guards the replay itself: a wrong directory would make the test above pass on nothing.
 TEST(FuzzRegressions, TheRunnerOptionFindingsAreFound) {
   std::vector<std::string> names;
-  for (const fs::path& input : regression_inputs("runner_options_fuzzer")) names.push_back(input.filename());
+  for (const fs::path& input : regression_inputs("runner_options_fuzzer"))
+    names.push_back(input.filename());
   EXPECT_NE(std::find(names.begin(), names.end(), "newline_in_option_name"), names.end());
-  EXPECT_NE(std::find(names.begin(), names.end(), "c1_control_in_undecodable_argument"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "c1_control_in_undecodable_argument"),
+            names.end());
 }
 
 // The property that caught the findings must see every kind of control character.
@@ -77,18 +80,19 @@ TEST(FuzzRegressions, ControlCharactersAreSeenInRefusals) {
   };
   const Case cases[] = {
       {"Unrecognized option: 'colour'", false},
-      {"Unrecognized option: 'co\\nlor'", false},  // escaped, as a refusal shows it
+      {"Unrecognized option: 'co\\nlor'", false},            // escaped, as a refusal shows it
       {"caf\xC3\xA9 \xE2\x80\xA8 \xF0\x9F\x98\x80", false},  // U+2028 is a separator, not a control
-      {"\xC2\xA0", false},  // U+00A0, just past the C1 range
+      {"\xC2\xA0", false},                                   // U+00A0, just past the C1 range
       {"a\nb", true},
       {"\x1b[31m", true},
       {"\x7F", true},
       {std::string_view("\0", 1), true},
-      {"\xC2\x80", true},  // U+0080, first C1 control
+      {"\xC2\x80", true},    // U+0080, first C1 control
       {"x\xC2\x85y", true},  // U+0085, a line end for some readers
-      {"\xC2\x9F", true},  // U+009F, last C1 control
+      {"\xC2\x9F", true},    // U+009F, last C1 control
   };
-  for (const Case& c : cases) EXPECT_EQ(fuzzing::has_control_character(c.text), c.control) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(fuzzing::has_control_character(c.text), c.control) << c.text;
 }
 
 }  // namespace

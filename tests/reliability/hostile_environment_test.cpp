@@ -65,8 +65,10 @@ std::set<std::string> expected_selection(const Request& request) {
   std::set<std::string> selected;
   for (const std::string& name : registry_names()) {
     bool chosen = request.filters.empty();
-    for (const std::string& filter : request.filters) chosen = chosen || matches(name, filter, request.exact);
-    for (const std::string& skip : request.skip) chosen = chosen && !matches(name, skip, request.exact);
+    for (const std::string& filter : request.filters)
+      chosen = chosen || matches(name, filter, request.exact);
+    for (const std::string& skip : request.skip)
+      chosen = chosen && !matches(name, skip, request.exact);
     if (chosen) selected.insert(name);
   }
   return selected;
@@ -106,8 +108,9 @@ std::string header_for(std::size_t count) {
 }
 
 std::string summary_for(std::size_t passed) {
-  return "test result: ok. " + std::to_string(passed) + " passed; 0 failed; 0 ignored; 0 measured; " +
-         std::to_string(registry_size - passed) + " filtered out";
+  return "test result: ok. " + std::to_string(passed) +
+         " passed; 0 failed; 0 ignored; 0 measured; " + std::to_string(registry_size - passed) +
+         " filtered out";
 }
 
 // Returns a description of every difference, empty when the run is as expected.
@@ -117,8 +120,10 @@ std::string check_run(const Finished& run, const std::set<std::string>& expected
   if (run.status != 0) problems << "status " << run.status << "; ";
   if (observed.passed != expected) problems << "passed set differs; ";
   if (observed.failed_lines != 0) problems << observed.failed_lines << " FAILED lines; ";
-  if (observed.header != header_for(expected.size())) problems << "header '" << observed.header << "'; ";
-  if (observed.summary != summary_for(expected.size())) problems << "summary '" << observed.summary << "'; ";
+  if (observed.header != header_for(expected.size()))
+    problems << "header '" << observed.header << "'; ";
+  if (observed.summary != summary_for(expected.size()))
+    problems << "summary '" << observed.summary << "'; ";
   if (!problems.str().empty()) problems << "\nstdout:\n" << run.out << "\nstderr:\n" << run.err;
   return problems.str();
 }
@@ -149,12 +154,14 @@ TEST(HostileEnvironment, ManyOrOneThreadRunEveryCase) {
 // A part of a registered name, sometimes the whole name, sometimes a word no name has.
 std::string random_pattern(std::mt19937& random, bool exact) {
   const std::vector<std::string>& names = registry_names();
-  const std::string& name = names[std::uniform_int_distribution<std::size_t>(0, names.size() - 1)(random)];
+  const std::string& name =
+      names[std::uniform_int_distribution<std::size_t>(0, names.size() - 1)(random)];
   const int kind = std::uniform_int_distribution<int>(0, 9)(random);
   if (kind == 0) return "nosuchcase";
   if (exact || kind < 3) return name;
   const std::size_t start = std::uniform_int_distribution<std::size_t>(0, name.size() - 1)(random);
-  const std::size_t length = std::uniform_int_distribution<std::size_t>(1, name.size() - start)(random);
+  const std::size_t length =
+      std::uniform_int_distribution<std::size_t>(1, name.size() - start)(random);
   return name.substr(start, length);
 }
 
@@ -165,7 +172,8 @@ TEST(HostileEnvironment, RandomRunsSelectTheSameCasesAsTheRules) {
     Request request;
     request.exact = std::uniform_int_distribution<int>(0, 3)(random) == 0;
     const int filters = std::uniform_int_distribution<int>(0, 3)(random);
-    for (int i = 0; i < filters; ++i) request.filters.push_back(random_pattern(random, request.exact));
+    for (int i = 0; i < filters; ++i)
+      request.filters.push_back(random_pattern(random, request.exact));
     const int skips = std::uniform_int_distribution<int>(0, 2)(random);
     for (int i = 0; i < skips; ++i) request.skip.push_back(random_pattern(random, request.exact));
 
@@ -185,7 +193,8 @@ TEST(HostileEnvironment, RandomRunsSelectTheSameCasesAsTheRules) {
     const std::string problems = check_run(suite(args, environment), expected_selection(request));
     if (!problems.empty()) {
       ADD_FAILURE() << "run " << run_index << ": " << testing::PrintToString(args)
-                    << (environment.empty() ? "" : " TESTRUN_THREADS=" + threads) << ": " << problems;
+                    << (environment.empty() ? "" : " TESTRUN_THREADS=" + threads) << ": "
+                    << problems;
       if (++mismatches == 5) break;  // a broken selection would otherwise print a thousand runs
     }
   }
@@ -196,31 +205,36 @@ TEST(HostileEnvironment, UnwritableStandardOutputIsAnErrorNotASignal) {
     StdoutTarget target;
     int error;
   };
-  const Row rows[] = {
-      {StdoutTarget::Closed, EBADF}, {StdoutTarget::DevFull, ENOSPC}, {StdoutTarget::ClosedPipe, EPIPE}};
+  const Row rows[] = {{StdoutTarget::Closed, EBADF},
+                      {StdoutTarget::DevFull, ENOSPC},
+                      {StdoutTarget::ClosedPipe, EPIPE}};
   for (const Row& row : rows) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{}, {"--test-threads", "1"}, {"--list"}}) {
       const Finished run = suite(args, {}, row.target);
       EXPECT_EQ(run.status, 101) << std::strerror(row.error) << " " << testing::PrintToString(args);
-      EXPECT_EQ(run.err, "error: io error when listing tests: " + std::string(std::strerror(row.error)) + "\n")
+      EXPECT_EQ(run.err, "error: io error when listing tests: " +
+                             std::string(std::strerror(row.error)) + "\n")
           << std::strerror(row.error) << " " << testing::PrintToString(args);
     }
   }
 }
 
 TEST(HostileEnvironment, AnUnwritableLogFileIsRefusedByName) {
-  const std::filesystem::path directory = std::filesystem::temp_directory_path() / ("cli_parse_log_" + std::to_string(::getpid()));
+  const std::filesystem::path directory =
+      std::filesystem::temp_directory_path() / ("cli_parse_log_" + std::to_string(::getpid()));
   std::filesystem::create_directories(directory);
   struct Row {
     std::string path;
     int error;
   };
-  const Row rows[] = {{directory.string(), EISDIR}, {(directory / "missing" / "run.log").string(), ENOENT}};
+  const Row rows[] = {{directory.string(), EISDIR},
+                      {(directory / "missing" / "run.log").string(), ENOENT}};
   for (const Row& row : rows) {
     const Finished run = suite({"--logfile", row.path});
     EXPECT_EQ(run.status, 101) << row.path;
-    EXPECT_EQ(run.err, "error: cannot write the log file '" + row.path + "': " + std::strerror(row.error) + "\n");
+    EXPECT_EQ(run.err, "error: cannot write the log file '" + row.path +
+                           "': " + std::strerror(row.error) + "\n");
     EXPECT_EQ(run.out, "warning: `--logfile` is deprecated\n") << "no case may run: " << run.out;
   }
   std::filesystem::remove_all(directory);
@@ -256,7 +270,8 @@ TEST(HostileEnvironment, HundredThousandFiltersSelectCorrectly) {
     }
     // Spread the real filters so that neither the first nor the last word is the one that matches.
     for (std::size_t i = 0; i < row.real.size(); ++i) {
-      request.filters.insert(request.filters.begin() + static_cast<std::ptrdiff_t>(1 + i * 33'333), row.real[i]);
+      request.filters.insert(request.filters.begin() + static_cast<std::ptrdiff_t>(1 + i * 33'333),
+                             row.real[i]);
     }
     ASSERT_EQ(request.filters.size(), 100'000u);
 
@@ -265,7 +280,8 @@ TEST(HostileEnvironment, HundredThousandFiltersSelectCorrectly) {
     args.insert(args.end(), request.filters.begin(), request.filters.end());
     std::size_t argument_bytes = 0;
     for (const std::string& arg : args) argument_bytes += arg.size() + 1 + sizeof(char*);
-    for (char** entry = environ; *entry != nullptr; ++entry) argument_bytes += std::strlen(*entry) + 1 + sizeof(char*);
+    for (char** entry = environ; *entry != nullptr; ++entry)
+      argument_bytes += std::strlen(*entry) + 1 + sizeof(char*);
     ASSERT_LT(argument_bytes + 4096, static_cast<std::size_t>(::sysconf(_SC_ARG_MAX)))
         << "this system's argument space is too small for the test";
 

@@ -24,7 +24,9 @@ struct WrongRecord {
   Stop expected;
 };
 
-void PrintTo(const WrongRecord& row, std::ostream* out) { *out << row.case_name << ", " << row.what; }
+void PrintTo(const WrongRecord& row, std::ostream* out) {
+  *out << row.case_name << ", " << row.what;
+}
 
 Commands live(LiveCommands command) { return Commands::Live{std::move(command)}; }
 
@@ -35,13 +37,13 @@ const std::vector<WrongRecord>& wrong_records() {
       {"another variant is rendered whole after the opening", "parse_doctor",
        with(Commands::Stop{std::nullopt, true}),
        stop_at("expected Doctor, got Stop { id: None, all: true }", 86, 18)},
-      {"the opening text is the case's own", "parse_send",
-       with(Commands::Ring{"target", "from"}),
+      {"the opening text is the case's own", "parse_send", with(Commands::Ring{"target", "from"}),
        stop_at(R"(expected Send, got Ring { target: "target", from: Some("from") })", 111, 18)},
       {"live with another subcommand shows both levels", "parse_live_revive",
        with(live(LiveCommands::Start{"waffle", std::nullopt})),
-       stop_at(R"(expected Live Revive, got Live { command: Start { id: "waffle", period: None } })",
-               487, 18)},
+       stop_at(
+           R"(expected Live Revive, got Live { command: Start { id: "waffle", period: None } })",
+           487, 18)},
       {"a top-level command where live is expected", "parse_live_stop",
        with(Commands::Stop{std::nullopt, true}),
        stop_at("expected Live Stop, got Stop { id: None, all: true }", 366, 18)},
@@ -99,8 +101,8 @@ const std::vector<WrongRecord>& wrong_records() {
        stop_at("assertion failed: command.is<Commands::GsdSetup>()", 277, 5)},
       {"pattern form with a field value", "parse_list", with(Commands::List{true}),
        stop_at("assertion failed: command == Commands::List{.online = false}", 225, 5)},
-      {"accepting an unknown first word", "reject_unknown_subcommand",
-       with(Commands::Whoami{}), stop_at("unknown subcommand 'foobar' should fail to parse", 508, 5)},
+      {"accepting an unknown first word", "reject_unknown_subcommand", with(Commands::Whoami{}),
+       stop_at("unknown subcommand 'foobar' should fail to parse", 508, 5)},
   };
   return rows;
 }

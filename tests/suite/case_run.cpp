@@ -58,8 +58,8 @@ corvane::ParseResult<corvane::Cli> with(corvane::Commands command) {
 }
 
 std::string equality_message(std::string_view left, std::string_view right) {
-  return "assertion `left == right` failed\n  left: " + std::string(left) + "\n right: " +
-         std::string(right);
+  return "assertion `left == right` failed\n  left: " + std::string(left) +
+         "\n right: " + std::string(right);
 }
 
 }  // namespace cli_parse_test

@@ -38,7 +38,8 @@ std::vector<std::string> registry_names() {
 }
 
 /// The names of the "test <name> ... <word>" lines, in printed order.
-std::vector<std::string> result_lines(const std::vector<std::string>& lines, const std::string& word) {
+std::vector<std::string> result_lines(const std::vector<std::string>& lines,
+                                      const std::string& word) {
   static const std::regex result_line(R"(^test (\S+) \.\.\. (ok|FAILED)$)");
   std::vector<std::string> names;
   std::smatch match;
@@ -68,8 +69,8 @@ TEST_P(SelectionTest, RunsTheSelectedCasesAndCountsTheRest) {
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   ASSERT_GE(lines.size(), 2u) << run.out;
   EXPECT_EQ(lines[0], "");
-  EXPECT_EQ(lines[1], "running " + std::to_string(selection.run) +
-                          (selection.run == 1 ? " test" : " tests"));
+  EXPECT_EQ(lines[1],
+            "running " + std::to_string(selection.run) + (selection.run == 1 ? " test" : " tests"));
   EXPECT_EQ(result_lines(lines, "ok").size(), selection.run);
   EXPECT_TRUE(result_lines(lines, "FAILED").empty()) << run.out;
   const std::regex summary("test result: ok\\. " + std::to_string(selection.run) +
@@ -121,8 +122,8 @@ const std::string doctor_message = "expected Doctor, got Stop { id: None, all: t
 const std::string refusal_message = "unknown subcommand 'foobar' should fail to parse";
 
 std::regex notice_line(const std::string& name, const std::string& position) {
-  return std::regex("thread '" + name + "' \\([0-9]+\\) panicked at tests/cli_parse\\.cpp:" +
-                    position + ":");
+  return std::regex("thread '" + name +
+                    "' \\([0-9]+\\) panicked at tests/cli_parse\\.cpp:" + position + ":");
 }
 
 bool is_backtrace_note(const std::string& line) {
@@ -163,13 +164,15 @@ TEST(SuiteRun, TwoFailuresOnOneThreadAreReportedInTheOrderTheyHappened) {
   EXPECT_EQ(section.blocks[0], "");
   EXPECT_EQ(section.blocks[1], "---- parse_doctor stdout ----");
   EXPECT_EQ(section.blocks[2], "");
-  EXPECT_TRUE(std::regex_match(section.blocks[3], notice_line("parse_doctor", "86:18"))) << section.blocks[3];
+  EXPECT_TRUE(std::regex_match(section.blocks[3], notice_line("parse_doctor", "86:18")))
+      << section.blocks[3];
   EXPECT_EQ(section.blocks[4], doctor_message);
   EXPECT_TRUE(is_backtrace_note(section.blocks[5])) << section.blocks[5];
   EXPECT_EQ(section.blocks[6], "");
   EXPECT_EQ(section.blocks[7], "---- reject_unknown_subcommand stdout ----");
   EXPECT_EQ(section.blocks[8], "");
-  EXPECT_TRUE(std::regex_match(section.blocks[9], notice_line("reject_unknown_subcommand", "508:5")))
+  EXPECT_TRUE(
+      std::regex_match(section.blocks[9], notice_line("reject_unknown_subcommand", "508:5")))
       << section.blocks[9];
   EXPECT_EQ(section.blocks[10], refusal_message);
   EXPECT_EQ(section.blocks[11], "");

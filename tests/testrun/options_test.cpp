@@ -23,7 +23,8 @@ ReadOutcome read(const std::vector<std::string_view>& args, bool development_cha
 }
 
 std::string describe(const ReadOutcome& outcome) {
-  if (const auto* refusal = std::get_if<testrun::Refusal>(&outcome)) return "refused: " + refusal->message;
+  if (const auto* refusal = std::get_if<testrun::Refusal>(&outcome))
+    return "refused: " + refusal->message;
   if (std::holds_alternative<testrun::HelpRequested>(outcome)) return "help";
   return "options";
 }
@@ -188,7 +189,8 @@ const RefusalCase refusal_cases[] = {
 
 TEST(ReadOptions, RefusesWithTheFirstErrorInItsFixedOrder) {
   for (const RefusalCase& row : refusal_cases) {
-    EXPECT_EQ(describe(read(row.args, row.development_channel)), "refused: " + std::string(row.message))
+    EXPECT_EQ(describe(read(row.args, row.development_channel)),
+              "refused: " + std::string(row.message))
         << row.title;
   }
 }
@@ -239,8 +241,8 @@ testrun::Options accepted(const ReadOutcome& outcome) {
 }
 
 TEST(ReadOptions, SortsWordsIntoFiltersAndOptions) {
-  const ReadOutcome outcome =
-      read({"alpha", "-", "--skip", "beta", "--skip=gamma", "--logfile", "--list", "--", "--exact", "-q"});
+  const ReadOutcome outcome = read({"alpha", "-", "--skip", "beta", "--skip=gamma", "--logfile",
+                                    "--list", "--", "--exact", "-q"});
   const testrun::Options options = accepted(outcome);
   EXPECT_EQ(options.filters, (std::vector<std::string>{"alpha", "-", "--exact", "-q"}));
   EXPECT_EQ(options.skip, (std::vector<std::string>{"beta", "gamma"}));
@@ -253,8 +255,8 @@ TEST(ReadOptions, SortsWordsIntoFiltersAndOptions) {
 
 TEST(ReadOptions, ReadsValuesAndFlags) {
   const testrun::Options options =
-      accepted(read({"--test-threads", "+8", "--color=never", "--exact", "--show-output", "--nocapture",
-                     "--include-ignored", "--list", "--bench", "--test"}));
+      accepted(read({"--test-threads", "+8", "--color=never", "--exact", "--show-output",
+                     "--nocapture", "--include-ignored", "--list", "--bench", "--test"}));
   EXPECT_EQ(options.test_threads, 8U);
   EXPECT_EQ(options.color, testrun::ColorChoice::Never);
   EXPECT_TRUE(options.exact);
@@ -278,10 +280,10 @@ TEST(ReadOptions, QuietSelectsTerseUnlessAFormatIsGiven) {
 }
 
 TEST(ReadOptions, DevelopmentChannelAcceptsItsOptionsWithZ) {
-  const testrun::Options options =
-      accepted(read({"-Zunstable-options", "--shuffle", "--shuffle-seed", "42", "--fail-fast", "--report-time",
-                     "--ensure-time", "--force-run-in-process", "--exclude-should-panic", "--format", "json"},
-                    true));
+  const testrun::Options options = accepted(read(
+      {"-Zunstable-options", "--shuffle", "--shuffle-seed", "42", "--fail-fast", "--report-time",
+       "--ensure-time", "--force-run-in-process", "--exclude-should-panic", "--format", "json"},
+      true));
   EXPECT_TRUE(options.unstable_options);
   EXPECT_TRUE(options.shuffle);
   EXPECT_EQ(options.shuffle_seed, std::optional<std::uint64_t>(42));
@@ -337,12 +339,17 @@ TEST(Utf8, ReplacesEachIllFormedSubsequenceOnce) {
       {"plain", true, "plain"},
       {"\xC3\xA9t\xC3\xA9", true, "\xC3\xA9t\xC3\xA9"},
       {"\xF0\x9F\x90\xA6", true, "\xF0\x9F\x90\xA6"},
-      {"a\xFF" "b", false, "a\xEF\xBF\xBD" "b"},
-      {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},              // overlong lead, then a lone continuation
+      {"a\xFF"
+       "b",
+       false,
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong lead, then a lone continuation
       {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
-      {"\xE2\x82", false, "\xEF\xBF\xBD"},                          // truncated: one replacement
+      {"\xE2\x82", false, "\xEF\xBF\xBD"},  // truncated: one replacement
       {"\xE2\x82x", false, "\xEF\xBF\xBDx"},
-      {"\xF4\x90\x80\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // past U+10FFFF
+      {"\xF4\x90\x80\x80", false,
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // past U+10FFFF
   };
   for (const Row& row : rows) {
     EXPECT_EQ(text::is_valid_utf8(row.bytes), row.valid) << row.bytes;

@@ -1,11 +1,11 @@
 // Which cases a command line selects, and which of them only report as ignored.
 
+#include "testrun/selection.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "testrun/selection.hpp"
 
 namespace {
 
@@ -45,15 +45,35 @@ TEST(SelectCases, AppliesFiltersSkipsAndIgnoreRules) {
   const Row rows[] = {
       {"everything", {}, "alpha alphabet beta? gamma Gamma /0"},
       {"substring", with([](auto& o) { o.filters = {"alpha"}; }), "alpha alphabet /3"},
-      {"any filter", with([](auto& o) { o.filters = {"bet", "mma"}; }), "alphabet beta? gamma Gamma /1"},
+      {"any filter", with([](auto& o) {
+         o.filters = {"bet", "mma"};
+       }),
+       "alphabet beta? gamma Gamma /1"},
       {"bytes, case-sensitive", with([](auto& o) { o.filters = {"Gam"}; }), "Gamma /4"},
-      {"exact", with([](auto& o) { o.filters = {"alpha"}; o.exact = true; }), "alpha /4"},
-      {"skip by substring", with([](auto& o) { o.skip = {"alpha", "gam"}; }), "beta? Gamma /3"},
-      {"exact skip", with([](auto& o) { o.skip = {"alpha"}; o.exact = true; }), "alphabet beta? gamma Gamma /1"},
-      {"skip beats filter", with([](auto& o) { o.filters = {"alpha"}; o.skip = {"bet"}; }), "alpha /4"},
-      {"empty filter matches all", with([](auto& o) { o.filters = {""}; }), "alpha alphabet beta? gamma Gamma /0"},
+      {"exact", with([](auto& o) {
+         o.filters = {"alpha"};
+         o.exact = true;
+       }),
+       "alpha /4"},
+      {"skip by substring", with([](auto& o) {
+         o.skip = {"alpha", "gam"};
+       }),
+       "beta? Gamma /3"},
+      {"exact skip", with([](auto& o) {
+         o.skip = {"alpha"};
+         o.exact = true;
+       }),
+       "alphabet beta? gamma Gamma /1"},
+      {"skip beats filter", with([](auto& o) {
+         o.filters = {"alpha"};
+         o.skip = {"bet"};
+       }),
+       "alpha /4"},
+      {"empty filter matches all", with([](auto& o) { o.filters = {""}; }),
+       "alpha alphabet beta? gamma Gamma /0"},
       {"only ignored, and run", with([](auto& o) { o.ignored = true; }), "beta /4"},
-      {"ignored run as ordinary", with([](auto& o) { o.include_ignored = true; }), "alpha alphabet beta gamma Gamma /0"},
+      {"ignored run as ordinary", with([](auto& o) { o.include_ignored = true; }),
+       "alpha alphabet beta gamma Gamma /0"},
       {"no match", with([](auto& o) { o.filters = {"delta"}; }), "/5"},
       {"without expected failures", with([](auto& o) { o.exclude_should_panic = true; }),
        "alpha alphabet beta? Gamma /1"},
