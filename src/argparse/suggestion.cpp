@@ -1,6 +1,7 @@
 #include "suggestion.hpp"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "builtin.hpp"
@@ -25,7 +26,7 @@ class Nearest {
     const std::size_t shorter = std::min(word_.size(), candidate.size());
     const std::size_t longer = std::max(word_.size(), candidate.size());
     if (longer - shorter >= best_) return;
-    const std::size_t distance = edit_distance(word_, candidate);
+    const std::size_t distance = edit_distance_within(word_, candidate, best_ - 1);
     if (distance < best_) {
       best_ = distance;
       name_ = candidate;
@@ -41,23 +42,52 @@ class Nearest {
 
 }  // namespace
 
-std::size_t edit_distance(std::string_view a, std::string_view b) {
+namespace {
+
+// The table's three rows live on the stack for names of ordinary length: a refused
+// word is compared with every shown name, and heap rows cost more than the sums.
+constexpr std::size_t stack_columns = 48;
+
+template <typename Row>
+std::size_t bounded_distance(std::string_view a, std::string_view b, std::size_t limit, Row before,
+                             Row previous, Row current) {
   // Three rows of the usual table suffice: a swap looks two rows back.
-  std::vector<std::size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
   for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
+  std::size_t previous_least = 0;
   for (std::size_t i = 1; i <= a.size(); ++i) {
     current[0] = i;
+    std::size_t row_least = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
       const std::size_t substitution = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
       current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
       if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
         current[j] = std::min(current[j], before[j - 2] + 1);
       }
+      row_least = std::min(row_least, current[j]);
     }
+    // Entries never shrink from one row to the next but through a swap, which reaches
+    // back one row more; once two rows are past the limit, so is the distance.
+    if (row_least > limit && previous_least > limit) return limit + 1;
+    previous_least = row_least;
     std::swap(before, previous);
     std::swap(previous, current);
   }
-  return previous[b.size()];
+  return std::min(previous[b.size()], limit + 1);
+}
+
+}  // namespace
+
+std::size_t edit_distance_within(std::string_view a, std::string_view b, std::size_t limit) {
+  if (b.size() < stack_columns) {
+    std::array<std::size_t, stack_columns> before{}, previous{}, current{};
+    return bounded_distance(a, b, limit, before.data(), previous.data(), current.data());
+  }
+  std::vector<std::size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
+  return bounded_distance(a, b, limit, before.data(), previous.data(), current.data());
+}
+
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  return edit_distance_within(a, b, std::max(a.size(), b.size()));
 }
 
 std::optional<std::string> similar_subcommand(const Command& command, std::string_view word) {

@@ -15,6 +15,10 @@ namespace argparse::detail {
 /// neighbours that turn `a` into `b`.
 std::size_t edit_distance(std::string_view a, std::string_view b);
 
+/// `edit_distance(a, b)` when it is at most `limit`, otherwise `limit + 1`, found
+/// without finishing the table once the limit is out of reach.
+std::size_t edit_distance_within(std::string_view a, std::string_view b, std::size_t limit);
+
 /// The subcommand name of `command` nearest to `word` ("help" included), when one is
 /// near enough. Hidden subcommands and aliases are never offered: a user should not
 /// learn from an error what help does not show.
