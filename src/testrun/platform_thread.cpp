@@ -33,10 +33,11 @@ std::string system_thread_name(std::string_view name) {
 
 // A case that recurses without end overflows its stack, and a handler for the fault
 // cannot run on the stack that is full: each thread gets a small stack for signal
-// handlers, so the crash report still names the case. Kept for the thread's life.
+// handlers, so the crash report still names the case. Kept for the thread's life, and
+// left unwritten until a signal needs it, so a thread that never faults pays no pages.
 class SignalStack {
  public:
-  SignalStack() : memory_(std::make_unique<char[]>(size)) {
+  SignalStack() : memory_(std::make_unique_for_overwrite<char[]>(size)) {
     stack_t stack{};
     stack.ss_sp = memory_.get();
     stack.ss_size = size;
