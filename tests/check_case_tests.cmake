@@ -3,13 +3,7 @@
 # JUnit <testcase> each. Inputs: TEST_DIR (where the per-case tests are declared),
 # PROGRAM (the suite) and WORK_DIR. CTest runs inside TEST_DIR, so its logs stay apart
 # from those of the run that started this check.
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "Failed (${status}): ${ARGN}\n${out}${err}")
-  endif()
-  set(output "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_checked.cmake)
 
 run("${PROGRAM}" --list -q)
 string(REGEX REPLACE ": test\n" ";" listed "${output}")

@@ -19,24 +19,10 @@
 #include "testrun/failure_notice.hpp"
 #include "testrun/isolation_protocol.hpp"
 #include "testrun/platform_thread.hpp"
+#include "testrun/sanitizer_build.hpp"
 
 namespace testrun {
 namespace {
-
-// Where a sanitizer is built in, it owns the signals of memory faults and its own
-// report is worth more than ours.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitizer_owns_faults = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-constexpr bool sanitizer_owns_faults = true;
-#else
-constexpr bool sanitizer_owns_faults = false;
-#endif
-#else
-constexpr bool sanitizer_owns_faults = false;
-#endif
 
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 

@@ -12,25 +12,12 @@
 #include <vector>
 
 #include "support/subprocess.hpp"
+#include "testrun/sanitizer_build.hpp"
 
 namespace {
 
 using test_support::Finished;
-
-// A sanitizer installs its own handlers for memory faults (and reports them its own
-// way), so rows that need the runner's handlers for those signals are skipped there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitizer_owns_faults = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-constexpr bool sanitizer_owns_faults = true;
-#else
-constexpr bool sanitizer_owns_faults = false;
-#endif
-#else
-constexpr bool sanitizer_owns_faults = false;
-#endif
+using testrun::sanitizer_owns_faults;
 
 using Environment = std::map<std::string, std::optional<std::string>>;
 
