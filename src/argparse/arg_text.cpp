@@ -1,6 +1,6 @@
-#include "arg_text.hpp"
+#include "argparse/arg_text.hpp"
 
-#include "lookup.hpp"
+#include "argparse/lookup.hpp"
 
 namespace argparse::detail {
 

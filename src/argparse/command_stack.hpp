@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "definition.hpp"
+#include "argparse/definition.hpp"
 
 namespace argparse::detail {
 

@@ -1,8 +1,8 @@
-#include "errors.hpp"
+#include "argparse/errors.hpp"
 
-#include "arg_text.hpp"
-#include "quote.hpp"
-#include "suggestion.hpp"
+#include "argparse/arg_text.hpp"
+#include "argparse/quote.hpp"
+#include "argparse/suggestion.hpp"
 
 namespace argparse::detail {
 

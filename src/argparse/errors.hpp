@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "definition.hpp"
-#include "parse_error.hpp"
-#include "value_reader.hpp"
+#include "argparse/definition.hpp"
+#include "argparse/parse_error.hpp"
+#include "argparse/value_reader.hpp"
 
 namespace argparse::detail {
 

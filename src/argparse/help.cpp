@@ -1,13 +1,13 @@
-#include "help.hpp"
+#include "argparse/help.hpp"
 
 #include <algorithm>
 #include <vector>
 
-#include "arg_text.hpp"
-#include "builtin.hpp"
-#include "help_layout.hpp"
-#include "lookup.hpp"
-#include "quote.hpp"
+#include "argparse/arg_text.hpp"
+#include "argparse/builtin.hpp"
+#include "argparse/help_layout.hpp"
+#include "argparse/lookup.hpp"
+#include "argparse/quote.hpp"
 
 namespace argparse {
 

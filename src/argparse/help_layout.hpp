@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "definition.hpp"
+#include "argparse/definition.hpp"
 
 namespace argparse::detail {
 

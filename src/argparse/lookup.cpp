@@ -1,6 +1,6 @@
-#include "lookup.hpp"
+#include "argparse/lookup.hpp"
 
-#include "builtin.hpp"
+#include "argparse/builtin.hpp"
 
 namespace argparse::detail {
 

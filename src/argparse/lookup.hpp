@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "definition.hpp"
+#include "argparse/definition.hpp"
 
 namespace argparse::detail {
 

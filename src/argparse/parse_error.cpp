@@ -1,7 +1,7 @@
-#include "parse_error.hpp"
+#include "argparse/parse_error.hpp"
 
-#include "errors.hpp"
-#include "help_layout.hpp"
+#include "argparse/errors.hpp"
+#include "argparse/help_layout.hpp"
 
 namespace argparse {
 

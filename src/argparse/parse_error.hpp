@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "definition.hpp"
+#include "argparse/definition.hpp"
 
 namespace argparse {
 

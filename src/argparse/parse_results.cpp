@@ -1,9 +1,9 @@
-#include "parse_results.hpp"
+#include "argparse/parse_results.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "quote.hpp"
+#include "argparse/quote.hpp"
 
 namespace argparse {
 

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "definition.hpp"
+#include "argparse/definition.hpp"
 
 namespace argparse {
 

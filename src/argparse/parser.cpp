@@ -1,15 +1,15 @@
-#include "parser.hpp"
+#include "argparse/parser.hpp"
 
 #include <optional>
 #include <utility>
 
-#include "builtin.hpp"
-#include "command_stack.hpp"
-#include "errors.hpp"
-#include "help_layout.hpp"
-#include "lookup.hpp"
-#include "value_reader.hpp"
-#include "word.hpp"
+#include "argparse/builtin.hpp"
+#include "argparse/command_stack.hpp"
+#include "argparse/errors.hpp"
+#include "argparse/help_layout.hpp"
+#include "argparse/lookup.hpp"
+#include "argparse/value_reader.hpp"
+#include "argparse/word.hpp"
 
 namespace argparse {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "definition.hpp"
-#include "parse_results.hpp"
-#include "result.hpp"
+#include "argparse/definition.hpp"
+#include "argparse/parse_results.hpp"
+#include "argparse/result.hpp"
 
 namespace argparse {
 

@@ -1,4 +1,4 @@
-#include "quote.hpp"
+#include "argparse/quote.hpp"
 
 #include "text/escape.hpp"
 

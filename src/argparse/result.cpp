@@ -1,4 +1,4 @@
-#include "result.hpp"
+#include "argparse/result.hpp"
 
 #include <cstdio>
 #include <cstdlib>

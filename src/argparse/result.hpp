@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-#include "parse_error.hpp"
+#include "argparse/parse_error.hpp"
 
 namespace argparse {
 

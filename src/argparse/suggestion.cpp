@@ -1,10 +1,10 @@
-#include "suggestion.hpp"
+#include "argparse/suggestion.hpp"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "builtin.hpp"
+#include "argparse/builtin.hpp"
 
 namespace argparse::detail {
 namespace {

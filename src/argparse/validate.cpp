@@ -1,10 +1,10 @@
 #include <string>
 #include <vector>
 
-#include "builtin.hpp"
-#include "lookup.hpp"
-#include "parser.hpp"
-#include "value_reader.hpp"
+#include "argparse/builtin.hpp"
+#include "argparse/lookup.hpp"
+#include "argparse/parser.hpp"
+#include "argparse/value_reader.hpp"
 
 namespace argparse {
 

@@ -1,4 +1,4 @@
-#include "value_reader.hpp"
+#include "argparse/value_reader.hpp"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "definition.hpp"
-#include "parse_results.hpp"
+#include "argparse/definition.hpp"
+#include "argparse/parse_results.hpp"
 
 namespace argparse::detail {
 

@@ -1,4 +1,4 @@
-#include "definition.hpp"
+#include "argparse/definition.hpp"
 
 namespace argparse {
 

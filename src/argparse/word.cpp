@@ -1,4 +1,4 @@
-#include "word.hpp"
+#include "argparse/word.hpp"
 
 namespace argparse::detail {
 

@@ -1,4 +1,4 @@
-#include "command_line_writer.hpp"
+#include "cli/command_line_writer.hpp"
 
 #include <charconv>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "argparse/definition.hpp"
-#include "grammar.hpp"
+#include "cli/grammar.hpp"
 
 namespace corvane {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records.hpp"
+#include "cli/records.hpp"
 
 namespace corvane {
 

@@ -1,11 +1,11 @@
-#include "diagnostic_text.hpp"
+#include "cli/diagnostic_text.hpp"
 
 #include <charconv>
 #include <cstddef>
 #include <variant>
 
+#include "cli/unicode.hpp"
 #include "text/escape.hpp"
-#include "unicode.hpp"
 
 namespace corvane {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records.hpp"
+#include "cli/records.hpp"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "grammar.hpp"
+#include "cli/grammar.hpp"
 
 #include <array>
 #include <cstddef>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <variant>
 
-#include "records.hpp"
+#include "cli/records.hpp"
 
 namespace corvane {
 namespace {

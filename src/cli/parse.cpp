@@ -1,4 +1,4 @@
-#include "parse.hpp"
+#include "cli/parse.hpp"
 
 #include <array>
 #include <cstddef>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "argparse/parser.hpp"
-#include "grammar.hpp"
+#include "cli/grammar.hpp"
 
 namespace corvane {
 namespace {

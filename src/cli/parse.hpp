@@ -8,7 +8,7 @@
 #include "argparse/parse_error.hpp"
 #include "argparse/parse_results.hpp"
 #include "argparse/result.hpp"
-#include "records.hpp"
+#include "cli/records.hpp"
 
 namespace corvane {
 

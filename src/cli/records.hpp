@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "record_field.hpp"
+#include "cli/record_field.hpp"
 
 namespace corvane {
 

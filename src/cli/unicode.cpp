@@ -1,4 +1,4 @@
-#include "unicode.hpp"
+#include "cli/unicode.hpp"
 
 #include <algorithm>
 #include <span>
@@ -11,7 +11,7 @@ struct CodePointRange {
   char32_t last;  // inclusive
 };
 
-#include "unicode_tables.inc"
+#include "cli/unicode_tables.inc"
 
 bool in_table(std::span<const CodePointRange> table, char32_t cp) {
   // First range whose end is not below cp; cp is inside iff that range starts at or before it.

@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "case.hpp"
+#include "testrun/case.hpp"
 
 namespace testrun {
 
