@@ -4,6 +4,8 @@
 #
 # The C++ runtime is linked in (the C library stays shared): resolving the shared C++
 # runtime's symbols at start-up costs several times a run's own work and memory.
+# With clang++ and -stdlib=libc++ the same flag links libc++ in instead (Debian's
+# libc++.a carries libc++abi with it); -static-libgcc still covers the unwinder.
 # Unreferenced functions and data are dropped, so the copy brings only what is used
 # and the pages a run touches stay few.
 #

@@ -175,8 +175,8 @@ std::span<const testrun::CaseDescriptor> suite_registry();
 
 /// Whether the names are in strictly ascending byte order, as the runner requires.
 constexpr bool in_registry_order(std::span<const SuiteCase> cases) {
-  return std::ranges::adjacent_find(cases, std::ranges::greater_equal{}, &SuiteCase::name) ==
-         cases.end();
+  const auto out_of_order = [](const SuiteCase& a, const SuiteCase& b) { return a.name >= b.name; };
+  return std::adjacent_find(cases.begin(), cases.end(), out_of_order) == cases.end();
 }
 
 /// The descriptor of a case with the settings every case of this suite shares. Its start

@@ -37,7 +37,7 @@ std::string system_thread_name(std::string_view name) {
 // left unwritten until a signal needs it, so a thread that never faults pays no pages.
 class SignalStack {
  public:
-  SignalStack() : memory_(std::make_unique_for_overwrite<char[]>(size)) {
+  SignalStack() : memory_(new char[size]) {
     stack_t stack{};
     stack.ss_sp = memory_.get();
     stack.ss_size = size;

@@ -603,7 +603,7 @@ TEST(CaseTable, HasARowForEveryCaseButTheRefusal) {
   }
   std::vector<std::string_view> covered;
   for (const CaseRow& row : case_rows()) covered.push_back(row.name);
-  std::ranges::sort(covered);
+  std::sort(covered.begin(), covered.end());
   EXPECT_EQ(covered, expected);
 }
 
