@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "testrun/backtrace.hpp"
-#include "testrun/case_context.hpp"
-#include "testrun/crash_guard.hpp"
+#include "testrun/execution/case_context.hpp"
+#include "testrun/execution/crash_guard.hpp"
+#include "testrun/support/backtrace.hpp"
 
 namespace testrun {
 

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "testrun/capture.hpp"
-#include "testrun/case_context.hpp"
-#include "testrun/failure_notice.hpp"
-#include "testrun/platform_thread.hpp"
+#include "testrun/execution/case_context.hpp"
+#include "testrun/execution/failure_notice.hpp"
+#include "testrun/execution/stream_routing.hpp"
+#include "testrun/support/platform_thread.hpp"
 
 namespace testrun {
 namespace {

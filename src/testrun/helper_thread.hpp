@@ -4,7 +4,7 @@
 #include <functional>
 #include <thread>
 
-#include "testrun/captured_output.hpp"
+#include "testrun/execution/captured_output.hpp"
 
 namespace testrun {
 

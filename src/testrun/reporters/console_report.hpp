@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "testrun/console_style.hpp"
-#include "testrun/output_writer.hpp"
+#include "testrun/reporters/console_style.hpp"
 #include "testrun/reporters/report_settings.hpp"
-#include "testrun/run_events.hpp"
+#include "testrun/reporters/run_events.hpp"
+#include "testrun/support/output_writer.hpp"
 
 namespace testrun {
 

@@ -5,9 +5,9 @@
 #include <span>
 #include <string_view>
 
-#include "testrun/options.hpp"
+#include "testrun/options/options.hpp"
 #include "testrun/reporters/report_settings.hpp"
-#include "testrun/run_events.hpp"
+#include "testrun/reporters/run_events.hpp"
 
 namespace testrun {
 

@@ -2,7 +2,7 @@
 // `--format json`: one JSON object per line, written as the events happen.
 
 #include "testrun/reporters/report_settings.hpp"
-#include "testrun/run_events.hpp"
+#include "testrun/reporters/run_events.hpp"
 
 namespace testrun {
 

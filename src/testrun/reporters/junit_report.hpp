@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "testrun/reporters/report_settings.hpp"
-#include "testrun/run_events.hpp"
+#include "testrun/reporters/run_events.hpp"
 
 namespace testrun {
 

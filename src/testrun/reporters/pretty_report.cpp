@@ -1,6 +1,6 @@
 #include "testrun/reporters/pretty_report.hpp"
 
-#include "testrun/seconds_text.hpp"
+#include "testrun/timing/seconds_text.hpp"
 
 namespace testrun {
 

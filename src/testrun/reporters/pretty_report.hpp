@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "testrun/reporters/console_report.hpp"
-#include "testrun/time_thresholds.hpp"
+#include "testrun/timing/time_thresholds.hpp"
 
 namespace testrun {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "testrun/console_style.hpp"
-#include "testrun/output_writer.hpp"
-#include "testrun/time_thresholds.hpp"
+#include "testrun/reporters/console_style.hpp"
+#include "testrun/support/output_writer.hpp"
+#include "testrun/timing/time_thresholds.hpp"
 
 namespace testrun {
 
