@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "testrun/execution/captured_output.hpp"
 #include "testrun/execution/case_context.hpp"
 #include "testrun/execution/failure_notice.hpp"
 #include "testrun/execution/stream_routing.hpp"
@@ -44,7 +45,8 @@ std::optional<HelperFailure> run_guarded(const std::function<void()>& work,
 
 }  // namespace
 
-HelperThread::HelperThread(std::function<void()> work) {
+HelperThread::HelperThread(std::function<void()> work)
+    : output_(std::make_unique<CapturedOutput>()) {
   CaseContext* const context = current_case_context();
   thread_ = std::thread([this, context, work = std::move(work)] {
     if (context == nullptr) {
@@ -54,7 +56,7 @@ HelperThread::HelperThread(std::function<void()> work) {
     const CaseContextScope scope(context);
     const CaseDescriptor& descriptor = *context->descriptor;
     name_current_thread(descriptor.name);
-    if (context->capture) capture_into(&output_);
+    if (context->capture) capture_into(output_.get());
     std::optional<HelperFailure> failure =
         run_guarded(work, {descriptor.source_path, descriptor.start_line, descriptor.start_column});
     capture_into(nullptr);
@@ -69,7 +71,7 @@ HelperThread::~HelperThread() { join(); }
 void HelperThread::join() {
   if (!thread_.joinable()) return;
   thread_.join();
-  if (!output_.empty()) write_to_case_stderr(output_.text());
+  if (!output_->empty()) write_to_case_stderr(output_->text());
 }
 
 }  // namespace testrun

@@ -25,6 +25,7 @@
 #include "testrun/reporters/format_table.hpp"
 #include "testrun/reporters/listener_group.hpp"
 #include "testrun/reporters/logfile_report.hpp"
+#include "testrun/reporters/report_settings.hpp"
 #include "testrun/scheduling/scheduler.hpp"
 #include "testrun/scheduling/selection.hpp"
 #include "testrun/scheduling/sharding.hpp"

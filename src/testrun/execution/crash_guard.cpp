@@ -17,7 +17,6 @@
 #include <mutex>
 
 #include "testrun/execution/failure_notice.hpp"
-#include "testrun/isolation/protocol.hpp"
 #include "testrun/support/platform_thread.hpp"
 #include "testrun/support/sanitizer_build.hpp"
 

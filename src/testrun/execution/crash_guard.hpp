@@ -28,6 +28,11 @@ class CrashGuard {
   CrashGuard& operator=(const CrashGuard&) = delete;
 };
 
+/// The first byte of a report for `Audience::Parent`, so that the parent tells it from
+/// the result a case's process sends when it finishes: what the case captured so far
+/// follows, and perhaps why its process ended.
+inline constexpr char crash_tag = 'C';
+
 /// Marks the calling thread as running `descriptor`, whose captured output so far is
 /// `output` (null: not captured), for as long as it is alive.
 class RunningCase {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "testrun/execution/crash_guard.hpp"
 #include "testrun/reporters/run_events.hpp"
 
 namespace testrun {
@@ -19,11 +20,10 @@ namespace testrun {
 /// passed case being wanted. NAME is the case's exact name.
 inline constexpr const char* isolated_case_variable = "TESTRUN_ISOLATED_CASE";
 
-/// The child's answer begins with one of these and runs to the end of the pipe.
-/// A result goes on with its head (see `encode_result`), then the captured output.
+/// The child's answer begins with this tag or the crash guard's `crash_tag` and runs to
+/// the end of the pipe. A result goes on with its head (see `encode_result`), then the
+/// captured output.
 inline constexpr char result_tag = 'R';
-/// Written by the crash guard: what the case captured so far and perhaps why it ended.
-inline constexpr char crash_tag = 'C';
 
 /// What a child says about its case, besides the output.
 struct CaseAnswer {

@@ -10,13 +10,10 @@
 #include <variant>
 #include <vector>
 
+#include "testrun/reporters/console_style.hpp"
+#include "testrun/reporters/format_table.hpp"
+
 namespace testrun {
-
-/// `--color`.
-enum class ColorChoice : std::uint8_t { Auto, Always, Never };
-
-/// `--format` (or `-q`).
-enum class OutputFormat : std::uint8_t { Pretty, Terse, Json, Junit };
 
 /// A command line that was read and validated.
 struct Options {

@@ -1,13 +1,16 @@
 #pragma once
 // Whether result words are coloured, and how.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "testrun/options/options.hpp"
 #include "testrun/support/environment.hpp"
 
 namespace testrun {
+
+/// `--color`.
+enum class ColorChoice : std::uint8_t { Auto, Always, Never };
 
 /// The colours the runner uses.
 enum class Colour : std::uint8_t { Green, Red, Yellow };

@@ -1,15 +1,18 @@
 #pragma once
 // The output formats, one entry each: how `--format` names it and how it is built.
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
 
-#include "testrun/options/options.hpp"
-#include "testrun/reporters/report_settings.hpp"
-#include "testrun/reporters/run_events.hpp"
-
 namespace testrun {
+
+class RunListener;
+struct ReportSettings;
+
+/// `--format` (or `-q`).
+enum class OutputFormat : std::uint8_t { Pretty, Terse, Json, Junit };
 
 struct FormatEntry {
   OutputFormat format;

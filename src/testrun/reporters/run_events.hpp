@@ -9,12 +9,17 @@
 #include <string>
 
 #include "testrun/case.hpp"
-#include "testrun/scheduling/selection.hpp"
 
 namespace testrun {
 
 /// How a case ended.
 enum class CaseOutcome : std::uint8_t { Passed, Failed, Ignored };
+
+/// A selected case, and whether it is run or only reported as ignored.
+struct SelectedCase {
+  const CaseDescriptor* descriptor = nullptr;
+  bool run = true;
+};
 
 /// The selected cases of a `--list` run, in registry order.
 struct CasesListed {

@@ -7,14 +7,9 @@
 
 #include "testrun/case.hpp"
 #include "testrun/options/options.hpp"
+#include "testrun/reporters/run_events.hpp"
 
 namespace testrun {
-
-/// A selected case, and whether it is run or only reported as ignored.
-struct SelectedCase {
-  const CaseDescriptor* descriptor = nullptr;
-  bool run = true;
-};
 
 /// The selected cases in registry order, and how many were left out.
 struct Selection {
