@@ -57,8 +57,7 @@ HelperThread::HelperThread(std::function<void()> work)
     const CaseDescriptor& descriptor = *context->descriptor;
     name_current_thread(descriptor.name);
     if (context->capture) capture_into(output_.get());
-    std::optional<HelperFailure> failure =
-        run_guarded(work, {descriptor.source_path, descriptor.start_line, descriptor.start_column});
+    std::optional<HelperFailure> failure = run_guarded(work, descriptor.declared_at());
     capture_into(nullptr);
     if (!failure) return;
     const std::lock_guard lock(context->mutex);

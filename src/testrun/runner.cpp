@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +32,8 @@
 #include "testrun/support/backtrace.hpp"
 #include "testrun/support/display_text.hpp"
 #include "testrun/support/environment.hpp"
+#include "testrun/support/error_text.hpp"
+#include "testrun/support/exit_status.hpp"
 #include "testrun/support/host_facts.hpp"
 #include "testrun/support/output_writer.hpp"
 #include "testrun/support/platform_thread.hpp"
@@ -42,14 +43,12 @@
 namespace testrun {
 namespace {
 
-constexpr int failure_status = 101;
-
 // Ends with a line end so that it never runs into the first line of a listing.
 constexpr std::string_view logfile_warning = "warning: `--logfile` is deprecated\n";
 
 int refuse(std::string_view message) {
   write_all(2, "error: " + std::string(message) + "\n");
-  return failure_status;
+  return failure_exit_status;
 }
 
 int output_failed(const OutputWriter& out) {
@@ -78,11 +77,6 @@ class BrokenPipeAsError {
   struct sigaction previous_ {};
 };
 
-std::string error_text(int error) {
-  char buffer[256];
-  return ::strerror_r(error, buffer, sizeof buffer);
-}
-
 // The runner's own thread fails the way a case does, with a notice that points
 // at the check that stopped it.
 int stop_main_thread(std::string_view message, std::uint32_t line = __builtin_LINE()) {
@@ -93,7 +87,7 @@ int stop_main_thread(std::string_view message, std::uint32_t line = __builtin_LI
                                .where = {"src/testrun/runner.cpp", line, 5},
                                .message = message,
                                .backtrace = &backtrace}));
-  return failure_status;
+  return failure_exit_status;
 }
 
 bool registry_in_order(std::span<const CaseDescriptor> registry) {
@@ -190,13 +184,13 @@ int run_selection(const Options& options, Selection full_selection,
 
   ScheduleSettings settings;
   settings.threads = std::get<std::size_t>(threads);
-  settings.capture = capture;
+  settings.output.capture = capture;
   // The console shows the output of passes only on request, and a pass turns into a
   // failure only under --ensure-time; otherwise a large one never has to be read back
   // into memory.
-  settings.keep_passed_output = options.show_output || options.ensure_time ||
-                                options.format == OutputFormat::Json ||
-                                options.format == OutputFormat::Junit;
+  settings.output.keep_passed_output = options.show_output || options.ensure_time ||
+                                       options.format == OutputFormat::Json ||
+                                       options.format == OutputFormat::Junit;
   settings.fail_fast = options.fail_fast;
   settings.filtered_out = selection.filtered_out;
   settings.shuffle_seed = seed;
@@ -216,7 +210,7 @@ int run_selection(const Options& options, Selection full_selection,
     return refuse("cannot write the log file '" + display_text(*options.logfile) +
                   "': " + log->error_description());
   }
-  return summary.failed == 0 ? 0 : failure_status;
+  return summary.failed == 0 ? 0 : failure_exit_status;
 }
 
 }  // namespace

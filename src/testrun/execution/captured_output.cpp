@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "testrun/support/decimal_digits.hpp"
 #include "testrun/support/output_writer.hpp"
 
 namespace testrun {
@@ -33,17 +34,6 @@ int open_unnamed_file(const char* directory) {
   const int named = ::mkostemp(path.data(), O_CLOEXEC);
   if (named >= 0) ::unlink(path.c_str());
   return named;
-}
-
-void put(int fd, std::string_view text) noexcept {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written <= 0) {
-      if (written < 0 && errno == EINTR) continue;
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
 }
 
 // Calls `use` with successive pieces of the file's contents, from its start.
@@ -77,31 +67,49 @@ CapturedOutput::~CapturedOutput() {
 
 void CapturedOutput::append(std::string_view text) {
   written_ += text.size();
-  if (no_file_) {
-    keep_tail(text);
-    return;
-  }
-  if (file_ < 0 && memory_.size() + text.size() > settings_.memory_limit) spill();
-  if (file_ >= 0) {
-    if (no_file_) {
-      keep_tail(text);  // the file stopped taking bytes
+  add(text);
+}
+
+void CapturedOutput::add(std::string_view text) {
+  switch (storage_) {
+    case Storage::Memory:
+      if (memory_.size() + text.size() > settings_.memory_limit) {
+        spill(text);
+        return;
+      }
+      // Growth by doubling would reserve up to twice the limit; the limit is the most
+      // this string will ever need.
+      if (const std::size_t needed = memory_.size() + text.size(); needed > memory_.capacity()) {
+        memory_.reserve(std::min(settings_.memory_limit, std::max(needed, 2 * memory_.capacity())));
+      }
+      memory_.append(text);
       return;
-    }
-    memory_.append(text);
-    if (memory_.size() >= file_chunk) flush_to_file();
+    case Storage::File:
+      memory_.append(text);
+      if (memory_.size() >= file_chunk) flush_to_file();
+      return;
+    case Storage::HeadAndTail:
+      keep_tail(text);
+      return;
+  }
+}
+
+// Memory is full: what it holds moves to the file, and `text` follows it there.
+void CapturedOutput::spill(std::string_view text) {
+  file_ = open_unnamed_file(spill_directory(settings_));
+  if (file_ < 0) {
+    keep_head_then_tail(text);
     return;
   }
-  if (!no_file_) {
-    // Growth by doubling would reserve up to twice the limit; the limit is the most
-    // this string will ever need.
-    const std::size_t needed = memory_.size() + text.size();
-    if (needed > memory_.capacity()) {
-      memory_.reserve(std::min(settings_.memory_limit, std::max(needed, 2 * memory_.capacity())));
-    }
-    memory_.append(text);
-    return;
-  }
-  // No file: the head fills up to half the limit, and the rest passes through the tail.
+  storage_ = Storage::File;
+  flush_to_file();
+  std::string().swap(memory_);  // give the memory back, not just the contents
+  add(text);
+}
+
+// No file: the head fills up to half the limit, and the rest passes through the tail.
+void CapturedOutput::keep_head_then_tail(std::string_view text) {
+  storage_ = Storage::HeadAndTail;
   const std::size_t head = settings_.memory_limit / 2;
   if (memory_.size() > head) {
     const std::string beyond = memory_.substr(head);
@@ -114,21 +122,11 @@ void CapturedOutput::append(std::string_view text) {
   keep_tail(text.substr(fill));
 }
 
-void CapturedOutput::spill() {
-  file_ = open_unnamed_file(spill_directory(settings_));
-  if (file_ < 0) {
-    no_file_ = true;
-    return;
-  }
-  flush_to_file();
-  std::string().swap(memory_);  // give the memory back, not just the contents
-}
-
 // A file that stops taking bytes (a full disk) becomes the head, and what could not
 // be written goes the way it would without a file.
 void CapturedOutput::flush_to_file() {
   if (write_all(file_, memory_) != 0) {
-    no_file_ = true;
+    storage_ = Storage::HeadAndTail;
     const std::string pending = std::move(memory_);
     memory_.clear();
     keep_tail(pending);
@@ -177,22 +175,18 @@ std::string CapturedOutput::text() const {
 }
 
 void CapturedOutput::write_to(int fd) const noexcept {
-  if (file_ >= 0) for_each_piece_of_file(file_, [fd](std::string_view piece) { put(fd, piece); });
-  put(fd, memory_);
-  if (left_out_ > 0) {
-    char digits[24];
-    std::size_t at = sizeof digits;
-    std::uint64_t rest = left_out_;
-    do {
-      digits[--at] = static_cast<char>('0' + rest % 10);
-      rest /= 10;
-    } while (rest != 0);
-    put(fd, left_out_before);
-    put(fd, std::string_view(digits + at, sizeof digits - at));
-    put(fd, left_out_after);
+  if (file_ >= 0) {
+    for_each_piece_of_file(file_, [fd](std::string_view piece) { write_all(fd, piece); });
   }
-  put(fd, std::string_view(tail_).substr(tail_start_));
-  put(fd, std::string_view(tail_).substr(0, tail_start_));
+  write_all(fd, memory_);
+  if (left_out_ > 0) {
+    DigitBuffer digits;
+    write_all(fd, left_out_before);
+    write_all(fd, decimal_digits(left_out_, digits));
+    write_all(fd, left_out_after);
+  }
+  write_all(fd, std::string_view(tail_).substr(tail_start_));
+  write_all(fd, std::string_view(tail_).substr(0, tail_start_));
 }
 
 }  // namespace testrun

@@ -47,16 +47,26 @@ class CapturedOutput {
   std::size_t memory_in_use() const { return memory_.capacity() + tail_.capacity(); }
 
  private:
-  void spill();
+  /// Where appended bytes go.
+  enum class Storage : std::uint8_t {
+    Memory,       ///< `memory_` holds everything
+    File,         ///< the file holds them, `memory_` gathers the next chunk for it
+    HeadAndTail,  ///< no file takes more: the head (the file, or else `memory_`) is
+                  ///< kept, and after it only the last bytes, in `tail_`
+  };
+
+  void add(std::string_view text);
+  void spill(std::string_view text);
+  void keep_head_then_tail(std::string_view text);
   void flush_to_file();
   void keep_tail(std::string_view text);
   std::string left_out_line() const;
 
   SpillSettings settings_;
-  std::string memory_;    ///< everything, or what waits to go to the file, or the head
-  int file_ = -1;         ///< the unlinked temporary file, once spilled
-  bool no_file_ = false;  ///< a file was needed and could not be made
-  std::string tail_;      ///< without a file: the last bytes, as a ring starting at `tail_start_`
+  Storage storage_ = Storage::Memory;
+  std::string memory_;  ///< everything, or what waits to go to the file, or the head
+  int file_ = -1;       ///< the unlinked temporary file, once spilled
+  std::string tail_;    ///< the last bytes (HeadAndTail), as a ring starting at `tail_start_`
   std::size_t tail_start_ = 0;
   std::uint64_t written_ = 0;   ///< bytes appended in all
   std::uint64_t left_out_ = 0;  ///< without a file: bytes dropped between head and tail

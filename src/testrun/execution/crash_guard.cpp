@@ -15,8 +15,12 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "testrun/execution/failure_notice.hpp"
+#include "testrun/support/decimal_digits.hpp"
+#include "testrun/support/exit_status.hpp"
+#include "testrun/support/output_writer.hpp"
 #include "testrun/support/platform_thread.hpp"
 #include "testrun/support/sanitizer_build.hpp"
 
@@ -48,56 +52,37 @@ std::atomic<bool> forked_child{false};
 
 // --- async-signal-safe writing -------------------------------------------------------
 
-void put(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(armed.fd, text.data(), text.size());
-    if (written <= 0) {
-      if (written < 0 && errno == EINTR) continue;
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
+void put(std::string_view text) { write_all(armed.fd, text); }
 
 void put_number(long long value) {
-  char digits[24];
-  std::size_t at = sizeof digits;
-  const bool negative = value < 0;
-  unsigned long long rest = negative ? 0ULL - static_cast<unsigned long long>(value)
-                                     : static_cast<unsigned long long>(value);
-  do {
-    digits[--at] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  if (negative) digits[--at] = '-';
-  put({digits + at, sizeof digits - at});
+  if (value < 0) put("-");
+  DigitBuffer digits;
+  put(decimal_digits(value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                               : static_cast<unsigned long long>(value),
+                     digits));
 }
 
-// The reason is given in parts, so that a signal's number can be written
-// without formatting it beforehand.
+// Why the process is ending, in pieces written one after the other in the order they
+// are declared, so that a number or an exception's text needs no formatting first.
 struct Reason {
-  explicit Reason(std::string_view text = {}, std::string_view then = {},
-                  std::string_view last = {})
-      : before(text), after(then), tail(last) {}
-  Reason(std::string_view text, long long value, std::string_view then, std::string_view more = {},
-         std::string_view last = {})
-      : before(text), number(value), has_number(true), after(then), tail(more), close(last) {}
-
-  std::string_view before;
-  long long number = 0;
-  bool has_number = false;
-  std::string_view after;
-  std::string_view tail;
-  std::string_view close;
+  std::string_view lead{};            ///< "signal ", "exit(", "std::terminate (what(): "
+  std::optional<long long> number{};  ///< a signal's number or an exit status
+  std::string_view between{};         ///< what stands between the number and `detail`
+  std::string_view detail{};          ///< a signal's description, an exception's text
+  std::string_view close{};           ///< closes what `lead` opened
 };
 
 void put_reason(const Reason& reason) {
-  put(reason.before);
-  if (reason.has_number) put_number(reason.number);
-  put(reason.after);
-  put(reason.tail);
+  put(reason.lead);
+  if (reason.number) put_number(*reason.number);
+  put(reason.between);
+  put(reason.detail);
   put(reason.close);
 }
+
+// What the runner that started this process is told besides the output: nothing more
+// when how the process ends (a signal, an exit status) says why, the reason otherwise.
+enum class ParentNeeds : std::uint8_t { OutputOnly, OutputAndReason };
 
 // Cases first, then their outputs: the names are the part that must get out even if
 // reading another thread's half-written buffer goes wrong.
@@ -126,14 +111,14 @@ void put_console_report(const Reason& reason) {
 
 // The parent knows the signal or exit status already; it needs the output and, when
 // the process did not end by a signal of its own, why.
-void put_parent_report(const Reason& reason, bool with_reason) {
+void put_parent_report(const Reason& reason, ParentNeeds needs) {
   put({&crash_tag, 1});
   for (std::size_t i = 0; i < armed.capacity; ++i) {
     const CapturedOutput* output = armed.slots[i].output.load();
     if (armed.slots[i].descriptor.load() == nullptr || output == nullptr) continue;
     output->write_to(armed.fd);
   }
-  if (!with_reason) return;
+  if (needs == ParentNeeds::OutputOnly) return;
   put("\n");
   put_reason(reason);
   put("\n");
@@ -144,11 +129,11 @@ bool claim_report() {
   return guard_active.load() && !forked_child.load() && !report_given.exchange(true);
 }
 
-void report(const Reason& reason, bool parent_needs_reason) {
+void report(const Reason& reason, ParentNeeds parent_needs) {
   if (armed.audience == CrashGuard::Audience::Console) {
     put_console_report(reason);
   } else {
-    put_parent_report(reason, parent_needs_reason);
+    put_parent_report(reason, parent_needs);
   }
 }
 
@@ -156,7 +141,12 @@ void report(const Reason& reason, bool parent_needs_reason) {
 
 void on_fatal_signal(int number) {
   if (claim_report()) {
-    report(Reason("signal ", number, " (", signal_description(number), ")"), false);
+    report({.lead = "signal ",
+            .number = number,
+            .between = " (",
+            .detail = signal_description(number),
+            .close = ")"},
+           ParentNeeds::OutputOnly);
   }
   // SA_RESETHAND has put the default back and SA_NODEFER lets it through at once, so
   // the process ends the way it would have without us.
@@ -166,21 +156,21 @@ void on_fatal_signal(int number) {
 // Memory may be what ran out, so the reason is put together without allocating.
 void on_terminate() {
   if (claim_report()) {
-    Reason reason("std::terminate");
-    std::string_view what;
+    Reason reason{.lead = "std::terminate"};
     if (const std::exception_ptr current = std::current_exception()) {
       try {
         std::rethrow_exception(current);
       } catch (const std::exception& error) {
-        what = error.what();
-        reason = Reason("std::terminate (what(): ", what, ")");
+        reason = {.lead = "std::terminate (what(): ", .detail = error.what(), .close = ")"};
       } catch (const CaseFailure& failure) {
-        reason = Reason("std::terminate (a failing check outside any case: ", failure.message, ")");
+        reason = {.lead = "std::terminate (a failing check outside any case: ",
+                  .detail = failure.message,
+                  .close = ")"};
       } catch (...) {
-        reason = Reason("std::terminate (an exception that is not a std::exception)");
+        reason = {.lead = "std::terminate (an exception that is not a std::exception)"};
       }
     }
-    report(reason, true);
+    report(reason, ParentNeeds::OutputAndReason);
   }
   std::abort();
 }
@@ -188,17 +178,17 @@ void on_terminate() {
 void on_process_exit(int status, void*) {
   if (!claim_report()) return;
   if (armed.audience == CrashGuard::Audience::Parent) {
-    report(Reason(), false);
+    report({}, ParentNeeds::OutputOnly);
     ::_exit(status);
   }
-  report(Reason("exit(", status, ")"), false);
-  ::_exit(101);
+  report({.lead = "exit(", .number = status, .close = ")"}, ParentNeeds::OutputOnly);
+  ::_exit(failure_exit_status);
 }
 
 void on_quick_exit() {
   if (!claim_report()) return;
-  report(Reason("quick_exit()"), true);
-  ::_exit(101);
+  report({.lead = "quick_exit()"}, ParentNeeds::OutputAndReason);
+  ::_exit(failure_exit_status);
 }
 
 void in_child_after_fork() { forked_child.store(true); }
@@ -286,8 +276,8 @@ void stop_for_stray_failure(std::string_view message, SourcePosition where) {
   for (char& c : reason) {
     if (c == '\n') c = ' ';  // the error stays one line
   }
-  if (claim_report()) report(Reason(reason), true);
-  ::_exit(101);
+  if (claim_report()) report({.lead = reason}, ParentNeeds::OutputAndReason);
+  ::_exit(failure_exit_status);
 }
 
 std::string_view signal_description(int number) {

@@ -10,6 +10,7 @@
 #include "testrun/execution/crash_guard.hpp"
 #include "testrun/execution/failure_notice.hpp"
 #include "testrun/execution/stream_routing.hpp"
+#include "testrun/support/exit_status.hpp"
 #include "testrun/support/output_writer.hpp"
 #include "testrun/support/platform_thread.hpp"
 
@@ -23,10 +24,6 @@ struct Stop {
   std::vector<void*> backtrace;
 };
 
-SourcePosition declared_at(const CaseDescriptor& descriptor) {
-  return {descriptor.source_path, descriptor.start_line, descriptor.start_column};
-}
-
 // A case that throws something of its own is failed all the same; the notice can
 // only point at the case's declaration, as the throw site is gone.
 std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
@@ -36,10 +33,10 @@ std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
   } catch (CaseFailure& failure) {
     return Stop{std::move(failure.message), failure.where, std::move(failure.backtrace)};
   } catch (const std::exception& error) {
-    return Stop{error.what(), declared_at(descriptor), {}};
+    return Stop{error.what(), descriptor.declared_at(), {}};
   } catch (...) {
     return Stop{
-        "the case threw an exception that is not a std::exception", declared_at(descriptor), {}};
+        "the case threw an exception that is not a std::exception", descriptor.declared_at(), {}};
   }
 }
 
@@ -54,7 +51,7 @@ std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
                                .where = stop->where,
                                .message = stop->message,
                                .backtrace = &stop->backtrace}));
-  ::_exit(101);
+  ::_exit(failure_exit_status);
 }
 
 // The note that explains why an expected failure did not count, or nothing.
@@ -80,7 +77,7 @@ std::optional<std::string> unmet_expectation(const ExpectedFailure& expected,
 FailureDetail failure_detail(const CaseDescriptor& descriptor, const std::optional<Stop>& stop,
                              const std::optional<std::string>& note, std::string notice) {
   FailureDetail detail;
-  const SourcePosition where = stop ? stop->where : declared_at(descriptor);
+  const SourcePosition where = stop ? stop->where : descriptor.declared_at();
   detail.message = stop ? stop->message : std::string();
   if (note) {
     std::string_view line = *note;
@@ -140,16 +137,16 @@ CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output) {
   return run;
 }
 
-CaseFinished execute_case(const CaseDescriptor& descriptor, bool capture, bool keep_passed_output) {
+CaseFinished execute_case(const CaseDescriptor& descriptor, OutputHandling handling) {
   std::optional<CapturedOutput> output;
-  if (capture) output.emplace();
+  if (handling.capture) output.emplace();
   CaseRun run = run_case(descriptor, output ? &*output : nullptr);
   CaseFinished result;
   result.descriptor = &descriptor;
   result.outcome = run.outcome;
   result.elapsed = run.elapsed;
   result.failure = std::move(run.failure);
-  if (output && (result.outcome == CaseOutcome::Failed || keep_passed_output)) {
+  if (output && (result.outcome == CaseOutcome::Failed || handling.keep_passed_output)) {
     result.output = output->text();
   }
   return result;

@@ -11,14 +11,20 @@
 
 namespace testrun {
 
+/// What becomes of what a case writes.
+struct OutputHandling {
+  /// Into a buffer of the case's own, instead of straight to the console.
+  bool capture = true;
+  /// The buffer of a passed case is handed on too; the output of a pass is shown only
+  /// on request, and may be large.
+  bool keep_passed_output = true;
+};
+
 /// Runs `descriptor.body` on the calling thread, which is named after the case for
-/// the failure notice. With `capture`, what the thread writes to the standard streams
-/// (and the notice) lands in the returned output, for a passed case only when
-/// `keep_passed_output` (the output of a pass is shown only on request, and may be
-/// large). A failing body never escapes: any exception is caught and judged against
-/// the expected-failure mode.
-CaseFinished execute_case(const CaseDescriptor& descriptor, bool capture,
-                          bool keep_passed_output = true);
+/// the failure notice. With capture, what the thread writes to the standard streams
+/// (and the notice) lands in the returned output, as `output` says. A failing body
+/// never escapes: any exception is caught and judged against the expected-failure mode.
+CaseFinished execute_case(const CaseDescriptor& descriptor, OutputHandling output);
 
 /// How a case run ended, without its output.
 struct CaseRun {

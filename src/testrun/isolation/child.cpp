@@ -13,43 +13,16 @@
 #include "testrun/execution/stream_routing.hpp"
 #include "testrun/isolation/protocol.hpp"
 #include "testrun/support/backtrace.hpp"
+#include "testrun/support/exit_status.hpp"
 #include "testrun/support/output_writer.hpp"
 #include "testrun/support/platform_thread.hpp"
-#include "testrun/support/unsigned_number.hpp"
 
 namespace testrun {
 namespace {
 
-constexpr int failure_status = 101;
-
-struct Request {
-  int fd = -1;
-  bool capture = true;
-  bool note_given = false;
-  bool keep_passed_output = true;
-  std::string name;
-};
-
-std::optional<Request> read_request(std::string_view text) {
-  const std::size_t fd_end = text.find(':');
-  if (fd_end == std::string_view::npos || text.size() < fd_end + 5 || text[fd_end + 4] != ':') {
-    return std::nullopt;
-  }
-  const auto fd = read_unsigned(text.substr(0, fd_end));
-  const auto* value = std::get_if<std::uint64_t>(&fd);
-  if (value == nullptr || *value > 1'000'000) return std::nullopt;
-  Request request;
-  request.fd = static_cast<int>(*value);
-  request.capture = text[fd_end + 1] == '1';
-  request.note_given = text[fd_end + 2] == '1';
-  request.keep_passed_output = text[fd_end + 3] == '1';
-  request.name = std::string(text.substr(fd_end + 5));
-  return request;
-}
-
 int refuse_request(int fd, std::string_view why) {
   write_all(fd, std::string(1, crash_tag) + "error: " + std::string(why) + "\n");
-  return failure_status;
+  return failure_exit_status;
 }
 
 }  // namespace
@@ -57,12 +30,12 @@ int refuse_request(int fd, std::string_view why) {
 std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registry) {
   const char* variable = std::getenv(isolated_case_variable);
   if (variable == nullptr) return std::nullopt;
-  const std::optional<Request> request = read_request(variable);
+  const std::optional<CaseRequest> request = decode_request(variable);
   // Programs the case starts, this suite among them, are not children of the runner.
   ::unsetenv(isolated_case_variable);
   if (!request) {
     write_all(2, std::string("error: ") + isolated_case_variable + " is malformed\n");
-    return failure_status;
+    return failure_exit_status;
   }
   ::fcntl(request->fd, F_SETFD, FD_CLOEXEC);
 
@@ -76,10 +49,10 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
   CaseRun run;
   run.outcome = CaseOutcome::Failed;
   std::optional<CapturedOutput> output;
-  if (request->capture) output.emplace();
+  if (request->output.capture) output.emplace();
   {
     std::optional<OutputCapture> routing;
-    if (request->capture) routing.emplace();
+    if (request->output.capture) routing.emplace();
     const CrashGuard guard(1, request->fd, CrashGuard::Audience::Parent);
     PlatformThread thread(found->name, case_stack_size,
                           [&] { run = run_case(*found, output ? &*output : nullptr); });
@@ -95,9 +68,9 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
       !request->note_given && backtrace_note_given() && !backtraces_enabled();
   answer.elapsed = run.elapsed;
   answer.failure = std::move(run.failure);
-  if (write_all(request->fd, encode_result(answer)) != 0) return failure_status;
+  if (write_all(request->fd, encode_result(answer)) != 0) return failure_exit_status;
   // Straight from the file a large output spilled to, never whole in memory.
-  if (output && (answer.outcome == CaseOutcome::Failed || request->keep_passed_output)) {
+  if (output && (answer.outcome == CaseOutcome::Failed || request->output.keep_passed_output)) {
     output->write_to(request->fd);
   }
   return 0;

@@ -13,7 +13,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -21,6 +20,7 @@
 #include "testrun/execution/crash_guard.hpp"
 #include "testrun/execution/failure_notice.hpp"
 #include "testrun/isolation/protocol.hpp"
+#include "testrun/support/error_text.hpp"
 #include "testrun/support/output_writer.hpp"
 
 extern char** environ;
@@ -31,11 +31,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* own_executable = "/proc/self/exe";
-
-std::string error_text(int error) {
-  char buffer[256];
-  return ::strerror_r(error, buffer, sizeof buffer);
-}
 
 // Everything the child said, and how it ended.
 struct ChildEnd {
@@ -143,20 +138,16 @@ CaseProcessLauncher::CaseProcessLauncher(const Isolation& isolation, std::string
   }
 }
 
-CaseFinished CaseProcessLauncher::run(const CaseDescriptor& descriptor, bool capture,
-                                      bool keep_passed_output) const {
+CaseFinished CaseProcessLauncher::run(const CaseDescriptor& descriptor,
+                                      OutputHandling output) const {
   CaseFinished result;
   result.descriptor = &descriptor;
   result.outcome = CaseOutcome::Failed;
   // A case that did not answer fails with `text` as its notice, shown where its output
   // would have gone; its declaration is the one place to point at.
   const auto unanswered = [&](std::string_view message, std::string text) {
-    result.failure = FailureDetail{.message = std::string(message),
-                                   .path = std::string(descriptor.source_path),
-                                   .line = descriptor.start_line,
-                                   .column = descriptor.start_column,
-                                   .notice = text};
-    if (capture) {
+    result.failure = FailureDetail::at_declaration(descriptor, std::string(message), text);
+    if (output.capture) {
       result.output = std::move(text);
     } else {
       write_all(2, text);
@@ -174,9 +165,11 @@ CaseFinished CaseProcessLauncher::run(const CaseDescriptor& descriptor, bool cap
     return never_ran("could not make a pipe for the case's process", pipe.error());
   // The child finds its end at a fixed number; dup2 there drops close-on-exec.
   const int child_fd = pipe.write_end() == 3 ? 4 : 3;
-  const std::string request = std::string(isolated_case_variable) + "=" + std::to_string(child_fd) +
-                              ":" + (capture ? "1" : "0") + (backtrace_note_given() ? "1" : "0") +
-                              (keep_passed_output ? "1" : "0") + ":" + std::string(descriptor.name);
+  const std::string request = std::string(isolated_case_variable) + "=" +
+                              encode_request({.fd = child_fd,
+                                              .output = output,
+                                              .note_given = backtrace_note_given(),
+                                              .name = std::string(descriptor.name)});
 
   std::vector<char*> child_environment;
   child_environment.reserve(environment_.size() + 2);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testrun/execution/run_case.hpp"
 #include "testrun/isolation/settings.hpp"
 #include "testrun/reporters/run_events.hpp"
 
@@ -19,8 +20,8 @@ class CaseProcessLauncher {
   /// Runs `descriptor` in a child process and reports it as an in-process run would:
   /// the same output and notice (with the child's thread id), or, when the child did
   /// not answer, a failure whose output says how the process ended.
-  /// The captured output of a passed case is handed on only with `keep_passed_output`.
-  CaseFinished run(const CaseDescriptor& descriptor, bool capture, bool keep_passed_output) const;
+  /// What the case writes is handled as `output` says.
+  CaseFinished run(const CaseDescriptor& descriptor, OutputHandling output) const;
 
  private:
   Isolation isolation_;

@@ -51,7 +51,32 @@ class Reader {
   std::size_t at_ = 0;
 };
 
+// The one-character settings of a request.
+char flag(bool value) { return value ? '1' : '0'; }
+
 }  // namespace
+
+std::string encode_request(const CaseRequest& request) {
+  return std::to_string(request.fd) + ":" + flag(request.output.capture) +
+         flag(request.note_given) + flag(request.output.keep_passed_output) + ":" + request.name;
+}
+
+std::optional<CaseRequest> decode_request(std::string_view text) {
+  const std::size_t fd_end = text.find(':');
+  if (fd_end == std::string_view::npos || text.size() < fd_end + 5 || text[fd_end + 4] != ':') {
+    return std::nullopt;
+  }
+  const auto fd = read_unsigned(text.substr(0, fd_end));
+  const auto* value = std::get_if<std::uint64_t>(&fd);
+  if (value == nullptr || *value > 1'000'000) return std::nullopt;
+  CaseRequest request;
+  request.fd = static_cast<int>(*value);
+  request.output.capture = text[fd_end + 1] == flag(true);
+  request.note_given = text[fd_end + 2] == flag(true);
+  request.output.keep_passed_output = text[fd_end + 3] == flag(true);
+  request.name = std::string(text.substr(fd_end + 5));
+  return request;
+}
 
 std::string encode_result(const CaseAnswer& answer) {
   std::string out{result_tag, answer.outcome == CaseOutcome::Passed ? 'P' : 'F',

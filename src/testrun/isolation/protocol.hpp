@@ -10,15 +10,28 @@
 #include <utility>
 
 #include "testrun/execution/crash_guard.hpp"
+#include "testrun/execution/run_case.hpp"
 #include "testrun/reporters/run_events.hpp"
 
 namespace testrun {
 
-/// Set only in a case's child process: "FD:CNK:NAME", where FD is the pipe's
-/// descriptor in the child, and C, N and K are each "1" or "0": C for output being
-/// captured, N for the backtrace note being shown already, K for the output of a
-/// passed case being wanted. NAME is the case's exact name.
+/// Set only in a case's child process, to an encoded `CaseRequest`.
 inline constexpr const char* isolated_case_variable = "TESTRUN_ISOLATED_CASE";
+
+/// What the runner asks of the process it starts for one case.
+struct CaseRequest {
+  int fd = -1;              ///< the descriptor of the answer's pipe in the child
+  OutputHandling output;    ///< what becomes of what the case writes
+  bool note_given = false;  ///< a notice of the run has shown the backtrace note already
+  std::string name;         ///< the case's exact name
+};
+
+/// "FD:CNK:NAME": FD in decimal, then C (capture), N (note given) and K (keep the
+/// output of a pass), each "1" or "0", then the name.
+std::string encode_request(const CaseRequest& request);
+
+/// Reads a value written by `encode_request`; nullopt when `text` is not one.
+std::optional<CaseRequest> decode_request(std::string_view text);
 
 /// The child's answer begins with this tag or the crash guard's `crash_tag` and runs to
 /// the end of the pipe. A result goes on with its head (see `encode_result`), then the

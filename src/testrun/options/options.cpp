@@ -150,6 +150,18 @@ std::string development_option_refusal(std::string_view what) {
          " is accepted only on the development channel, with -Z unstable-options";
 }
 
+// The option's argument as a number, or the refusal that says what it `must_be` and
+// why it is not.
+std::variant<std::uint64_t, Refusal> number_argument(const Scan& scan, OptionId id,
+                                                     std::string_view must_be) {
+  const auto number = read_unsigned(given(scan, id).value);
+  if (const auto* error = std::get_if<NumberError>(&number)) {
+    return Refusal{"argument for --" + std::string(option_spec(id).long_name) + " must be " +
+                   std::string(must_be) + " (error: " + std::string(describe(*error)) + ")"};
+  }
+  return std::get<std::uint64_t>(number);
+}
+
 // Items after the syntax, in their fixed order; fills `options` as it goes.
 std::optional<Refusal> validate(const Scan& scan, bool development_channel, Options& options) {
   if (has(scan, OptionId::Unstable)) {
@@ -164,16 +176,11 @@ std::optional<Refusal> validate(const Scan& scan, bool development_channel, Opti
     options.unstable_options = true;
   }
 
-  constexpr std::array development_flags{
-      OptionId::ForceRunInProcess, OptionId::ExcludeShouldPanic, OptionId::FailFast,
-      OptionId::ReportTime,        OptionId::EnsureTime,         OptionId::Shuffle,
-      OptionId::ShuffleSeed,
-  };
   if (!options.unstable_options) {
-    for (const OptionId id : development_flags) {
-      if (has(scan, id)) {
-        return Refusal{development_option_refusal("the option \"--" +
-                                                  std::string(option_spec(id).long_name) + "\"")};
+    for (const OptionSpec& entry : option_table()) {
+      if (entry.development_channel && has(scan, entry.id)) {
+        return Refusal{
+            development_option_refusal("the option \"--" + std::string(entry.long_name) + "\"")};
       }
     }
   }
@@ -183,11 +190,8 @@ std::optional<Refusal> validate(const Scan& scan, bool development_channel, Opti
   }
 
   if (has(scan, OptionId::TestThreads)) {
-    const auto threads = read_unsigned(given(scan, OptionId::TestThreads).value);
-    if (const auto* error = std::get_if<NumberError>(&threads)) {
-      return Refusal{"argument for --test-threads must be a number > 0 (error: " +
-                     std::string(describe(*error)) + ")"};
-    }
+    const auto threads = number_argument(scan, OptionId::TestThreads, "a number > 0");
+    if (const auto* refusal = std::get_if<Refusal>(&threads)) return *refusal;
     const std::uint64_t count = std::get<std::uint64_t>(threads);
     if (count == 0) return Refusal{"argument for --test-threads must not be 0"};
     options.test_threads = static_cast<std::size_t>(count);
@@ -227,11 +231,8 @@ std::optional<Refusal> validate(const Scan& scan, bool development_channel, Opti
   }
 
   if (has(scan, OptionId::ShuffleSeed)) {
-    const auto seed = read_unsigned(given(scan, OptionId::ShuffleSeed).value);
-    if (const auto* error = std::get_if<NumberError>(&seed)) {
-      return Refusal{"argument for --shuffle-seed must be a whole number (error: " +
-                     std::string(describe(*error)) + ")"};
-    }
+    const auto seed = number_argument(scan, OptionId::ShuffleSeed, "a whole number");
+    if (const auto* refusal = std::get_if<Refusal>(&seed)) return *refusal;
     options.shuffle_seed = std::get<std::uint64_t>(seed);
   }
   return std::nullopt;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "testrun/case.hpp"
 
@@ -40,6 +41,15 @@ struct FailureDetail {
   std::uint32_t line = 0;
   std::uint32_t column = 0;
   std::string notice;  ///< the whole failure notice as the console shows it
+
+  /// A failure that can point only at the case's declaration: no check stopped it, or
+  /// the place of the one that did is gone.
+  static FailureDetail at_declaration(const CaseDescriptor& descriptor, std::string message,
+                                      std::string notice) {
+    const SourcePosition where = descriptor.declared_at();
+    return {std::move(message), std::string(where.path), where.line, where.column,
+            std::move(notice)};
+  }
 };
 
 /// A case has ended (or was reported ignored without running).

@@ -1,7 +1,6 @@
 #include "testrun/scheduling/scheduler.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "testrun/execution/run_case.hpp"
 #include "testrun/scheduling/completion_queue.hpp"
 #include "testrun/scheduling/ensure_time.hpp"
+#include "testrun/support/error_text.hpp"
 #include "testrun/support/platform_thread.hpp"
 
 namespace testrun {
@@ -74,10 +74,8 @@ class Scheduler {
       slot->thread =
           std::make_unique<PlatformThread>(descriptor.name, case_stack_size, [this, raw] {
             raw->result = settings_.isolation != nullptr
-                              ? settings_.isolation->run(*raw->descriptor, settings_.capture,
-                                                         settings_.keep_passed_output)
-                              : execute_case(*raw->descriptor, settings_.capture,
-                                             settings_.keep_passed_output);
+                              ? settings_.isolation->run(*raw->descriptor, settings_.output)
+                              : execute_case(*raw->descriptor, settings_.output);
             finished_.push(raw);
           });
       if (const int error = slot->thread->start_error(); error != 0) {
@@ -100,18 +98,14 @@ class Scheduler {
   }
 
   static CaseFinished never_started(const CaseDescriptor& descriptor, int error) {
-    char buffer[256];
     std::string output = "error: could not start a thread for this case: ";
-    output += ::strerror_r(error, buffer, sizeof buffer);
+    output += error_text(error);
     output += "; the case never ran\n";
     CaseFinished result;
     result.descriptor = &descriptor;
     result.outcome = CaseOutcome::Failed;
-    result.failure = FailureDetail{.message = output.substr(0, output.size() - 1),
-                                   .path = std::string(descriptor.source_path),
-                                   .line = descriptor.start_line,
-                                   .column = descriptor.start_column,
-                                   .notice = output};
+    result.failure =
+        FailureDetail::at_declaration(descriptor, output.substr(0, output.size() - 1), output);
     result.output = std::move(output);
     return result;
   }
@@ -153,7 +147,8 @@ class Scheduler {
   }
 
   void report(CaseFinished result) {
-    if (settings_.ensure_time) ensure_time(result, *settings_.ensure_time, settings_.capture);
+    if (settings_.ensure_time)
+      ensure_time(result, *settings_.ensure_time, settings_.output.capture);
     switch (result.outcome) {
       case CaseOutcome::Passed:
         ++summary_.passed;

@@ -17,9 +17,8 @@ namespace testrun {
 /// How a run is carried out.
 struct ScheduleSettings {
   std::size_t threads = 1;  ///< cases running at once, at least 1
-  bool capture = true;
-  bool keep_passed_output = true;  ///< hand on the captured output of passed cases too
-  bool fail_fast = false;          ///< start no case after the first failure
+  OutputHandling output;
+  bool fail_fast = false;  ///< start no case after the first failure
   std::size_t filtered_out = 0;
   std::optional<std::uint64_t> shuffle_seed;  ///< told to listeners; the order is the caller's
   /// With `--ensure-time`: a passed case past its critical time is reported failed.

@@ -3,11 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "testrun/support/error_text.hpp"
 
 namespace testrun {
 
-int write_all(int fd, std::string_view text) {
+int write_all(int fd, std::string_view text) noexcept {
   while (!text.empty()) {
     const ssize_t written = ::write(fd, text.data(), text.size());
     if (written < 0) {
@@ -27,10 +28,6 @@ bool OutputWriter::write(std::string_view text) {
   return error_ == 0;
 }
 
-std::string OutputWriter::error_description() const {
-  char buffer[256];
-  // The GNU strerror_r returns the text, which may or may not be in `buffer`.
-  return ::strerror_r(error_, buffer, sizeof buffer);
-}
+std::string OutputWriter::error_description() const { return error_text(error_); }
 
 }  // namespace testrun

@@ -33,6 +33,6 @@ class OutputWriter {
 
 /// Writes all of `text` to `fd`, retrying short and interrupted writes; returns 0
 /// or the errno of the failure.
-int write_all(int fd, std::string_view text);
+int write_all(int fd, std::string_view text) noexcept;
 
 }  // namespace testrun

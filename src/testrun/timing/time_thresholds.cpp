@@ -31,21 +31,21 @@ std::optional<Thresholds> parse_pair(std::string_view text) {
 
 }  // namespace
 
-const Thresholds& TimeThresholds::of(CaseKind kind) const {
+KindThresholds TimeThresholds::of(CaseKind kind) const {
   switch (kind) {
     case CaseKind::Integration:
-      return integration;
+      return {integration, "integration"};
     case CaseKind::Document:
-      return documentation;
+      return {documentation, "documentation"};
     case CaseKind::Unit:
     case CaseKind::Unknown:
       break;
   }
-  return unit;
+  return {unit, "unit"};
 }
 
 TimeLevel TimeThresholds::judge(CaseKind kind, std::chrono::nanoseconds elapsed) const {
-  const Thresholds& limits = of(kind);
+  const Thresholds& limits = of(kind).limits;
   if (elapsed > limits.critical) return TimeLevel::Critical;
   if (elapsed > limits.warning) return TimeLevel::Warning;
   return TimeLevel::Normal;

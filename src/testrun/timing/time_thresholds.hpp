@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "testrun/case.hpp"
@@ -20,14 +21,21 @@ struct Thresholds {
   std::chrono::milliseconds critical;
 };
 
-/// The thresholds of every kind. Cases of no declared kind count as unit cases,
-/// the strictest, so that forgetting the kind never hides a slow case.
+/// The thresholds a case is judged by, and the name of the kind they belong to.
+struct KindThresholds {
+  const Thresholds& limits;
+  std::string_view kind_name;  ///< "unit", "integration" or "documentation"
+};
+
+/// The thresholds of every kind.
 struct TimeThresholds {
   Thresholds unit{std::chrono::milliseconds(50), std::chrono::milliseconds(100)};
   Thresholds integration{std::chrono::milliseconds(500), std::chrono::milliseconds(1000)};
   Thresholds documentation{std::chrono::milliseconds(300), std::chrono::milliseconds(500)};
 
-  const Thresholds& of(CaseKind kind) const;
+  /// Those of `kind`; a case of no declared kind counts as a unit case, the strictest,
+  /// so that forgetting the kind never hides a slow case.
+  KindThresholds of(CaseKind kind) const;
   TimeLevel judge(CaseKind kind, std::chrono::nanoseconds elapsed) const;
 };
 
