@@ -14,8 +14,8 @@ namespace testrun {
 
 class ConsoleReport : public RunListener {
  public:
-  explicit ConsoleReport(const ReportSettings& settings)
-      : out_(settings.out), style_(settings.style), show_output_(settings.show_output) {}
+  ConsoleReport(OutputWriter& out, const ReportSettings& settings)
+      : out_(out), style_(settings.style), show_output_(settings.show_output) {}
 
   void suite_started(const SuiteStarted& event) override;
   void case_finished(const CaseFinished& event) override;

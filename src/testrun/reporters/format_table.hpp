@@ -8,6 +8,7 @@
 
 namespace testrun {
 
+class OutputWriter;
 class RunListener;
 struct ReportSettings;
 
@@ -19,7 +20,8 @@ struct FormatEntry {
   std::string_view name;     ///< the `--format` value
   bool development_channel;  ///< needs `-Z unstable-options`
   bool machine_readable;     ///< standard output holds the format's document alone
-  std::unique_ptr<RunListener> (*make)(const ReportSettings& settings);
+  /// The format's listener, writing to `out` (standard output).
+  std::unique_ptr<RunListener> (*make)(OutputWriter& out, const ReportSettings& settings);
 };
 
 /// Every format, in the order `--format` help lists them.

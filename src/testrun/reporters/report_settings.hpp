@@ -5,13 +5,11 @@
 #include <string>
 
 #include "testrun/reporters/console_style.hpp"
-#include "testrun/support/output_writer.hpp"
 #include "testrun/timing/time_thresholds.hpp"
 
 namespace testrun {
 
 struct ReportSettings {
-  OutputWriter& out;  ///< standard output
   ConsoleStyle style{false};
   bool show_output = false;
   /// Set with `--report-time`: result lines show times, judged by these thresholds.
