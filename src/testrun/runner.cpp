@@ -99,9 +99,9 @@ bool warn_about_logfile(const Options& options, OutputWriter& out) {
   return out.write(logfile_warning);
 }
 
-std::string suite_name(int argc, const char* const* argv) {
-  if (argc < 1 || argv[0] == nullptr) return "tests";
-  std::string_view path = argv[0];
+// The program's file name; "tests" when it has none.
+std::string suite_name(std::string_view program) {
+  std::string_view path = program;
   if (const std::size_t slash = path.rfind('/'); slash != std::string_view::npos)
     path.remove_prefix(slash + 1);
   return path.empty() ? "tests" : ::text::repair_utf8(path);
@@ -130,7 +130,7 @@ SuiteFinished run_guarded(const RunPlan& plan, RunListener& listener) {
 }
 
 int run_selection(const Options& options, Selection selection, const RunnerEnvironment& environment,
-                  const std::string& name, std::string_view program) {
+                  std::string_view program) {
   OutputWriter out(1, stdout);
   std::optional<Log> log;
   if (options.logfile) {
@@ -140,8 +140,9 @@ int run_selection(const Options& options, Selection selection, const RunnerEnvir
       return refuse_log_file(*options.logfile, error_text(log->file.error()));
   }
 
-  auto planned = plan_run(options, environment, std::move(selection),
-                          {std::thread::hardware_concurrency(), ::isatty(1) == 1, name});
+  auto planned =
+      plan_run(options, environment, std::move(selection),
+               {std::thread::hardware_concurrency(), ::isatty(1) == 1, suite_name(program)});
   if (const auto* failure = std::get_if<PlanFailure>(&planned)) {
     return failure->shown == PlanFailure::Shown::AsNotice ? stop_main_thread(failure->message)
                                                           : refuse(failure->message);
@@ -198,7 +199,7 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
     format_entry(options.format).make(out, ReportSettings{})->cases_listed({selection.cases});
     return out.failed() ? output_failed(out) : 0;
   }
-  return run_selection(options, std::move(selection), environment, suite_name(argc, argv),
+  return run_selection(options, std::move(selection), environment,
                        argc > 0 && argv[0] != nullptr ? argv[0] : "");
 }
 
