@@ -9,7 +9,6 @@
 #include <string_view>
 #include <utility>
 
-#include "testrun/execution/crash_guard.hpp"
 #include "testrun/execution/run_case.hpp"
 #include "testrun/reporters/run_events.hpp"
 
