@@ -13,7 +13,7 @@
 #include "argument_vector.hpp"
 #include "diagnostic_text_reader.hpp"
 #include "property_check.hpp"
-#include "testrun/options.hpp"
+#include "testrun/options/options.hpp"
 
 namespace fuzzing {
 

@@ -41,6 +41,9 @@ struct CaseDescriptor {
   bool compile_fail = false;
   CaseKind kind = CaseKind::Unknown;
   void (*body)() = nullptr;  ///< passes by returning; fails by `testrun::fail`
+
+  /// Where the case is declared: what a failure points at when its own place is unknown.
+  SourcePosition declared_at() const { return {source_path, start_line, start_column}; }
 };
 
 /// What `fail` throws; the runner catches it on the case's thread. Cases never

@@ -4,10 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "testrun/capture.hpp"
-#include "testrun/case_context.hpp"
-#include "testrun/failure_notice.hpp"
-#include "testrun/platform_thread.hpp"
+#include "testrun/execution/captured_output.hpp"
+#include "testrun/execution/case_context.hpp"
+#include "testrun/execution/failure_notice.hpp"
+#include "testrun/execution/stream_routing.hpp"
+#include "testrun/support/platform_thread.hpp"
 
 namespace testrun {
 namespace {
@@ -44,7 +45,8 @@ std::optional<HelperFailure> run_guarded(const std::function<void()>& work,
 
 }  // namespace
 
-HelperThread::HelperThread(std::function<void()> work) {
+HelperThread::HelperThread(std::function<void()> work)
+    : output_(std::make_unique<CapturedOutput>()) {
   CaseContext* const context = current_case_context();
   thread_ = std::thread([this, context, work = std::move(work)] {
     if (context == nullptr) {
@@ -54,9 +56,8 @@ HelperThread::HelperThread(std::function<void()> work) {
     const CaseContextScope scope(context);
     const CaseDescriptor& descriptor = *context->descriptor;
     name_current_thread(descriptor.name);
-    if (context->capture) capture_into(&output_);
-    std::optional<HelperFailure> failure =
-        run_guarded(work, {descriptor.source_path, descriptor.start_line, descriptor.start_column});
+    if (context->capture) capture_into(output_.get());
+    std::optional<HelperFailure> failure = run_guarded(work, descriptor.declared_at());
     capture_into(nullptr);
     if (!failure) return;
     const std::lock_guard lock(context->mutex);
@@ -69,7 +70,7 @@ HelperThread::~HelperThread() { join(); }
 void HelperThread::join() {
   if (!thread_.joinable()) return;
   thread_.join();
-  if (!output_.empty()) write_to_case_stderr(output_.text());
+  if (!output_->empty()) write_to_case_stderr(output_->text());
 }
 
 }  // namespace testrun

@@ -2,11 +2,12 @@
 // A thread that a case starts to do part of its work.
 
 #include <functional>
+#include <memory>
 #include <thread>
 
-#include "testrun/captured_output.hpp"
-
 namespace testrun {
+
+class CapturedOutput;
 
 /// Runs `work` on a new thread that works for the case which started it: what it
 /// writes is captured with the case's output, and a failing check on it (or an
@@ -26,7 +27,7 @@ class HelperThread {
   void join();
 
  private:
-  CapturedOutput output_;
+  std::unique_ptr<CapturedOutput> output_;  ///< what the thread wrote, held apart until the join
   std::thread thread_;
 };
 

@@ -5,50 +5,43 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "testrun/backtrace.hpp"
-#include "testrun/capture.hpp"
-#include "testrun/console_style.hpp"
-#include "testrun/crash_guard.hpp"
-#include "testrun/display_text.hpp"
-#include "testrun/environment.hpp"
-#include "testrun/failure_notice.hpp"
-#include "testrun/help.hpp"
-#include "testrun/host_facts.hpp"
-#include "testrun/isolated_case.hpp"
-#include "testrun/isolated_child.hpp"
-#include "testrun/isolation_settings.hpp"
-#include "testrun/listener_group.hpp"
-#include "testrun/options.hpp"
-#include "testrun/output_writer.hpp"
-#include "testrun/platform_thread.hpp"
+#include "testrun/execution/crash_guard.hpp"
+#include "testrun/execution/failure_notice.hpp"
+#include "testrun/execution/stream_routing.hpp"
+#include "testrun/isolation/child.hpp"
+#include "testrun/isolation/launcher.hpp"
+#include "testrun/options/help.hpp"
+#include "testrun/options/options.hpp"
 #include "testrun/reporters/format_table.hpp"
+#include "testrun/reporters/listener_group.hpp"
 #include "testrun/reporters/logfile_report.hpp"
-#include "testrun/scheduler.hpp"
-#include "testrun/selection.hpp"
-#include "testrun/sharding.hpp"
-#include "testrun/shuffle.hpp"
-#include "testrun/thread_count.hpp"
-#include "testrun/time_thresholds.hpp"
+#include "testrun/reporters/report_settings.hpp"
+#include "testrun/scheduling/run_plan.hpp"
+#include "testrun/scheduling/scheduler.hpp"
+#include "testrun/support/backtrace.hpp"
+#include "testrun/support/display_text.hpp"
+#include "testrun/support/environment.hpp"
+#include "testrun/support/error_text.hpp"
+#include "testrun/support/exit_status.hpp"
+#include "testrun/support/output_writer.hpp"
+#include "testrun/support/platform_thread.hpp"
 #include "text/utf8.hpp"
 
 namespace testrun {
 namespace {
-
-constexpr int failure_status = 101;
 
 // Ends with a line end so that it never runs into the first line of a listing.
 constexpr std::string_view logfile_warning = "warning: `--logfile` is deprecated\n";
 
 int refuse(std::string_view message) {
   write_all(2, "error: " + std::string(message) + "\n");
-  return failure_status;
+  return failure_exit_status;
 }
 
 int output_failed(const OutputWriter& out) {
@@ -77,11 +70,6 @@ class BrokenPipeAsError {
   struct sigaction previous_ {};
 };
 
-std::string error_text(int error) {
-  char buffer[256];
-  return ::strerror_r(error, buffer, sizeof buffer);
-}
-
 // The runner's own thread fails the way a case does, with a notice that points
 // at the check that stopped it.
 int stop_main_thread(std::string_view message, std::uint32_t line = __builtin_LINE()) {
@@ -92,7 +80,7 @@ int stop_main_thread(std::string_view message, std::uint32_t line = __builtin_LI
                                .where = {"src/testrun/runner.cpp", line, 5},
                                .message = message,
                                .backtrace = &backtrace}));
-  return failure_status;
+  return failure_exit_status;
 }
 
 bool registry_in_order(std::span<const CaseDescriptor> registry) {
@@ -111,111 +99,68 @@ bool warn_about_logfile(const Options& options, OutputWriter& out) {
   return out.write(logfile_warning);
 }
 
-std::string suite_name(int argc, const char* const* argv) {
-  if (argc < 1 || argv[0] == nullptr) return "tests";
-  std::string_view path = argv[0];
+// The program's file name; "tests" when it has none.
+std::string suite_name(std::string_view program) {
+  std::string_view path = program;
   if (const std::size_t slash = path.rfind('/'); slash != std::string_view::npos)
     path.remove_prefix(slash + 1);
   return path.empty() ? "tests" : ::text::repair_utf8(path);
 }
 
-int run_selection(const Options& options, Selection full_selection,
-                  const RunnerEnvironment& environment, const std::string& name,
+// `--logfile`: the file, the writer to it and the format that fills it.
+struct Log {
+  explicit Log(const std::string& path) : file(path), writer(file.fd()), report(writer) {}
+  LogFile file;
+  OutputWriter writer;
+  LogfileReport report;
+};
+
+int refuse_log_file(const std::string& path, const std::string& why) {
+  return refuse("cannot write the log file '" + display_text(path) + "': " + why);
+}
+
+// Output capture and the crash guard stand around the cases, and nothing else.
+SuiteFinished run_guarded(const RunPlan& plan, RunListener& listener) {
+  std::optional<OutputCapture> routing;
+  if (plan.schedule.output.capture) routing.emplace();
+  const CrashGuard guard(
+      std::clamp<std::size_t>(plan.selection.cases.size(), 1, plan.schedule.threads), 2,
+      CrashGuard::Audience::Console);
+  return run_cases(plan.selection.cases, plan.schedule, listener);
+}
+
+int run_selection(const Options& options, Selection selection, const RunnerEnvironment& environment,
                   std::string_view program) {
   OutputWriter out(1, stdout);
-  std::optional<LogFile> log_file;
+  std::optional<Log> log;
   if (options.logfile) {
     if (!warn_about_logfile(options, out)) return output_failed(out);
-    log_file.emplace(*options.logfile);
-    if (log_file->error() != 0) {
-      return refuse("cannot write the log file '" + display_text(*options.logfile) +
-                    "': " + error_text(log_file->error()));
-    }
+    log.emplace(*options.logfile);
+    if (log->file.error() != 0)
+      return refuse_log_file(*options.logfile, error_text(log->file.error()));
   }
 
-  const auto threads = resolve_thread_count(options.test_threads, environment.threads,
-                                            std::thread::hardware_concurrency());
-  if (const auto* bad = std::get_if<BadThreadCount>(&threads))
-    return stop_main_thread(bad->message);
-  const auto shard = resolve_shard(environment.shards);
-  if (const auto* bad = std::get_if<BadShard>(&shard)) return stop_main_thread(bad->message);
-  const auto& own_shard = std::get<std::optional<Shard>>(shard);
-  Selection selection =
-      own_shard ? shard_selection(full_selection, *own_shard) : std::move(full_selection);
-  // The one file written without --logfile, and only because the caller asked for it.
-  if (environment.shard_status_file) {
-    if (const int error = touch_shard_status_file(*environment.shard_status_file)) {
-      return refuse("cannot write the shard status file '" +
-                    display_text(*environment.shard_status_file) + "': " + error_text(error));
-    }
+  auto planned =
+      plan_run(options, environment, std::move(selection),
+               {std::thread::hardware_concurrency(), ::isatty(1) == 1, suite_name(program)});
+  if (const auto* failure = std::get_if<PlanFailure>(&planned)) {
+    return failure->shown == PlanFailure::Shown::AsNotice ? stop_main_thread(failure->message)
+                                                          : refuse(failure->message);
   }
-
-  std::optional<TimeThresholds> thresholds;
-  if (options.report_time || options.ensure_time) {
-    auto read = read_time_thresholds(environment);
-    if (const auto* bad = std::get_if<BadTimeThresholds>(&read))
-      return stop_main_thread(bad->message);
-    thresholds = std::get<TimeThresholds>(read);
-  }
-
-  std::optional<std::uint64_t> seed = options.shuffle_seed;
-  if (!seed && options.shuffle) seed = fresh_seed();
-  if (seed) shuffle_cases(selection.cases, *seed);
-
-  const auto isolation = resolve_isolation(environment, options.force_run_in_process);
-  if (const auto* bad = std::get_if<BadIsolationSetting>(&isolation))
-    return stop_main_thread(bad->message);
+  RunPlan& plan = std::get<RunPlan>(planned);
   std::optional<CaseProcessLauncher> launcher;
-  if (const auto& wanted = std::get<std::optional<Isolation>>(isolation))
-    launcher.emplace(*wanted, std::string(program));
+  if (plan.isolation) launcher.emplace(*plan.isolation, std::string(program));
+  plan.schedule.isolation = launcher ? &*launcher : nullptr;
 
-  const bool capture = !options.no_capture && !environment.no_capture;
-  ReportSettings report_settings{
-      .out = out,
-      .style = ConsoleStyle(use_colour(options.color, ::isatty(1) == 1, capture, environment)),
-      .show_output = options.show_output,
-      .report_time = options.report_time ? thresholds : std::nullopt,
-      .suite_name = name};
-  const std::unique_ptr<RunListener> report = format_entry(options.format).make(report_settings);
+  const std::unique_ptr<RunListener> report = format_entry(options.format).make(out, plan.report);
   ListenerGroup listeners;
   listeners.add(*report);
-  std::optional<OutputWriter> log;
-  std::optional<LogfileReport> log_report;
-  if (log_file) {
-    log.emplace(log_file->fd());
-    log_report.emplace(*log);
-    listeners.add(*log_report);
-  }
-
-  ScheduleSettings settings;
-  settings.threads = std::get<std::size_t>(threads);
-  settings.capture = capture;
-  // The console shows the output of passes only on request, and a pass turns into a
-  // failure only under --ensure-time; otherwise a large one never has to be read back
-  // into memory.
-  settings.keep_passed_output = options.show_output || options.ensure_time ||
-                                options.format == OutputFormat::Json ||
-                                options.format == OutputFormat::Junit;
-  settings.fail_fast = options.fail_fast;
-  settings.filtered_out = selection.filtered_out;
-  settings.shuffle_seed = seed;
-  if (options.ensure_time) settings.ensure_time = thresholds;
-  settings.isolation = launcher ? &*launcher : nullptr;
-
-  SuiteFinished summary;
-  {
-    std::optional<OutputCapture> routing;
-    if (capture) routing.emplace();
-    const CrashGuard guard(std::clamp<std::size_t>(selection.cases.size(), 1, settings.threads), 2,
-                           CrashGuard::Audience::Console);
-    summary = run_cases(selection.cases, settings, listeners);
-  }
+  if (log) listeners.add(log->report);
+  const SuiteFinished summary = run_guarded(plan, listeners);
   if (out.failed()) return output_failed(out);
-  if (log && log->failed()) {
-    return refuse("cannot write the log file '" + display_text(*options.logfile) +
-                  "': " + log->error_description());
-  }
-  return summary.failed == 0 ? 0 : failure_status;
+  if (log && log->writer.failed())
+    return refuse_log_file(*options.logfile, log->writer.error_description());
+  return summary.failed == 0 ? 0 : failure_exit_status;
 }
 
 }  // namespace
@@ -251,11 +196,10 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
     // A listing has no results to log, so the log file is left alone.
     OutputWriter out(1, stdout);
     if (!warn_about_logfile(options, out)) return output_failed(out);
-    const ReportSettings report_settings{out, ConsoleStyle(false), false, std::nullopt, {}};
-    format_entry(options.format).make(report_settings)->cases_listed({selection.cases});
+    format_entry(options.format).make(out, ReportSettings{})->cases_listed({selection.cases});
     return out.failed() ? output_failed(out) : 0;
   }
-  return run_selection(options, std::move(selection), environment, suite_name(argc, argv),
+  return run_selection(options, std::move(selection), environment,
                        argc > 0 && argv[0] != nullptr ? argv[0] : "");
 }
 

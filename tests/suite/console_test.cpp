@@ -11,7 +11,7 @@
 
 #include "cli_parse_checks.hpp"
 #include "support/subprocess.hpp"
-#include "testrun/environment.hpp"
+#include "testrun/support/environment.hpp"
 
 namespace cli_parse_test {
 namespace {

@@ -1,6 +1,6 @@
 // The help layout: option rows built from the table by the alignment and wrapping rule.
 
-#include "testrun/help.hpp"
+#include "testrun/options/help.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "testrun/option_table.hpp"
+#include "testrun/options/option_table.hpp"
 
 namespace {
 

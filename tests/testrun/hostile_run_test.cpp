@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/subprocess.hpp"
-#include "testrun/sanitizer_build.hpp"
+#include "testrun/support/sanitizer_build.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The option reader in-process: the refusals and their order, what an accepted
 // command line comes to, and the numbers and texts it reads.
 
-#include "testrun/options.hpp"
+#include "testrun/options/options.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "testrun/unsigned_number.hpp"
+#include "testrun/support/unsigned_number.hpp"
 #include "text/utf8.hpp"
 
 namespace {

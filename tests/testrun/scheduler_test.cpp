@@ -1,6 +1,6 @@
 // The scheduler in-process, watched by a listener that records its events.
 
-#include "testrun/scheduler.hpp"
+#include "testrun/scheduling/scheduler.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "testrun/failure_notice.hpp"
+#include "testrun/execution/failure_notice.hpp"
 
 namespace {
 

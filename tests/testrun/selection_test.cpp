@@ -1,6 +1,6 @@
 // Which cases a command line selects, and which of them only report as ignored.
 
-#include "testrun/selection.hpp"
+#include "testrun/scheduling/selection.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The shuffled order is a published function of the seed and the names.
 
-#include "testrun/shuffle.hpp"
+#include "testrun/scheduling/shuffle.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "testrun/seconds_text.hpp"
+#include "testrun/timing/seconds_text.hpp"
 #include "text/utf8.hpp"
 
 namespace testrun {

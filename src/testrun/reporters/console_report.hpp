@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "testrun/console_style.hpp"
-#include "testrun/output_writer.hpp"
+#include "testrun/reporters/console_style.hpp"
 #include "testrun/reporters/report_settings.hpp"
-#include "testrun/run_events.hpp"
+#include "testrun/reporters/run_events.hpp"
+#include "testrun/support/output_writer.hpp"
 
 namespace testrun {
 
 class ConsoleReport : public RunListener {
  public:
-  explicit ConsoleReport(const ReportSettings& settings)
-      : out_(settings.out), style_(settings.style), show_output_(settings.show_output) {}
+  ConsoleReport(OutputWriter& out, const ReportSettings& settings)
+      : out_(out), style_(settings.style), show_output_(settings.show_output) {}
 
   void suite_started(const SuiteStarted& event) override;
   void case_finished(const CaseFinished& event) override;

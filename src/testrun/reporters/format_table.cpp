@@ -11,8 +11,8 @@ namespace testrun {
 namespace {
 
 template <typename Report>
-std::unique_ptr<RunListener> make(const ReportSettings& settings) {
-  return std::make_unique<Report>(settings);
+std::unique_ptr<RunListener> make(OutputWriter& out, const ReportSettings& settings) {
+  return std::make_unique<Report>(out, settings);
 }
 
 constexpr std::array<FormatEntry, 4> table{{

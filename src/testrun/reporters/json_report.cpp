@@ -3,7 +3,7 @@
 #include <string>
 
 #include "testrun/reporters/json_string.hpp"
-#include "testrun/seconds_text.hpp"
+#include "testrun/timing/seconds_text.hpp"
 
 namespace testrun {
 namespace {

@@ -2,13 +2,14 @@
 // `--format json`: one JSON object per line, written as the events happen.
 
 #include "testrun/reporters/report_settings.hpp"
-#include "testrun/run_events.hpp"
+#include "testrun/reporters/run_events.hpp"
+#include "testrun/support/output_writer.hpp"
 
 namespace testrun {
 
 class JsonReport final : public RunListener {
  public:
-  explicit JsonReport(const ReportSettings& settings) : out_(settings.out) {}
+  JsonReport(OutputWriter& out, const ReportSettings& /*settings*/) : out_(out) {}
   void cases_listed(const CasesListed& event) override;
   void suite_started(const SuiteStarted& event) override;
   void case_started(const CaseDescriptor& descriptor) override;

@@ -1,8 +1,8 @@
 #include "testrun/reporters/junit_report.hpp"
 
-#include "testrun/host_facts.hpp"
 #include "testrun/reporters/xml_text.hpp"
-#include "testrun/seconds_text.hpp"
+#include "testrun/support/host_facts.hpp"
+#include "testrun/timing/seconds_text.hpp"
 
 namespace testrun {
 namespace {

@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "testrun/reporters/report_settings.hpp"
-#include "testrun/run_events.hpp"
+#include "testrun/reporters/run_events.hpp"
+#include "testrun/support/output_writer.hpp"
 
 namespace testrun {
 
 class JunitReport final : public RunListener {
  public:
-  explicit JunitReport(const ReportSettings& settings)
-      : out_(settings.out), suite_name_(settings.suite_name) {}
+  JunitReport(OutputWriter& out, const ReportSettings& settings)
+      : out_(out), suite_name_(settings.suite_name) {}
   /// A list is no report: the names alone, one "NAME: test" line each.
   void cases_listed(const CasesListed& event) override;
   void suite_started(const SuiteStarted& event) override;

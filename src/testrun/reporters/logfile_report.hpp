@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "testrun/output_writer.hpp"
-#include "testrun/run_events.hpp"
+#include "testrun/reporters/run_events.hpp"
+#include "testrun/support/output_writer.hpp"
 
 namespace testrun {
 

@@ -1,6 +1,6 @@
 #include "testrun/reporters/pretty_report.hpp"
 
-#include "testrun/seconds_text.hpp"
+#include "testrun/timing/seconds_text.hpp"
 
 namespace testrun {
 
@@ -33,15 +33,17 @@ std::string PrettyReport::time_mark(const CaseFinished& event) const {
     case TimeLevel::Normal:
       return " " + time;
     case TimeLevel::Warning:
-      return " " + style_.paint(time + " (warning: over " +
-                                    std::to_string(report_time_->of(kind).warning.count()) + "ms)",
-                                Colour::Yellow);
+      return " " +
+             style_.paint(time + " (warning: over " +
+                              std::to_string(report_time_->of(kind).limits.warning.count()) + "ms)",
+                          Colour::Yellow);
     case TimeLevel::Critical:
       break;
   }
-  return " " + style_.paint(time + " (critical: over " +
-                                std::to_string(report_time_->of(kind).critical.count()) + "ms)",
-                            Colour::Red);
+  return " " +
+         style_.paint(time + " (critical: over " +
+                          std::to_string(report_time_->of(kind).limits.critical.count()) + "ms)",
+                      Colour::Red);
 }
 
 void PrettyReport::show_result(const CaseFinished& event) {

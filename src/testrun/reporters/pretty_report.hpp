@@ -4,14 +4,14 @@
 #include <optional>
 
 #include "testrun/reporters/console_report.hpp"
-#include "testrun/time_thresholds.hpp"
+#include "testrun/timing/time_thresholds.hpp"
 
 namespace testrun {
 
 class PrettyReport final : public ConsoleReport {
  public:
-  explicit PrettyReport(const ReportSettings& settings)
-      : ConsoleReport(settings), report_time_(settings.report_time) {}
+  PrettyReport(OutputWriter& out, const ReportSettings& settings)
+      : ConsoleReport(out, settings), report_time_(settings.report_time) {}
   void cases_listed(const CasesListed& event) override;
   void case_started(const CaseDescriptor& descriptor) override;
   void case_still_running(const CaseDescriptor& descriptor, std::chrono::seconds running) override;

@@ -4,14 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "testrun/console_style.hpp"
-#include "testrun/output_writer.hpp"
-#include "testrun/time_thresholds.hpp"
+#include "testrun/reporters/console_style.hpp"
+#include "testrun/timing/time_thresholds.hpp"
 
 namespace testrun {
 
 struct ReportSettings {
-  OutputWriter& out;  ///< standard output
   ConsoleStyle style{false};
   bool show_output = false;
   /// Set with `--report-time`: result lines show times, judged by these thresholds.

@@ -1,63 +1,38 @@
 #include "testrun/reporters/xml_text.hpp"
 
-#include "text/utf8.hpp"
+#include <span>
+
+#include "text/escape.hpp"
 
 namespace testrun {
 namespace {
 
-constexpr char hex[] = "0123456789abcdef";
+// Everywhere: the markup characters, so that nothing in the text opens or closes
+// anything, and the carriage return, which a reader would turn into a line feed.
+// Then, in attribute values only: tab and line feed, which a reader turns into spaces.
+constexpr text::ShortEscape kReferences[] = {
+    {U'&', "&amp;"},   {U'<', "&lt;"},   {U'>', "&gt;"},  {U'"', "&quot;"},
+    {U'\'', "&apos;"}, {U'\r', "&#13;"}, {U'\t', "&#9;"}, {U'\n', "&#10;"},
+};
+constexpr std::size_t kEverywhere = 6;
+
+// Characters XML 1.0 cannot carry at all, shown visibly instead: the C0 controls that
+// have no reference above, U+FFFE and U+FFFF.
+constexpr bool outside_xml(char32_t code_point) {
+  return (code_point < 0x20 && code_point != U'\t' && code_point != U'\n') ||
+         code_point == 0xFFFE || code_point == 0xFFFF;
+}
+
+constexpr text::EscapePolicy kContent{std::span(kReferences).first(kEverywhere), outside_xml,
+                                      /*ascii_as_byte=*/true, text::InvalidBytes::Replace,
+                                      text::HexCase::Lower};
+constexpr text::EscapePolicy kAttribute{kReferences, outside_xml, /*ascii_as_byte=*/true,
+                                        text::InvalidBytes::Replace, text::HexCase::Lower};
 
 }  // namespace
 
 std::string xml_text(std::string_view bytes, XmlPlace place) {
-  const std::string text = ::text::repair_utf8(bytes);
-  std::string xml;
-  xml.reserve(text.size());
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const char c = text[at];
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '&':
-        xml += "&amp;";
-        continue;
-      case '<':
-        xml += "&lt;";
-        continue;
-      case '>':
-        xml += "&gt;";
-        continue;
-      case '"':
-        xml += "&quot;";
-        continue;
-      case '\'':
-        xml += "&apos;";
-        continue;
-      case '\t':
-        xml += place == XmlPlace::Attribute ? "&#9;" : "\t";
-        continue;
-      case '\n':
-        xml += place == XmlPlace::Attribute ? "&#10;" : "\n";
-        continue;
-      case '\r':
-        xml += "&#13;";
-        continue;
-      default:
-        break;
-    }
-    if (byte < 0x20) {
-      xml += "\\x";
-      xml += hex[byte >> 4];
-      xml += hex[byte & 0xF];
-    } else if (byte == 0xEF && text.compare(at, 2, "\xEF\xBF") == 0 && at + 2 < text.size() &&
-               (text[at + 2] == '\xBE' || text[at + 2] == '\xBF')) {
-      // The text is well-formed UTF-8 by now, so these three bytes are U+FFFE or U+FFFF.
-      xml += text[at + 2] == '\xBE' ? "\\u{fffe}" : "\\u{ffff}";
-      at += 2;
-    } else {
-      xml += c;
-    }
-  }
-  return xml;
+  return text::escaped(bytes, place == XmlPlace::Attribute ? kAttribute : kContent);
 }
 
 }  // namespace testrun

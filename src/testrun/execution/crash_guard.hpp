@@ -1,0 +1,64 @@
+#pragma once
+// What the runner says when a case takes the whole process down with it: a fatal
+// signal, std::terminate, exit() or a failing check on a thread no case owns.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "testrun/case.hpp"
+#include "testrun/execution/captured_output.hpp"
+
+namespace testrun {
+
+/// While alive, a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), a call of
+/// std::terminate or of exit() is reported on `report_fd`: the reason, the cases that
+/// were running and what each of them had captured so far. A signal then ends the
+/// process with its usual status, exit() with 101 (never 0: the run did not finish).
+/// One guard at a time; `capacity` is how many cases may run at once.
+class CrashGuard {
+ public:
+  /// How the report is laid out: for a person reading the console, or for the runner
+  /// that started this process to run one case (see isolation).
+  enum class Audience { Console, Parent };
+
+  CrashGuard(std::size_t capacity, int report_fd, Audience audience);
+  ~CrashGuard();
+  CrashGuard(const CrashGuard&) = delete;
+  CrashGuard& operator=(const CrashGuard&) = delete;
+};
+
+/// The first byte of a report for `Audience::Parent`, so that the parent tells it from
+/// the result a case's process sends when it finishes: what the case captured so far
+/// follows, and perhaps why its process ended.
+inline constexpr char crash_tag = 'C';
+
+/// Marks the calling thread as running `descriptor`, whose captured output so far is
+/// `output` (null: not captured), for as long as it is alive.
+class RunningCase {
+ public:
+  RunningCase(const CaseDescriptor& descriptor, const CapturedOutput* output);
+  ~RunningCase();
+  RunningCase(const RunningCase&) = delete;
+  RunningCase& operator=(const RunningCase&) = delete;
+
+ private:
+  std::size_t slot_;
+};
+
+/// True when a guard is armed, i.e. cases may be running.
+bool run_in_progress();
+
+/// True in a process made by fork() from one that was running cases: there the
+/// runner's locks and threads are not to be trusted, and nothing is reported.
+bool in_forked_child();
+
+/// Reports a failing check made on a thread that no case owns, with the cases that
+/// were running, and ends the process with 101: unwinding would reach the top of that
+/// thread and call std::terminate.
+[[noreturn]] void stop_for_stray_failure(std::string_view message, SourcePosition where);
+
+/// The system's description of signal `number` ("Segmentation fault"), or "unknown signal".
+std::string_view signal_description(int number);
+
+}  // namespace testrun

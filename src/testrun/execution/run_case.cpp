@@ -1,0 +1,155 @@
+#include "testrun/execution/run_case.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <exception>
+#include <optional>
+
+#include "testrun/execution/case_context.hpp"
+#include "testrun/execution/crash_guard.hpp"
+#include "testrun/execution/failure_notice.hpp"
+#include "testrun/execution/stream_routing.hpp"
+#include "testrun/support/exit_status.hpp"
+#include "testrun/support/output_writer.hpp"
+#include "testrun/support/platform_thread.hpp"
+
+namespace testrun {
+namespace {
+
+// Why a body stopped, as the notice and the expected-failure rule see it.
+struct Stop {
+  std::string message;
+  SourcePosition where;
+  std::vector<void*> backtrace;
+};
+
+// A case that throws something of its own is failed all the same; the notice can
+// only point at the case's declaration, as the throw site is gone.
+std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
+  try {
+    if (descriptor.body != nullptr) descriptor.body();
+    return std::nullopt;
+  } catch (CaseFailure& failure) {
+    return Stop{std::move(failure.message), failure.where, std::move(failure.backtrace)};
+  } catch (const std::exception& error) {
+    return Stop{error.what(), descriptor.declared_at(), {}};
+  } catch (...) {
+    return Stop{
+        "the case threw an exception that is not a std::exception", descriptor.declared_at(), {}};
+  }
+}
+
+// A process forked inside the case that came back here must not go on as a copy of
+// the runner: its locks may be held by threads it does not have. It ends at once with
+// a status its parent can read, its failure notice on its own standard error.
+[[noreturn]] void end_forked_child(const CaseDescriptor& descriptor,
+                                   const std::optional<Stop>& stop) {
+  if (!stop) ::_exit(0);
+  write_all(2, failure_notice({.thread_name = descriptor.name,
+                               .thread_id = current_thread_id(),
+                               .where = stop->where,
+                               .message = stop->message,
+                               .backtrace = &stop->backtrace}));
+  ::_exit(failure_exit_status);
+}
+
+// The note that explains why an expected failure did not count, or nothing.
+std::optional<std::string> unmet_expectation(const ExpectedFailure& expected,
+                                             const std::optional<Stop>& stop) {
+  switch (expected.mode) {
+    case ExpectedFailure::Mode::No:
+      return std::nullopt;
+    case ExpectedFailure::Mode::Yes:
+      if (stop) return std::nullopt;
+      return "note: the case returned normally, but it is marked as expected to fail\n";
+    case ExpectedFailure::Mode::YesWithMessage:
+      if (!stop) return "note: the case returned normally, but it is marked as expected to fail\n";
+      if (stop->message.find(expected.message) != std::string::npos) return std::nullopt;
+      return "note: the case failed as expected, but its failure message does not contain `" +
+             std::string(expected.message) + "`\n";
+  }
+  return std::nullopt;
+}
+
+// A failure without a stop (an expected failure that did not happen) is reported
+// with the runner's note and the case's declaration.
+FailureDetail failure_detail(const CaseDescriptor& descriptor, const std::optional<Stop>& stop,
+                             const std::optional<std::string>& note, std::string notice) {
+  FailureDetail detail;
+  const SourcePosition where = stop ? stop->where : descriptor.declared_at();
+  detail.message = stop ? stop->message : std::string();
+  if (note) {
+    std::string_view line = *note;
+    if (line.ends_with('\n')) line.remove_suffix(1);
+    if (!detail.message.empty()) detail.message += '\n';
+    detail.message += line;
+  }
+  detail.path = std::string(where.path);
+  detail.line = where.line;
+  detail.column = where.column;
+  detail.notice = std::move(notice);
+  if (note) detail.notice += *note;
+  return detail;
+}
+
+}  // namespace
+
+CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output) {
+  name_current_thread(descriptor.name);
+  capture_into(output);
+  CaseContext context;
+  context.descriptor = &descriptor;
+  context.capture = output != nullptr;
+
+  CaseRun run;
+  std::optional<Stop> stop;
+  {
+    const CaseContextScope scope(&context);
+    const RunningCase running(descriptor, output);
+    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    stop = run_body(descriptor);
+    run.elapsed = std::chrono::steady_clock::now() - started;
+    if (in_forked_child()) end_forked_child(descriptor, stop);
+  }
+  // Helper threads were joined inside the body; a failure of theirs already wrote
+  // its notice.
+  std::string notice;
+  if (!stop && context.helper_failure) {
+    stop = Stop{std::move(context.helper_failure->message), context.helper_failure->where, {}};
+    notice = std::move(context.helper_failure->notice);
+  } else if (stop) {
+    notice = failure_notice({.thread_name = descriptor.name,
+                             .thread_id = current_thread_id(),
+                             .where = stop->where,
+                             .message = stop->message,
+                             .backtrace = &stop->backtrace});
+    write_to_case_stderr(notice);
+  }
+  const bool expected_to_fail = descriptor.expected_failure.mode != ExpectedFailure::Mode::No;
+  const std::optional<std::string> note = unmet_expectation(descriptor.expected_failure, stop);
+  if (note) write_to_case_stderr(*note);
+  const bool passed = expected_to_fail ? !note : !stop;
+  run.outcome = passed ? CaseOutcome::Passed : CaseOutcome::Failed;
+  if (!passed) run.failure = failure_detail(descriptor, stop, note, std::move(notice));
+
+  capture_into(nullptr);
+  return run;
+}
+
+CaseFinished execute_case(const CaseDescriptor& descriptor, OutputHandling handling) {
+  std::optional<CapturedOutput> output;
+  if (handling.capture) output.emplace();
+  CaseRun run = run_case(descriptor, output ? &*output : nullptr);
+  CaseFinished result;
+  result.descriptor = &descriptor;
+  result.outcome = run.outcome;
+  result.elapsed = run.elapsed;
+  result.failure = std::move(run.failure);
+  if (output && (result.outcome == CaseOutcome::Failed || handling.keep_passed_output)) {
+    result.output = output->text();
+  }
+  return result;
+}
+
+}  // namespace testrun

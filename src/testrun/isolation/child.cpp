@@ -1,0 +1,79 @@
+#include "testrun/isolation/child.hpp"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "testrun/execution/crash_guard.hpp"
+#include "testrun/execution/failure_notice.hpp"
+#include "testrun/execution/run_case.hpp"
+#include "testrun/execution/stream_routing.hpp"
+#include "testrun/isolation/protocol.hpp"
+#include "testrun/support/backtrace.hpp"
+#include "testrun/support/exit_status.hpp"
+#include "testrun/support/output_writer.hpp"
+#include "testrun/support/platform_thread.hpp"
+
+namespace testrun {
+namespace {
+
+int refuse_request(int fd, std::string_view why) {
+  write_all(fd, std::string(1, crash_tag) + "error: " + std::string(why) + "\n");
+  return failure_exit_status;
+}
+
+}  // namespace
+
+std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registry) {
+  const char* variable = std::getenv(isolated_case_variable);
+  if (variable == nullptr) return std::nullopt;
+  const std::optional<CaseRequest> request = decode_request(variable);
+  // Programs the case starts, this suite among them, are not children of the runner.
+  ::unsetenv(isolated_case_variable);
+  if (!request) {
+    write_all(2, std::string("error: ") + isolated_case_variable + " is malformed\n");
+    return failure_exit_status;
+  }
+  ::fcntl(request->fd, F_SETFD, FD_CLOEXEC);
+
+  const auto found =
+      std::find_if(registry.begin(), registry.end(),
+                   [&](const CaseDescriptor& entry) { return entry.name == request->name; });
+  if (found == registry.end())
+    return refuse_request(request->fd, "this suite has no case of that name");
+  if (request->note_given) claim_backtrace_note();
+
+  CaseRun run;
+  run.outcome = CaseOutcome::Failed;
+  std::optional<CapturedOutput> output;
+  if (request->output.capture) output.emplace();
+  {
+    std::optional<OutputCapture> routing;
+    if (request->output.capture) routing.emplace();
+    const CrashGuard guard(1, request->fd, CrashGuard::Audience::Parent);
+    PlatformThread thread(found->name, case_stack_size,
+                          [&] { run = run_case(*found, output ? &*output : nullptr); });
+    if (const int error = thread.start_error(); error != 0) {
+      return refuse_request(request->fd,
+                            "could not start the case's thread: " + std::to_string(error));
+    }
+    thread.join();
+  }
+  CaseAnswer answer;
+  answer.outcome = run.outcome;
+  answer.gave_backtrace_note =
+      !request->note_given && backtrace_note_given() && !backtraces_enabled();
+  answer.elapsed = run.elapsed;
+  answer.failure = std::move(run.failure);
+  if (write_all(request->fd, encode_result(answer)) != 0) return failure_exit_status;
+  // Straight from the file a large output spilled to, never whole in memory.
+  if (output && (answer.outcome == CaseOutcome::Failed || request->output.keep_passed_output)) {
+    output->write_to(request->fd);
+  }
+  return 0;
+}
+
+}  // namespace testrun

@@ -1,0 +1,32 @@
+#pragma once
+// The runner's side of isolation: each case in a child process of the suite's own
+// executable, watched until it answers, dies or runs out of time.
+
+#include <string>
+#include <vector>
+
+#include "testrun/execution/run_case.hpp"
+#include "testrun/isolation/settings.hpp"
+#include "testrun/reporters/run_events.hpp"
+
+namespace testrun {
+
+/// Starts cases in child processes. Made on the runner's thread before any case runs
+/// (it copies the environment then); `run` may be called from many threads at once.
+class CaseProcessLauncher {
+ public:
+  CaseProcessLauncher(const Isolation& isolation, std::string program_name);
+
+  /// Runs `descriptor` in a child process and reports it as an in-process run would:
+  /// the same output and notice (with the child's thread id), or, when the child did
+  /// not answer, a failure whose output says how the process ended.
+  /// What the case writes is handled as `output` says.
+  CaseFinished run(const CaseDescriptor& descriptor, OutputHandling output) const;
+
+ private:
+  Isolation isolation_;
+  std::string program_name_;
+  std::vector<std::string> environment_;  ///< without the request variable
+};
+
+}  // namespace testrun

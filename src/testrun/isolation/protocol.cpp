@@ -1,0 +1,127 @@
+#include "testrun/isolation/protocol.hpp"
+
+#include "testrun/support/unsigned_number.hpp"
+
+namespace testrun {
+namespace {
+
+// The head is a run of fields, each a decimal number or a byte count and that many
+// bytes, so any text (line ends included) travels unchanged.
+void put_number(std::string& out, std::uint64_t value) {
+  out += std::to_string(value);
+  out += '\n';
+}
+
+void put_text(std::string& out, std::string_view text) {
+  put_number(out, text.size());
+  out += text;
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : text_(text) {}
+
+  std::optional<std::uint64_t> number() {
+    const std::size_t end = text_.find('\n', at_);
+    if (end == std::string_view::npos) return std::nullopt;
+    const auto read = read_unsigned(text_.substr(at_, end - at_));
+    const auto* value = std::get_if<std::uint64_t>(&read);
+    if (value == nullptr) return std::nullopt;
+    at_ = end + 1;
+    return *value;
+  }
+
+  std::optional<std::string> text() {
+    const auto size = number();
+    if (!size || *size > text_.size() - at_) return std::nullopt;
+    std::string read(text_.substr(at_, *size));
+    at_ += *size;
+    return read;
+  }
+
+  std::optional<char> byte() {
+    if (at_ >= text_.size()) return std::nullopt;
+    return text_[at_++];
+  }
+
+  std::size_t offset() const { return at_; }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// The one-character settings of a request.
+char flag(bool value) { return value ? '1' : '0'; }
+
+}  // namespace
+
+std::string encode_request(const CaseRequest& request) {
+  return std::to_string(request.fd) + ":" + flag(request.output.capture) +
+         flag(request.note_given) + flag(request.output.keep_passed_output) + ":" + request.name;
+}
+
+std::optional<CaseRequest> decode_request(std::string_view text) {
+  const std::size_t fd_end = text.find(':');
+  if (fd_end == std::string_view::npos || text.size() < fd_end + 5 || text[fd_end + 4] != ':') {
+    return std::nullopt;
+  }
+  const auto fd = read_unsigned(text.substr(0, fd_end));
+  const auto* value = std::get_if<std::uint64_t>(&fd);
+  if (value == nullptr || *value > 1'000'000) return std::nullopt;
+  CaseRequest request;
+  request.fd = static_cast<int>(*value);
+  request.output.capture = text[fd_end + 1] == flag(true);
+  request.note_given = text[fd_end + 2] == flag(true);
+  request.output.keep_passed_output = text[fd_end + 3] == flag(true);
+  request.name = std::string(text.substr(fd_end + 5));
+  return request;
+}
+
+std::string encode_result(const CaseAnswer& answer) {
+  std::string out{result_tag, answer.outcome == CaseOutcome::Passed ? 'P' : 'F',
+                  answer.gave_backtrace_note ? 'N' : '-'};
+  put_number(out, static_cast<std::uint64_t>(answer.elapsed.count()));
+  out += answer.failure ? 'D' : '-';
+  if (answer.failure) {
+    put_text(out, answer.failure->message);
+    put_text(out, answer.failure->path);
+    put_number(out, answer.failure->line);
+    put_number(out, answer.failure->column);
+    put_text(out, answer.failure->notice);
+  }
+  return out;
+}
+
+std::optional<std::pair<CaseAnswer, std::size_t>> decode_result(std::string_view text) {
+  Reader reader(text);
+  CaseAnswer answer;
+  const auto tag = reader.byte();
+  const auto outcome = reader.byte();
+  const auto note = reader.byte();
+  if (tag != result_tag || !outcome || !note) return std::nullopt;
+  answer.outcome = *outcome == 'P' ? CaseOutcome::Passed : CaseOutcome::Failed;
+  answer.gave_backtrace_note = *note == 'N';
+  const auto elapsed = reader.number();
+  const auto has_failure = reader.byte();
+  if (!elapsed || !has_failure) return std::nullopt;
+  answer.elapsed = std::chrono::nanoseconds(static_cast<std::chrono::nanoseconds::rep>(*elapsed));
+  if (*has_failure == 'D') {
+    FailureDetail detail;
+    auto message = reader.text();
+    auto path = reader.text();
+    const auto line = reader.number();
+    const auto column = reader.number();
+    auto notice = reader.text();
+    if (!message || !path || !line || !column || !notice) return std::nullopt;
+    detail.message = std::move(*message);
+    detail.path = std::move(*path);
+    detail.line = static_cast<std::uint32_t>(*line);
+    detail.column = static_cast<std::uint32_t>(*column);
+    detail.notice = std::move(*notice);
+    answer.failure = std::move(detail);
+  }
+  return std::pair{std::move(answer), reader.offset()};
+}
+
+}  // namespace testrun

@@ -1,0 +1,188 @@
+#include "testrun/scheduling/scheduler.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "testrun/execution/run_case.hpp"
+#include "testrun/scheduling/completion_queue.hpp"
+#include "testrun/scheduling/ensure_time.hpp"
+#include "testrun/support/error_text.hpp"
+#include "testrun/support/platform_thread.hpp"
+
+namespace testrun {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One started case. The case thread writes `result` and then hands the slot over
+// through the completion queue; everything else belongs to the scheduler's thread.
+struct Slot {
+  const CaseDescriptor* descriptor = nullptr;
+  Clock::time_point started;
+  bool reported_long_running = false;
+  CaseFinished result;
+  std::unique_ptr<PlatformThread> thread;
+};
+
+class Scheduler {
+ public:
+  Scheduler(std::span<const SelectedCase> cases, const ScheduleSettings& settings,
+            RunListener& listener)
+      : cases_(cases), settings_(settings), listener_(listener) {}
+
+  SuiteFinished run() {
+    const Clock::time_point begin = Clock::now();
+    listener_.suite_started({cases_.size(), settings_.threads, settings_.shuffle_seed});
+    while (true) {
+      hand_out();
+      if (running_.empty()) break;
+      wait_and_report();
+    }
+    summary_.filtered_out = settings_.filtered_out;
+    summary_.elapsed = Clock::now() - begin;
+    listener_.suite_finished(summary_);
+    return summary_;
+  }
+
+ private:
+  bool may_start() const {
+    return next_ < cases_.size() && running_.size() < settings_.threads && !stopped_ &&
+           !listener_.broken();
+  }
+
+  void hand_out() {
+    while (may_start()) {
+      const SelectedCase& selected = cases_[next_];
+      const CaseDescriptor& descriptor = *selected.descriptor;
+      // A case whose thread could not be started was announced already.
+      if (!announced_) listener_.case_started(descriptor);
+      announced_ = true;
+      if (!selected.run) {
+        take_next();
+        CaseFinished ignored;
+        ignored.descriptor = &descriptor;
+        ignored.outcome = CaseOutcome::Ignored;
+        report(std::move(ignored));
+        continue;
+      }
+      auto slot = std::make_unique<Slot>();
+      slot->descriptor = &descriptor;
+      slot->started = Clock::now();
+      Slot* raw = slot.get();
+      slot->thread =
+          std::make_unique<PlatformThread>(descriptor.name, case_stack_size, [this, raw] {
+            raw->result = settings_.isolation != nullptr
+                              ? settings_.isolation->run(*raw->descriptor, settings_.output)
+                              : execute_case(*raw->descriptor, settings_.output);
+            finished_.push(raw);
+          });
+      if (const int error = slot->thread->start_error(); error != 0) {
+        // Threads (or the memory for their stacks) run short while many cases run;
+        // one of them ending gives some back, so the case waits for that. Only with
+        // nothing running is there no hope left.
+        if (!running_.empty()) return;
+        take_next();
+        report(never_started(descriptor, error));
+        continue;
+      }
+      take_next();
+      running_.push_back(std::move(slot));
+    }
+  }
+
+  void take_next() {
+    ++next_;
+    announced_ = false;
+  }
+
+  static CaseFinished never_started(const CaseDescriptor& descriptor, int error) {
+    std::string output = "error: could not start a thread for this case: ";
+    output += error_text(error);
+    output += "; the case never ran\n";
+    CaseFinished result;
+    result.descriptor = &descriptor;
+    result.outcome = CaseOutcome::Failed;
+    result.failure =
+        FailureDetail::at_declaration(descriptor, output.substr(0, output.size() - 1), output);
+    result.output = std::move(output);
+    return result;
+  }
+
+  // The earliest moment a running case becomes worth a warning, if any can.
+  std::optional<Clock::time_point> next_warning() const {
+    std::optional<Clock::time_point> earliest;
+    if (settings_.threads < 2) return earliest;
+    for (const auto& slot : running_) {
+      if (slot->reported_long_running) continue;
+      const Clock::time_point due = slot->started + settings_.long_running;
+      if (!earliest || due < *earliest) earliest = due;
+    }
+    return earliest;
+  }
+
+  void wait_and_report() {
+    for (Slot* slot : finished_.take(next_warning())) {
+      slot->thread->join();
+      CaseFinished result = std::move(slot->result);
+      running_.erase(std::find_if(running_.begin(), running_.end(), [slot](const auto& candidate) {
+        return candidate.get() == slot;
+      }));
+      report(std::move(result));
+    }
+    warn_long_running();
+  }
+
+  void warn_long_running() {
+    if (settings_.threads < 2) return;
+    const Clock::time_point now = Clock::now();
+    for (const auto& slot : running_) {
+      if (slot->reported_long_running || now - slot->started < settings_.long_running) continue;
+      slot->reported_long_running = true;
+      listener_.case_still_running(
+          *slot->descriptor,
+          std::chrono::duration_cast<std::chrono::seconds>(settings_.long_running));
+    }
+  }
+
+  void report(CaseFinished result) {
+    if (settings_.ensure_time)
+      ensure_time(result, *settings_.ensure_time, settings_.output.capture);
+    switch (result.outcome) {
+      case CaseOutcome::Passed:
+        ++summary_.passed;
+        break;
+      case CaseOutcome::Failed:
+        ++summary_.failed;
+        if (settings_.fail_fast) stopped_ = true;
+        break;
+      case CaseOutcome::Ignored:
+        ++summary_.ignored;
+        break;
+    }
+    listener_.case_finished(result);
+  }
+
+  std::span<const SelectedCase> cases_;
+  const ScheduleSettings& settings_;
+  RunListener& listener_;
+  std::size_t next_ = 0;
+  bool announced_ = false;  // case_started was sent for cases_[next_]
+  bool stopped_ = false;
+  std::vector<std::unique_ptr<Slot>> running_;
+  SuiteFinished summary_;
+
+  CompletionQueue<Slot*> finished_;  // in the order cases ended
+};
+
+}  // namespace
+
+SuiteFinished run_cases(std::span<const SelectedCase> cases, const ScheduleSettings& settings,
+                        RunListener& listener) {
+  ScheduleSettings effective = settings;
+  effective.threads = std::max<std::size_t>(settings.threads, 1);
+  return Scheduler(cases, effective, listener).run();
+}
+
+}  // namespace testrun

@@ -1,0 +1,38 @@
+#pragma once
+// Handing the selected cases out to threads and reporting them as they end.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "testrun/isolation/launcher.hpp"
+#include "testrun/reporters/run_events.hpp"
+#include "testrun/scheduling/selection.hpp"
+#include "testrun/timing/time_thresholds.hpp"
+
+namespace testrun {
+
+/// How a run is carried out.
+struct ScheduleSettings {
+  std::size_t threads = 1;  ///< cases running at once, at least 1
+  OutputHandling output;
+  bool fail_fast = false;  ///< start no case after the first failure
+  std::size_t filtered_out = 0;
+  std::optional<std::uint64_t> shuffle_seed;  ///< told to listeners; the order is the caller's
+  /// With `--ensure-time`: a passed case past its critical time is reported failed.
+  std::optional<TimeThresholds> ensure_time;
+  /// With several threads, a case still running after this long is reported once.
+  std::chrono::milliseconds long_running{std::chrono::seconds(60)};
+  /// When set, each case runs in a process of its own started by this launcher.
+  const CaseProcessLauncher* isolation = nullptr;
+};
+
+/// Runs `cases` in their order, each on a thread of its own named after the case,
+/// up to `settings.threads` at once, and tells `listener` what happens. Returns
+/// the summary it sent; blocks until every started case has ended.
+SuiteFinished run_cases(std::span<const SelectedCase> cases, const ScheduleSettings& settings,
+                        RunListener& listener);
+
+}  // namespace testrun

@@ -1,0 +1,11 @@
+#pragma once
+// The system's description of an error number, as the runner's messages quote it.
+
+#include <string>
+
+namespace testrun {
+
+/// The description of `error` ("Broken pipe", "No such file or directory", ...).
+std::string error_text(int error);
+
+}  // namespace testrun
