@@ -97,22 +97,4 @@ ParseError help_on_empty(std::string help) {
   return ParseError::make(ParseErrorKind::HelpOnEmpty, std::move(help));
 }
 
-std::string suggestion_line(std::string_view name) {
-  // Definition names are shown as declared, like every name from the tree.
-  std::string line = "\n  did you mean '";
-  line.append(name).append("'?");
-  return line;
-}
-
-std::string rendered_error(std::string_view message, std::string_view usage,
-                           std::string_view suggestion) {
-  std::string out(error_lead);
-  out += message;
-  if (!suggestion.empty()) out += suggestion_line(suggestion);
-  out += "\n\nUsage: ";
-  out += usage;
-  out += "\n\nFor more information, try '--help'.\n";
-  return out;
-}
-
 }  // namespace argparse::detail

@@ -1,9 +1,37 @@
 #include "argparse/parse_error.hpp"
 
-#include "argparse/errors.hpp"
 #include "argparse/help_layout.hpp"
 
 namespace argparse {
+
+namespace {
+
+// How the text of every error begins, before its message.
+constexpr std::string_view error_lead = "error: ";
+
+// "\n  did you mean '<name>'?": the line that offers a suggestion, after the message.
+// Definition names are shown as declared, like every name from the tree.
+std::string suggestion_line(std::string_view name) {
+  std::string line = "\n  did you mean '";
+  line.append(name).append("'?");
+  return line;
+}
+
+// The text a user sees for an error: "error: " + message, the suggestion's line when
+// there is one, an empty line, "Usage: " + usage, an empty line and a hint to try
+// `--help`.
+std::string rendered_error(std::string_view message, std::string_view usage,
+                           std::string_view suggestion) {
+  std::string out(error_lead);
+  out += message;
+  if (!suggestion.empty()) out += suggestion_line(suggestion);
+  out += "\n\nUsage: ";
+  out += usage;
+  out += "\n\nFor more information, try '--help'.\n";
+  return out;
+}
+
+}  // namespace
 
 std::string_view to_string(ParseErrorKind kind) {
   switch (kind) {
@@ -41,8 +69,8 @@ ParseError::ParseError(ParseErrorKind kind, std::string message)
     : kind_(kind), message_(std::move(message)) {
   // A help outcome shows its message as it is and needs no text of its own.
   if (is_help()) return;
-  rendered_.reserve(detail::error_lead.size() + message_.size() + 1);
-  rendered_.append(detail::error_lead).append(message_).push_back('\n');
+  rendered_.reserve(error_lead.size() + message_.size() + 1);
+  rendered_.append(error_lead).append(message_).push_back('\n');
 }
 
 ParseError ParseError::make(ParseErrorKind kind, std::string message) {
@@ -52,8 +80,7 @@ ParseError ParseError::make(ParseErrorKind kind, std::string message) {
 void ParseError::format(const Command& command, std::span<const std::string_view> path,
                         std::string_view bin_name) {
   if (is_help()) return;
-  rendered_ =
-      detail::rendered_error(message_, detail::usage_line(command, bin_name, path), suggestion_);
+  rendered_ = rendered_error(message_, detail::usage_line(command, bin_name, path), suggestion_);
 }
 
 void ParseError::format(const Command& command, std::string_view bin_name) {
@@ -65,9 +92,9 @@ ParseError ParseError::with_suggestion(std::optional<std::string> name) && {
   if (!is_help()) {
     // Every rendering opens with "error: " and the message; the suggestion's line
     // follows them, with or without a usage after it.
-    const std::size_t at = detail::error_lead.size() + message_.size();
-    if (!suggestion_.empty()) rendered_.erase(at, detail::suggestion_line(suggestion_).size());
-    rendered_.insert(at, detail::suggestion_line(*name));
+    const std::size_t at = error_lead.size() + message_.size();
+    if (!suggestion_.empty()) rendered_.erase(at, suggestion_line(suggestion_).size());
+    rendered_.insert(at, suggestion_line(*name));
   }
   suggestion_ = std::move(*name);
   return std::move(*this);

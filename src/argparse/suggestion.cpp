@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "argparse/builtin.hpp"
@@ -15,17 +17,32 @@ std::size_t allowed_distance(std::string_view word) {
   return std::clamp<std::size_t>(word.size() / 3, 1, 3);
 }
 
+// The bytes of a text folded into 64 classes, one bit each.
+std::uint64_t byte_classes(std::string_view text) {
+  std::uint64_t classes = 0;
+  for (const char c : text) classes |= std::uint64_t{1} << (static_cast<unsigned char>(c) % 64);
+  return classes;
+}
+
 // Keeps the nearest candidate; on a tie the first one, so declaration order decides.
 class Nearest {
  public:
-  explicit Nearest(std::string_view word) : word_(word), best_(allowed_distance(word) + 1) {}
+  explicit Nearest(std::string_view word)
+      : word_(word), word_classes_(byte_classes(word)), best_(allowed_distance(word) + 1) {}
 
   void consider(std::string_view candidate) {
-    // The length difference is a lower bound of the distance; checking it first keeps
-    // a refused word of a megabyte from costing a megabyte of work per candidate.
+    // Two lower bounds of the distance, each far cheaper than the table, rule out most
+    // candidates. The length difference keeps a refused word of a megabyte from costing
+    // a megabyte of work per candidate.
     const std::size_t shorter = std::min(word_.size(), candidate.size());
     const std::size_t longer = std::max(word_.size(), candidate.size());
     if (longer - shorter >= best_) return;
+    // Every byte class one text has and the other lacks needs an edit of its own: one
+    // edit removes or brings at most one byte, and a swap brings none.
+    const std::uint64_t classes = byte_classes(candidate);
+    const auto only_word = static_cast<std::size_t>(std::popcount(word_classes_ & ~classes));
+    const auto only_candidate = static_cast<std::size_t>(std::popcount(classes & ~word_classes_));
+    if (std::max(only_word, only_candidate) >= best_) return;
     const std::size_t distance = edit_distance_within(word_, candidate, best_ - 1);
     if (distance < best_) {
       best_ = distance;
@@ -36,6 +53,7 @@ class Nearest {
 
  private:
   std::string_view word_;
+  std::uint64_t word_classes_;
   std::size_t best_;
   std::optional<std::string_view> name_;
 };
