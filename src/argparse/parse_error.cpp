@@ -22,12 +22,14 @@ std::string suggestion_line(std::string_view name) {
 // `--help`.
 std::string rendered_error(std::string_view message, std::string_view usage,
                            std::string_view suggestion) {
-  std::string out(error_lead);
-  out += message;
-  if (!suggestion.empty()) out += suggestion_line(suggestion);
-  out += "\n\nUsage: ";
-  out += usage;
-  out += "\n\nFor more information, try '--help'.\n";
+  constexpr std::string_view usage_lead = "\n\nUsage: ";
+  constexpr std::string_view help_hint = "\n\nFor more information, try '--help'.\n";
+  const std::string offer = suggestion.empty() ? std::string() : suggestion_line(suggestion);
+  std::string out;
+  out.reserve(error_lead.size() + message.size() + offer.size() + usage_lead.size() + usage.size() +
+              help_hint.size());
+  out.append(error_lead).append(message).append(offer);
+  out.append(usage_lead).append(usage).append(help_hint);
   return out;
 }
 

@@ -9,6 +9,12 @@
 namespace argparse {
 
 struct ParseResults::Subcommand {
+  // Made by constructors of its own, so that `make_unique` does not first zero the whole
+  // level (inline slots included) as value-initialisation would.
+  explicit Subcommand(std::string given_name) : own_name(std::move(given_name)), name(own_name) {}
+  Subcommand(const Command& selected, std::size_t selected_position)
+      : name(selected.name), definition(&selected), position(selected_position) {}
+
   std::string own_name;   ///< the name given to `set_subcommand`; empty when selected
   std::string_view name;  ///< `own_name`, or the selecting definition's name
   const Command* definition = nullptr;
@@ -61,9 +67,7 @@ void ParseResults::push(std::string_view id, Value value) {
 }
 
 void ParseResults::set_subcommand(std::string name, ParseResults results) {
-  subcommand_ = std::make_unique<Subcommand>();
-  subcommand_->own_name = std::move(name);
-  subcommand_->name = subcommand_->own_name;
+  subcommand_ = std::make_unique<Subcommand>(std::move(name));
   subcommand_->results = std::move(results);
 }
 
@@ -74,9 +78,7 @@ void ParseResults::push_at(std::size_t index, Value&& value) {
            e.id, " declared as " + std::string(to_string(e.type)));
   }
   if (e.count > 0) {
-    // Lists are the only declarations with later values, and seldom hold many.
-    if (later_values_.capacity() == 0) later_values_.reserve(4);
-    later_values_.push_back({index, std::move(value)});
+    later_values_.emplace_back(LaterValue{index, std::move(value)});
   } else if (std::string* text = std::get_if<std::string>(&value)) {
     e.text = std::move(*text);
   } else if (const bool* flag = std::get_if<bool>(&value)) {
@@ -89,11 +91,21 @@ void ParseResults::push_at(std::size_t index, Value&& value) {
   ++e.count;
 }
 
+Value ParseResults::as_value(ValueType declared, std::uint64_t number) {
+  switch (declared) {
+    case ValueType::Bool:
+      return Value(number != 0);
+    case ValueType::U32:
+      return Value(static_cast<std::uint32_t>(number));
+    case ValueType::Text:
+    case ValueType::U64:
+      break;
+  }
+  return Value(number);
+}
+
 ParseResults& ParseResults::select_subcommand(const Command& definition, std::size_t position) {
-  subcommand_ = std::make_unique<Subcommand>();
-  subcommand_->name = definition.name;
-  subcommand_->definition = &definition;
-  subcommand_->position = position;
+  subcommand_ = std::make_unique<Subcommand>(definition, position);
   return subcommand_->results;
 }
 
@@ -160,7 +172,12 @@ ParseResults::Entry& ParseResults::entry_by_name(std::string_view id, ValueType 
 }
 
 void ParseResults::drop_later_values(std::size_t index) {
-  std::erase_if(later_values_, [&](const LaterValue& later) { return later.index == index; });
+  // Kept in order, without the values of `index`.
+  detail::InlineVector<LaterValue, 4> kept;
+  for (std::size_t i = 0; i < later_values_.size(); ++i) {
+    if (later_values_[i].index != index) kept.emplace_back(std::move(later_values_[i]));
+  }
+  later_values_ = std::move(kept);
 }
 
 }  // namespace argparse

@@ -74,6 +74,22 @@ class ParseResults {
   std::size_t count_at(std::size_t index) const { return entries_[index].count; }
   /// Appends a value to the `index`-th declaration; it must be of its declared type.
   void push_at(std::size_t index, Value&& value);
+  /// Appends `text` to the `index`-th declaration, which must be of type Text.
+  void push_text_at(std::size_t index, std::string_view text) {
+    Entry& e = entries_[index];
+    if (e.type != ValueType::Text || e.count > 0)
+      return push_at(index, Value(std::in_place_type<std::string>, text));
+    e.text.assign(text);
+    e.count = 1;
+  }
+  /// Appends a value of the `index`-th declaration's own type other than Text: a number,
+  /// or a flag as 0 or 1.
+  void push_scalar_at(std::size_t index, std::uint64_t number) {
+    Entry& e = entries_[index];
+    if (e.type == ValueType::Text || e.count > 0) return push_at(index, as_value(e.type, number));
+    e.number = number;
+    e.count = 1;
+  }
   /// Records `definition`, the subcommand at `position` among its parent's subcommands, as
   /// the selected subcommand with empty results, returned for filling. Its name is the
   /// definition's, which must outlive the results like the identifiers do.
@@ -148,12 +164,15 @@ class ParseResults {
   Entry& entry_by_name(std::string_view id, ValueType type);
   std::size_t index_of(const Entry& entry) const;
   void drop_later_values(std::size_t index);
+  // A number as a value of the declared type, so that a push that does not fit is
+  // reported as `push_at` reports it.
+  static Value as_value(ValueType declared, std::uint64_t number);
   // Takes the first value out of `e`, which holds at least one, and leaves it empty.
   template <class T>
   T take_first(Entry& e);
 
   detail::InlineVector<Entry, inline_declarations> entries_;
-  std::vector<LaterValue> later_values_;
+  detail::InlineVector<LaterValue, 4> later_values_;
   std::unique_ptr<Subcommand> subcommand_;
 };
 
@@ -185,7 +204,8 @@ std::optional<std::vector<T>> ParseResults::remove_many_at(std::size_t index, st
   out.push_back(take_first<T>(e));
   if (has_later) {
     const std::size_t at = index_of(e);
-    for (LaterValue& later : later_values_) {
+    for (std::size_t i = 0; i < later_values_.size(); ++i) {
+      LaterValue& later = later_values_[i];
       if (later.index == at) out.push_back(std::move(*std::get_if<T>(&later.value)));
     }
     drop_later_values(at);

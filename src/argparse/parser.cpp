@@ -91,7 +91,7 @@ class Engine {
     if (reading.problem != detail::ValueProblem::None) {
       return detail::invalid_value(arg, text, reading.problem);
     }
-    results_->push_at(index, std::move(reading.value));
+    detail::push_reading(*results_, index, arg.type, text, reading);
     any_given_ = true;
     return std::nullopt;
   }
@@ -134,7 +134,7 @@ class Engine {
     if (!arg.takes_value()) {
       if (value) return detail::unexpected_value(arg, *value);
       if (results_->count_at(index) > 0) return detail::duplicate_argument(arg);
-      results_->push_at(index, Value{true});
+      results_->push_scalar_at(index, 1);
       any_given_ = true;
       return std::nullopt;
     }
@@ -248,13 +248,13 @@ class Engine {
         return detail::missing_arguments(missing);
       }
       if (!arg.takes_value()) {
-        results.push_at(k, Value{false});
+        results.push_scalar_at(k, 0);
       } else if (arg.default_value && !bad_default) {
         detail::ValueReading reading = detail::read_value(arg.type, *arg.default_value);
         if (reading.problem != detail::ValueProblem::None) {
           bad_default = detail::invalid_value(arg, *arg.default_value, reading.problem);
         } else {
-          results.push_at(k, std::move(reading.value));
+          detail::push_reading(results, k, arg.type, *arg.default_value, reading);
         }
       }
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +23,16 @@ std::uint64_t byte_classes(std::string_view text) {
   return classes;
 }
 
+// Whether `bits` has at least `count` bits set; stops counting there, as the counts that
+// matter are small.
+bool has_bits(std::uint64_t bits, std::size_t count) {
+  for (std::size_t seen = 0; seen < count; ++seen) {
+    if (bits == 0) return false;
+    bits &= bits - 1;
+  }
+  return true;
+}
+
 // Keeps the nearest candidate; on a tie the first one, so declaration order decides.
 class Nearest {
  public:
@@ -40,9 +49,9 @@ class Nearest {
     // Every byte class one text has and the other lacks needs an edit of its own: one
     // edit removes or brings at most one byte, and a swap brings none.
     const std::uint64_t classes = byte_classes(candidate);
-    const auto only_word = static_cast<std::size_t>(std::popcount(word_classes_ & ~classes));
-    const auto only_candidate = static_cast<std::size_t>(std::popcount(classes & ~word_classes_));
-    if (std::max(only_word, only_candidate) >= best_) return;
+    if (has_bits(word_classes_ & ~classes, best_) || has_bits(classes & ~word_classes_, best_)) {
+      return;
+    }
     const std::size_t distance = edit_distance_within(word_, candidate, best_ - 1);
     if (distance < best_) {
       best_ = distance;
