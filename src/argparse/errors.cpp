@@ -20,8 +20,8 @@ std::string names_list(std::span<const Arg* const> args) {
 }  // namespace
 
 ParseError unknown_argument(std::string_view word, const Command& level) {
-  return ParseError::make(ParseErrorKind::UnknownArgument, "unknown argument " + quoted(word))
-      .with_suggestion(similar_option(level, word));
+  return ParseError::make(ParseErrorKind::UnknownArgument, "unknown argument " + quoted(word),
+                          similar_option(level, word));
 }
 
 ParseError unexpected_positional(std::string_view word) {
@@ -31,8 +31,8 @@ ParseError unexpected_positional(std::string_view word) {
 
 ParseError unrecognized_subcommand(std::string_view word, const Command& level) {
   return ParseError::make(ParseErrorKind::UnrecognizedSubcommand,
-                          "unrecognized subcommand " + quoted(word))
-      .with_suggestion(similar_subcommand(level, word));
+                          "unrecognized subcommand " + quoted(word),
+                          similar_subcommand(level, word));
 }
 
 ParseError invalid_value(const Arg& arg, std::string_view value, ValueProblem problem) {

@@ -9,12 +9,18 @@ namespace {
 // How the text of every error begins, before its message.
 constexpr std::string_view error_lead = "error: ";
 
-// "\n  did you mean '<name>'?": the line that offers a suggestion, after the message.
-// Definition names are shown as declared, like every name from the tree.
-std::string suggestion_line(std::string_view name) {
-  std::string line = "\n  did you mean '";
-  line.append(name).append("'?");
-  return line;
+// Appends "\n  did you mean '<name>'?", the line that offers a suggestion after the
+// message, when there is a name. Definition names are shown as declared, like every name
+// from the tree.
+constexpr std::string_view offer_lead = "\n  did you mean '";
+constexpr std::string_view offer_end = "'?";
+
+std::size_t suggestion_line_size(std::string_view name) {
+  return name.empty() ? 0 : offer_lead.size() + name.size() + offer_end.size();
+}
+
+void append_suggestion_line(std::string& out, std::string_view name) {
+  if (!name.empty()) out.append(offer_lead).append(name).append(offer_end);
 }
 
 // The text a user sees for an error: "error: " + message, the suggestion's line when
@@ -24,11 +30,11 @@ std::string rendered_error(std::string_view message, std::string_view usage,
                            std::string_view suggestion) {
   constexpr std::string_view usage_lead = "\n\nUsage: ";
   constexpr std::string_view help_hint = "\n\nFor more information, try '--help'.\n";
-  const std::string offer = suggestion.empty() ? std::string() : suggestion_line(suggestion);
   std::string out;
-  out.reserve(error_lead.size() + message.size() + offer.size() + usage_lead.size() + usage.size() +
-              help_hint.size());
-  out.append(error_lead).append(message).append(offer);
+  out.reserve(error_lead.size() + message.size() + suggestion_line_size(suggestion) +
+              usage_lead.size() + usage.size() + help_hint.size());
+  out.append(error_lead).append(message);
+  append_suggestion_line(out, suggestion);
   out.append(usage_lead).append(usage).append(help_hint);
   return out;
 }
@@ -67,16 +73,23 @@ std::string_view to_string(ParseErrorKind kind) {
   return "Unknown";
 }
 
-ParseError::ParseError(ParseErrorKind kind, std::string message)
-    : kind_(kind), message_(std::move(message)) {
+ParseError::ParseError(ParseErrorKind kind, std::string message, std::string suggestion)
+    : kind_(kind), message_(std::move(message)), suggestion_(std::move(suggestion)) {
   // A help outcome shows its message as it is and needs no text of its own.
   if (is_help()) return;
-  rendered_.reserve(error_lead.size() + message_.size() + 1);
-  rendered_.append(error_lead).append(message_).push_back('\n');
+  rendered_.reserve(error_lead.size() + message_.size() + suggestion_line_size(suggestion_) + 1);
+  rendered_.append(error_lead).append(message_);
+  append_suggestion_line(rendered_, suggestion_);
+  rendered_.push_back('\n');
 }
 
 ParseError ParseError::make(ParseErrorKind kind, std::string message) {
-  return ParseError(kind, std::move(message));
+  return ParseError(kind, std::move(message), std::string());
+}
+
+ParseError ParseError::make(ParseErrorKind kind, std::string message,
+                            std::optional<std::string> suggestion) {
+  return ParseError(kind, std::move(message), std::move(suggestion).value_or(std::string()));
 }
 
 void ParseError::format(const Command& command, std::span<const std::string_view> path,
@@ -87,19 +100,6 @@ void ParseError::format(const Command& command, std::span<const std::string_view
 
 void ParseError::format(const Command& command, std::string_view bin_name) {
   format(command, {}, bin_name.empty() ? command.name : bin_name);
-}
-
-ParseError ParseError::with_suggestion(std::optional<std::string> name) && {
-  if (!name) return std::move(*this);
-  if (!is_help()) {
-    // Every rendering opens with "error: " and the message; the suggestion's line
-    // follows them, with or without a usage after it.
-    const std::size_t at = error_lead.size() + message_.size();
-    if (!suggestion_.empty()) rendered_.erase(at, suggestion_line(suggestion_).size());
-    rendered_.insert(at, suggestion_line(*name));
-  }
-  suggestion_ = std::move(*name);
-  return std::move(*this);
 }
 
 ParseError ParseError::formatted(const Command& command, std::string_view bin_name) && {

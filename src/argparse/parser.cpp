@@ -305,7 +305,7 @@ Result<ParseResults> parse(const Command& root, std::span<const std::string_view
   std::string_view bin_name = args.empty() ? std::string_view{} : program_name(args.front());
   if (bin_name.empty()) bin_name = root.name;
   // The results are filled where the caller receives them, never moved on the way.
-  Result<ParseResults> outcome{ParseResults{}};
+  Result<ParseResults> outcome(std::in_place);
   if (Failure failure = Engine(root, args, bin_name, outcome.value()).run()) {
     outcome = std::move(*failure);
   }

@@ -16,10 +16,15 @@ std::size_t allowed_distance(std::string_view word) {
   return std::clamp<std::size_t>(word.size() / 3, 1, 3);
 }
 
-// The bytes of a text folded into 64 classes, one bit each.
+// A byte's class among 64, as one bit.
+std::uint64_t byte_class(char c) {
+  return std::uint64_t{1} << (static_cast<unsigned char>(c) % 64);
+}
+
+// The classes of the bytes of a text.
 std::uint64_t byte_classes(std::string_view text) {
   std::uint64_t classes = 0;
-  for (const char c : text) classes |= std::uint64_t{1} << (static_cast<unsigned char>(c) % 64);
+  for (const char c : text) classes |= byte_class(c);
   return classes;
 }
 
@@ -47,11 +52,16 @@ class Nearest {
     const std::size_t longer = std::max(word_.size(), candidate.size());
     if (longer - shorter >= best_) return;
     // Every byte class one text has and the other lacks needs an edit of its own: one
-    // edit removes or brings at most one byte, and a swap brings none.
-    const std::uint64_t classes = byte_classes(candidate);
-    if (has_bits(word_classes_ & ~classes, best_) || has_bits(classes & ~word_classes_, best_)) {
-      return;
+    // edit removes or brings at most one byte, and a swap brings none. The candidate's
+    // foreign classes are counted as they come, so most candidates stop after a few bytes.
+    std::uint64_t classes = 0;
+    std::size_t foreign = 0;
+    for (const char c : candidate) {
+      const std::uint64_t bit = byte_class(c);
+      if ((classes & bit) == 0 && (word_classes_ & bit) == 0 && ++foreign >= best_) return;
+      classes |= bit;
     }
+    if (has_bits(word_classes_ & ~classes, best_)) return;
     const std::size_t distance = edit_distance_within(word_, candidate, best_ - 1);
     if (distance < best_) {
       best_ = distance;
@@ -106,7 +116,8 @@ std::size_t bounded_distance(std::string_view a, std::string_view b, std::size_t
 
 std::size_t edit_distance_within(std::string_view a, std::string_view b, std::size_t limit) {
   if (b.size() < stack_columns) {
-    std::array<std::size_t, stack_columns> before{}, previous{}, current{};
+    // Left unset: the table fills each row before it reads it.
+    std::array<std::size_t, stack_columns> before, previous, current;
     return bounded_distance(a, b, limit, before.data(), previous.data(), current.data());
   }
   std::vector<std::size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);

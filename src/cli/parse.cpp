@@ -240,7 +240,7 @@ ParseResult<Cli> parse_command_line(std::initializer_list<std::string_view> args
 }
 
 ParseResult<Cli> cli_from_results(ParseResults& results) {
-  ParseResult<Cli> cli(Cli{});
+  ParseResult<Cli> cli(std::in_place);
   // Neither no subcommand nor a name outside the table is an error at the top.
   if (!selected_command(results, command_table())) return cli;
   std::optional<ParseError> error;
