@@ -16,6 +16,11 @@ bool write_all(int fd, std::string_view text) {
       if (errno == EINTR) continue;
       return false;
     }
+    if (written == 0) {
+      // A descriptor that takes nothing would be asked forever.
+      errno = EIO;
+      return false;
+    }
     text.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
