@@ -125,7 +125,7 @@ SuiteFinished run_guarded(const RunPlan& plan, RunListener& listener) {
   if (plan.schedule.output.capture) routing.emplace();
   const CrashGuard guard(
       std::clamp<std::size_t>(plan.selection.cases.size(), 1, plan.schedule.threads), 2,
-      CrashGuard::Audience::Console);
+      CrashGuard::Audience::Console, &listener);
   return run_cases(plan.selection.cases, plan.schedule, listener);
 }
 
@@ -169,7 +169,9 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
   const BrokenPipeAsError broken_pipe_as_error;
   const RunnerEnvironment environment = read_environment();
   enable_backtraces(environment.backtrace);
-  if (const std::optional<int> status = run_as_isolated_child(registry)) return *status;
+  if (const std::optional<int> status =
+          run_as_isolated_child(registry, {.directory = environment.temporary_directory}))
+    return *status;
 
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] != nullptr ? argv[i] : "");

@@ -27,7 +27,8 @@ int refuse_request(int fd, std::string_view why) {
 
 }  // namespace
 
-std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registry) {
+std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registry,
+                                         const SpillSettings& spill) {
   const char* variable = std::getenv(isolated_case_variable);
   if (variable == nullptr) return std::nullopt;
   const std::optional<CaseRequest> request = decode_request(variable);
@@ -49,7 +50,7 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
   CaseRun run;
   run.outcome = CaseOutcome::Failed;
   std::optional<CapturedOutput> output;
-  if (request->output.capture) output.emplace();
+  if (request->output.capture) output.emplace(spill);
   {
     std::optional<OutputCapture> routing;
     if (request->output.capture) routing.emplace();
