@@ -111,11 +111,12 @@ TEST(JunitReport, ValidatesAgainstTheSchemaAndCountsEqualTheSummary) {
       << run.out;
   EXPECT_TRUE(run.out.ends_with("</testsuite>\n</testsuites>\n"));
   // Forbidden characters are shown, markup and the CDATA end are inert.
-  EXPECT_NE(run.out.find("<system-out>esc \\x1b[31mred\\x1b[0m ]]&gt; &lt;tag a=&quot;1&quot;&gt; "
-                         "&amp; &apos; \x7f "
-                         "\xEF\xBF\xBD\xEF\xBF\xBD \\u{fffe} \\x01\\x00 cr&#13; c1 \xC2\x85\xC2\x9B not "
-                         "c1 \xC5\x85\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("<system-out>esc \\x1b[31mred\\x1b[0m ]]&gt; &lt;tag a=&quot;1&quot;&gt; "
+                   "&amp; &apos; \x7f "
+                   "\xEF\xBF\xBD\xEF\xBF\xBD \\u{fffe} \\x01\\x00 cr&#13; c1 \xC2\x85\xC2\x9B not "
+                   "c1 \xC5\x85\n"),
+      std::string::npos)
       << run.out;
   EXPECT_NE(
       run.out.find(

@@ -444,14 +444,14 @@ const char* signal_name(int number) { return ::sigdescr_np(number); }
 TEST(HostileInProcess, AStopSignalIsReportedWithTheRunningCases) {
   std::vector<Row> rows;
   for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
-    rows.push_back({signal_name(number),
-                    "stopped_from_outside",
-                    {{"HOSTILE_STOP_SIGNAL", std::to_string(number) + " self"}},
-                    128 + number,
-                    {first_quiet_passed},
-                    {running_report("signal " + std::to_string(number) + " (" +
-                                        signal_name(number) + ")",
-                                    "stopped_from_outside", "before the stop\n")}});
+    rows.push_back(
+        {signal_name(number),
+         "stopped_from_outside",
+         {{"HOSTILE_STOP_SIGNAL", std::to_string(number) + " self"}},
+         128 + number,
+         {first_quiet_passed},
+         {running_report("signal " + std::to_string(number) + " (" + signal_name(number) + ")",
+                         "stopped_from_outside", "before the stop\n")}});
   }
   for (const Row& row : rows) check(row);
 }
@@ -543,10 +543,23 @@ TEST(HostileInProcess, AJunitDocumentSurvivesTheEndOfTheProcess) {
   }
 }
 
+// The runner reads TMPDIR once, before the first case: a case that changes it changes
+// nothing of the runner's, so a later case's output still spills to a file and is
+// shown whole (no file would leave a "bytes of output left out" line instead).
+TEST(HostileInProcess, ACaseChangingTmpdirChangesNotWhereOutputSpills) {
+  const Finished run =
+      hostile({"--exact", "--test-threads", "1", "changes_tmpdir", "flood_then_fail"}, in_process);
+  EXPECT_EQ(run.status, 101) << run.err;
+  EXPECT_NE(run.out.find("failed after a flood\n"), std::string::npos) << run.out.substr(0, 2000);
+  EXPECT_EQ(run.out.find("bytes of output left out here"), std::string::npos)
+      << run.out.substr(0, 2000);
+  EXPECT_NE(run.out.find("test result: FAILED. 1 passed; 1 failed;"), std::string::npos);
+}
+
 // A case that changes the environment while another one's output spills past memory
-// (again and again, through helper threads) does not take the runner down: the runner
-// read TMPDIR before the first case started. A crash here comes now and then, so the
-// run is repeated.
+// (again and again, through helper threads) does not take the runner down, as nothing
+// of the runner's reads the environment while cases run. Reading it did crash now and
+// then, so the run is repeated.
 TEST(HostileInProcess, ACaseChangingTheEnvironmentLeavesSpillsAlone) {
   Environment environment = in_process;
   // No file can be made there, so the spills cost no disk.

@@ -80,36 +80,44 @@ void crashes_together_a() { crash_together('a'); }
 void crashes_together_b() { crash_together('b'); }
 
 // Changes the environment as fast as it can while its partner spills output (both are
-// run together): nothing of the runner's may read the environment meanwhile.
+// run together): nothing of the runner's may read the environment meanwhile. Growing
+// the environment moves its array and frees the old one, which the text allocated
+// next fills, so a reader still walking the old array meets no pointers at all.
 std::atomic<bool> spilling_done{false};
 
 void churns_the_environment() {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   char name[32];
+  std::vector<std::string> filler;
   while (!spilling_done.load() && std::chrono::steady_clock::now() < give_up) {
     for (int i = 0; i < 64; ++i) {
       std::snprintf(name, sizeof name, "HOSTILE_CHURN_%d", i);
       ::setenv(name, "churned", 1);
+      for (std::size_t size = 8 * static_cast<std::size_t>(i); size < 2048; size += 512)
+        filler.emplace_back(size + 100, '\x01');
     }
-    ::setenv("TMPDIR", "/nonexistent/churned", 1);
+    ::setenv("TMPDIR", filler.size() % 128 == 0 ? "/nonexistent/a" : "/nonexistent/b", 1);
     for (int i = 0; i < 64; ++i) {
       std::snprintf(name, sizeof name, "HOSTILE_CHURN_%d", i);
       ::unsetenv(name);
     }
-    ::unsetenv("TMPDIR");
+    filler.clear();
   }
 }
 
 // Each helper thread's output is a buffer of its own, so each one spills anew.
 void spills_while_the_environment_churns() {
   const std::string past_memory((std::size_t{8} << 20) + 1, 's');
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 100; ++i) {
     testrun::HelperThread helper(
         [&past_memory] { std::fwrite(past_memory.data(), 1, past_memory.size(), stdout); });
     helper.join();
   }
   spilling_done = true;
 }
+
+// The runner read TMPDIR before this ran; a case after it still spills there.
+void changes_tmpdir() { ::setenv("TMPDIR", "/nonexistent/changed-by-a-case", 1); }
 
 void calls_exit_zero() {
   std::puts("before exit");
@@ -298,6 +306,7 @@ int main(int argc, char** argv) {
       make("a_quiet", quiet),
       make("abort", calls_abort),
       make("assert", assert_fails),
+      make("changes_tmpdir", changes_tmpdir),
       make("crash_together_a", crashes_together_a),
       make("crash_together_b", crashes_together_b),
       make("crowd_00", crowd_member),

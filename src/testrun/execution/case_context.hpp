@@ -23,7 +23,7 @@ struct HelperFailure {
 struct CaseContext {
   const CaseDescriptor* descriptor = nullptr;
   bool capture = false;
-  SpillSettings spill;  ///< for the output of helper threads, when captured
+  SpillSettings spill;                          ///< for the output of helper threads, when captured
   std::mutex mutex;                             ///< guards `helper_failure`
   std::optional<HelperFailure> helper_failure;  ///< the first one only
 };

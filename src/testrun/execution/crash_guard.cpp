@@ -189,8 +189,8 @@ class Ending {
   void add(std::string_view piece) {
     for (const char c : piece) {
       if (size_ == sizeof text_) return;
-      const bool plain = c >= 0x20 && c <= 0x7E && c != '&' && c != '<' && c != '>' &&
-                         c != '"' && c != '\'';
+      const bool plain =
+          c >= 0x20 && c <= 0x7E && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
       text_[size_++] = plain ? c : '?';
     }
   }
@@ -410,8 +410,7 @@ CrashGuard::~CrashGuard() {
   armed.slot_count = 0;
 }
 
-RunningCase::RunningCase(const CaseDescriptor& descriptor, const CapturedOutput* output,
-                         Role role)
+RunningCase::RunningCase(const CaseDescriptor& descriptor, const CapturedOutput* output, Role role)
     : slot_(armed.slot_count) {
   const std::size_t first = role == Role::Case ? 0 : armed.capacity;
   const std::size_t end = role == Role::Case ? armed.capacity : armed.slot_count;

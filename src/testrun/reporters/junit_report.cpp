@@ -121,8 +121,7 @@ void JunitReport::cases_listed(const CasesListed& event) {
 void JunitReport::suite_started(const SuiteStarted& event) {
   began_ = std::chrono::steady_clock::now();
   name_attribute_ = attribute("name", suite_name_);
-  place_attributes_ =
-      attribute("timestamp", utc_timestamp()) + attribute("hostname", host_name());
+  place_attributes_ = attribute("timestamp", utc_timestamp()) + attribute("hostname", host_name());
   shuffle_seed_ = event.shuffle_seed;
   announced_ = event.selected;
   finished_ = std::make_unique<FinishedCase[]>(announced_);
@@ -135,8 +134,8 @@ void JunitReport::case_started(const CaseDescriptor& descriptor) {
   if (index == announced_) return;  // the end-of-run document does without it
   StartedCase& started = started_[index];
   started.descriptor = &descriptor;
-  started.error_opening = testcase_opening(suite_name_, descriptor.name) +
-                          ">\n      <error type=\"crash\" message=\"";
+  started.error_opening =
+      testcase_opening(suite_name_, descriptor.name) + ">\n      <error type=\"crash\" message=\"";
   running_.push_back(index);
   started_count_.store(index + 1, std::memory_order_release);
 }

@@ -61,7 +61,7 @@ class JunitReport final : public RunListener {
   std::unique_ptr<StartedCase[]> started_;
   std::atomic<std::size_t> finished_count_{0};
   std::atomic<std::size_t> started_count_{0};
-  std::atomic<bool> prepared_{false};         ///< the arrays are there
+  std::atomic<bool> prepared_{false};          ///< the arrays are there
   std::atomic<bool> document_written_{false};  ///< by `suite_finished`; nothing more to add
 
   // The reporting thread's own bookkeeping.
