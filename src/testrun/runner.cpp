@@ -127,7 +127,7 @@ SuiteFinished run_guarded(const RunPlan& plan, RunListener& listener) {
       std::clamp<std::size_t>(plan.selection.cases.size(), 1, plan.schedule.threads);
   std::optional<OutputCapture> routing;
   if (plan.schedule.output.capture) routing.emplace();
-  const CrashGuard guard(at_once, 2, CrashGuard::Audience::Console);
+  const CrashGuard guard(at_once, 2, CrashGuard::Audience::Console, &listener);
   std::optional<RunningGroups> groups;
   if (plan.schedule.isolation != nullptr) groups.emplace(at_once);
   return run_cases(plan.selection.cases, plan.schedule, listener);

@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "report_tools.hpp"
 #include "support/subprocess.hpp"
 
 namespace {
 
 using test_support::Finished;
 using test_support::lines_of;
+using testrun_tests::check_report;
+using testrun_tests::TemporaryFile;
 
 using Environment = std::map<std::string, std::optional<std::string>>;
 
@@ -35,33 +38,6 @@ Finished unstable(std::vector<std::string> args, Environment environment = {}) {
   args.insert(args.begin(), "-Zunstable-options");
   environment.emplace("TESTRUN_UNSTABLE", "1");
   return fixture(std::move(args), std::move(environment));
-}
-
-// A file that lives as long as the test that wrote it.
-class TemporaryFile {
- public:
-  TemporaryFile(std::string_view name, const std::string& contents)
-      : path_(::testing::TempDir() + "testrun_" + std::to_string(::getpid()) + "_" +
-              std::string(name)) {
-    std::ofstream(path_, std::ios::binary) << contents;
-  }
-  ~TemporaryFile() { std::filesystem::remove(path_); }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// Runs a tool found on PATH; status 127 when it is not installed.
-Finished tool(std::vector<std::string> args) {
-  args.insert(args.begin(), "/usr/bin/env");
-  return test_support::run_process({std::move(args), {}});
-}
-
-Finished check_report(std::string_view kind, const std::string& path) {
-  return tool({"python3", TESTRUN_REPORT_CHECKER, std::string(kind), path});
 }
 
 // Names in the order of their "started" events.
@@ -88,6 +64,12 @@ TEST(JsonReport, EveryLineParsesAndTheCountsEqualTheSummary) {
   EXPECT_NE(run.out.find(R"("output":"esc \u001b[31mred\u001b[0m ]]> <tag a=\"1\"> & ' \u007f )"
                          "\xEF\xBF\xBD\xEF\xBF\xBD"),
             std::string::npos);
+  // C1 controls too, and nothing else beyond ASCII: U+0145 ends in the byte of U+0085.
+  EXPECT_NE(run.out.find(R"( cr\r c1 \u0085\u009b not c1 )"
+                         "\xC5\x85"
+                         R"(\n)"),
+            std::string::npos)
+      << run.out;
   EXPECT_NE(
       run.out.find(
           R"("message":"hostile \"message\" ]]></failure>\u001b\u0000)"
@@ -129,10 +111,12 @@ TEST(JunitReport, ValidatesAgainstTheSchemaAndCountsEqualTheSummary) {
       << run.out;
   EXPECT_TRUE(run.out.ends_with("</testsuite>\n</testsuites>\n"));
   // Forbidden characters are shown, markup and the CDATA end are inert.
-  EXPECT_NE(run.out.find("<system-out>esc \\x1b[31mred\\x1b[0m ]]&gt; &lt;tag a=&quot;1&quot;&gt; "
-                         "&amp; &apos; \x7f "
-                         "\xEF\xBF\xBD\xEF\xBF\xBD \\u{fffe} \\x01\\x00 cr&#13;\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("<system-out>esc \\x1b[31mred\\x1b[0m ]]&gt; &lt;tag a=&quot;1&quot;&gt; "
+                   "&amp; &apos; \x7f "
+                   "\xEF\xBF\xBD\xEF\xBF\xBD \\u{fffe} \\x01\\x00 cr&#13; c1 \xC2\x85\xC2\x9B not "
+                   "c1 \xC5\x85\n"),
+      std::string::npos)
       << run.out;
   EXPECT_NE(
       run.out.find(
@@ -151,14 +135,11 @@ TEST(JunitReport, ValidatesAgainstTheSchemaAndCountsEqualTheSummary) {
   EXPECT_EQ(check.out, whole_run_counts);
   EXPECT_EQ(check.status, 0) << check.err;
 
-  if (!std::filesystem::exists(TESTRUN_JUNIT_SCHEMA)) {
-    GTEST_SKIP() << "the JUnit schema is not at " << TESTRUN_JUNIT_SCHEMA;
-  }
-  const Finished valid =
-      tool({"xmllint", "--noout", "--schema", TESTRUN_JUNIT_SCHEMA, report.path()});
-  if (valid.status == 127)
+  const std::optional<Finished> valid = testrun_tests::validate_junit(report.path());
+  if (!valid) GTEST_SKIP() << "the JUnit schema is not at " << TESTRUN_JUNIT_SCHEMA;
+  if (valid->status == 127)
     GTEST_SKIP() << "xmllint is not installed (Debian package libxml2-utils)";
-  EXPECT_EQ(valid.status, 0) << valid.err;
+  EXPECT_EQ(valid->status, 0) << valid->err;
 }
 
 TEST(Shuffle, TheSeedAloneFixesTheOrder) {

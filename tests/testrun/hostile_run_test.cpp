@@ -1,12 +1,16 @@
 // The hostile suite run as a separate process, in-process and isolated: what survives
 // a case that exits, crashes, forks, floods or hangs, what becomes of the processes a
-// case starts, and how the run ends.
+// case starts, a runner told to stop, and how the run ends.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "report_tools.hpp"
 #include "support/subprocess.hpp"
 #include "testrun/isolation/launcher.hpp"
 #include "testrun/support/running_groups.hpp"
@@ -374,6 +379,208 @@ TEST(HostileThreads, ACaseWithoutAThreadWaitsForOneAndFailsOnlyIfItNeverRan) {
       break;  // every thread started at once; more room changes nothing
   }
   EXPECT_TRUE(some_waited) << "no limit made a case wait for a thread";
+}
+
+// The block a crash report shows for a case's output, in-process.
+std::string output_block(const std::string& name, const std::string& output,
+                         const std::string& whose = "") {
+  return "\n---- " + name + " output so far" + whose + " ----\n" + output + "\n";
+}
+
+// Both threads fault at once, and the second must not end the process in the middle
+// of the first one's report: every run shows both names and both outputs whole. A torn
+// report shows up only now and then, so the run is repeated.
+TEST(HostileInProcess, TwoCasesCrashingAtOnceGetOneWholeReport) {
+  if (sanitizer_owns_faults) GTEST_SKIP() << "the sanitizer owns the fault signals in this build";
+  const auto mebibyte_of = [](char letter) {
+    std::string text;
+    for (int i = 0; i < 1024; ++i) text += std::string(1023, letter) + "\n";
+    return text;
+  };
+  const std::string names =
+      "ended the process while these cases were running:\n    crash_together_a\n    "
+      "crash_together_b\n";
+  const std::string names_swapped =
+      "ended the process while these cases were running:\n    crash_together_b\n    "
+      "crash_together_a\n";
+  const std::string output_a = output_block("crash_together_a", mebibyte_of('a'));
+  const std::string output_b = output_block("crash_together_b", mebibyte_of('b'));
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    SCOPED_TRACE("run " + std::to_string(attempt));
+    const Finished run =
+        hostile({"--test-threads", "2", "crash_together_a", "crash_together_b"}, in_process);
+    ASSERT_EQ(run.status, 128 + 11) << run.err.substr(0, 2000);
+    ASSERT_NE(run.err.find("\nerror: signal 11 (Segmentation fault) "), std::string::npos)
+        << run.err.substr(0, 2000);
+    ASSERT_TRUE(run.err.find(names) != std::string::npos ||
+                run.err.find(names_swapped) != std::string::npos)
+        << run.err.substr(0, 2000);
+    ASSERT_NE(run.err.find(output_a), std::string::npos) << run.err.size() << " bytes";
+    ASSERT_NE(run.err.find(output_b), std::string::npos) << run.err.size() << " bytes";
+  }
+}
+
+// What a helper thread wrote before a crash belongs to its case's report, in both
+// modes: in-process under a heading of its own, isolated in the case's block.
+TEST(HostileBothModes, AHelperThreadsOutputIsInTheCrashReport) {
+  const std::vector<Row> rows{
+      {"in-process",
+       "helper_thread_crashes",
+       in_process,
+       128 + 6,
+       {first_quiet_passed},
+       {running_report("signal 6 (Aborted)", "helper_thread_crashes", "the case's own line\n") +
+        "\n" +
+        output_block("helper_thread_crashes", "the helper's line\n", " (helper thread)")
+            .substr(1)}},
+      {"isolated",
+       "helper_thread_crashes",
+       isolated,
+       101,
+       {"---- helper_thread_crashes stdout ----\nthe case's own line\nthe helper's line\n\nthe "
+        "case's process was ended by signal 6 (Aborted)\n",
+        quiet_ones_passed},
+       {}},
+  };
+  for (const Row& row : rows) check(row);
+}
+
+const char* signal_name(int number) { return ::sigdescr_np(number); }
+
+// A runner told to stop by SIGINT, SIGTERM or SIGHUP (sent to its process alone, as
+// `kill` does) says which cases were running, with their output so far, and ends the
+// way the signal ends a process.
+TEST(HostileInProcess, AStopSignalIsReportedWithTheRunningCases) {
+  std::vector<Row> rows;
+  for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+    rows.push_back(
+        {signal_name(number),
+         "stopped_from_outside",
+         {{"HOSTILE_STOP_SIGNAL", std::to_string(number) + " self"}},
+         128 + number,
+         {first_quiet_passed},
+         {running_report("signal " + std::to_string(number) + " (" + signal_name(number) + ")",
+                         "stopped_from_outside", "before the stop\n")}});
+  }
+  for (const Row& row : rows) check(row);
+}
+
+// True once no process `pid` is left, zombies included; waits a little, since the
+// process that reaps it may not have done so yet.
+bool process_gone(pid_t pid) {
+  for (int i = 0; i < 100; ++i) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(status)), std::istreambuf_iterator<char>());
+    if (!status.is_open() || text.empty()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Isolated, the runner ends each running case's process group before it goes: the
+// case's process and what it started do not outlive the run. Enabled once isolated
+// cases run in process groups of their own, which the runner records.
+TEST(HostileIsolated, DISABLED_AStopSignalEndsTheRunningCasesProcesses) {
+  const testrun_tests::TemporaryFile pid_file("sleeper.pid", "");
+  Environment environment = isolated;
+  environment["HOSTILE_STOP_SIGNAL"] = std::to_string(SIGTERM) + " parent";
+  environment["HOSTILE_PID_FILE"] = pid_file.path();
+  const Finished run = hostile(next_to_quiet("stopped_from_outside"), environment);
+  EXPECT_EQ(run.status, 128 + SIGTERM) << run.out << run.err;
+  EXPECT_NE(run.out.find(first_quiet_passed), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("\nerror: signal 15 (Terminated) ended the process while these cases "
+                         "were running:\n    stopped_from_outside\n"),
+            std::string::npos)
+      << run.err;
+  pid_t sleeper = 0;
+  std::ifstream(pid_file.path()) >> sleeper;
+  ASSERT_GT(sleeper, 0) << "the case did not start its process";
+  EXPECT_TRUE(process_gone(sleeper)) << "the case's process " << sleeper << " outlived the run";
+  if (!process_gone(sleeper)) ::kill(sleeper, SIGKILL);
+}
+
+// After an in-process crash or stop, standard output still holds a JUnit document: the
+// case that finished as it finished, the one that was running as an error naming the
+// signal, the one that never started nowhere; it reads back and validates.
+TEST(HostileInProcess, AJunitDocumentSurvivesTheEndOfTheProcess) {
+  struct Ending {
+    std::string case_name;
+    Environment environment;
+    int status;
+    std::string message;
+  };
+  const std::vector<Ending> rows{
+      {"abort", {}, 128 + 6, "signal 6 (Aborted)"},
+      {"exit_zero", {}, 101, "exit(0)"},
+      {"stopped_from_outside",
+       {{"HOSTILE_STOP_SIGNAL", std::to_string(SIGTERM) + " self"}},
+       128 + SIGTERM,
+       "signal 15 (Terminated)"},
+  };
+  for (const Ending& row : rows) {
+    SCOPED_TRACE(row.case_name);
+    Environment environment = row.environment;
+    environment["TESTRUN_UNSTABLE"] = "1";
+    std::vector<std::string> args = next_to_quiet(row.case_name);
+    args.insert(args.begin(), {"-Zunstable-options", "--format", "junit"});
+    const Finished run = hostile(args, environment);
+    EXPECT_EQ(run.status, row.status) << run.err;
+    EXPECT_TRUE(run.out.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites "))
+        << run.out;
+    EXPECT_NE(run.out.find(" tests=\"2\" failures=\"0\" errors=\"1\" "), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("<testcase classname=\"testrun_hostile\" name=\"a_quiet\" time=\""),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("<testcase classname=\"testrun_hostile\" name=\"" + row.case_name +
+                           "\">\n      <error type=\"crash\" message=\"" + row.message +
+                           " ended the process while this case was running\"/>\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("z_quiet"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with("</testsuite>\n</testsuites>\n")) << run.out;
+
+    const testrun_tests::TemporaryFile report("crash.xml", run.out);
+    const Finished check = testrun_tests::check_report("junit", report.path());
+    if (check.status == 127) GTEST_SKIP() << "python3 is not installed: " << check.err;
+    EXPECT_EQ(check.out, "1 0 0\n") << check.out;
+    EXPECT_EQ(check.status, 0) << check.err;
+    const std::optional<Finished> valid = testrun_tests::validate_junit(report.path());
+    if (!valid) GTEST_SKIP() << "the JUnit schema is not at " << TESTRUN_JUNIT_SCHEMA;
+    if (valid->status == 127) GTEST_SKIP() << "xmllint is not installed";
+    EXPECT_EQ(valid->status, 0) << valid->err;
+  }
+}
+
+// The runner reads TMPDIR once, before the first case: a case that changes it changes
+// nothing of the runner's, so a later case's output still spills to a file and is
+// shown whole (no file would leave a "bytes of output left out" line instead).
+TEST(HostileInProcess, ACaseChangingTmpdirChangesNotWhereOutputSpills) {
+  const Finished run =
+      hostile({"--exact", "--test-threads", "1", "changes_tmpdir", "flood_then_fail"}, in_process);
+  EXPECT_EQ(run.status, 101) << run.err;
+  EXPECT_NE(run.out.find("failed after a flood\n"), std::string::npos) << run.out.substr(0, 2000);
+  EXPECT_EQ(run.out.find("bytes of output left out here"), std::string::npos)
+      << run.out.substr(0, 2000);
+  EXPECT_NE(run.out.find("test result: FAILED. 1 passed; 1 failed;"), std::string::npos);
+}
+
+// A case that changes the environment while another one's output spills past memory
+// (again and again, through helper threads) does not take the runner down, as nothing
+// of the runner's reads the environment while cases run. Reading it did crash now and
+// then, so the run is repeated.
+TEST(HostileInProcess, ACaseChangingTheEnvironmentLeavesSpillsAlone) {
+  Environment environment = in_process;
+  // No file can be made there, so the spills cost no disk.
+  environment["TMPDIR"] = "/nonexistent/testrun-spill";
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE("run " + std::to_string(attempt));
+    const Finished run = hostile(
+        {"--exact", "--test-threads", "2", "environment_churn", "spill_while_environment_churns"},
+        environment);
+    ASSERT_EQ(run.status, 0) << run.out << run.err.substr(0, 2000);
+    ASSERT_NE(run.out.find("test result: ok. 2 passed;"), std::string::npos) << run.out;
+  }
 }
 
 TEST(HostileIsolated, ForceRunInProcessOverridesIsolation) {

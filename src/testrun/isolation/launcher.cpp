@@ -76,7 +76,7 @@ std::variant<CaseFinished, StartFailure> CaseProcessLauncher::run(const CaseDesc
   // Captured, both streams share one channel and so keep their order, as they do in
   // a case's buffer in-process; otherwise each is passed on to the runner's own.
   std::optional<CapturedOutput> captured;
-  if (output.capture) captured.emplace();
+  if (output.capture) captured.emplace(output.spill);
   const RunningCase running(descriptor, captured ? &*captured : nullptr);
   const Clock::time_point started = Clock::now();
   auto ran = run_case_process(
