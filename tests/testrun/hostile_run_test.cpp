@@ -828,7 +828,7 @@ TEST(HostileIsolated, ARunningCasesGroupCanBeEndedFromTheTable) {
   descriptor.name = "hang_in_a_program";
   descriptor.source_path = "tests/testrun/hostile_suite.cpp";
   auto ran = std::async(std::launch::async, [&] {
-    return launcher.run(descriptor, {.capture = true, .keep_passed_output = true});
+    return launcher.run(descriptor, {.capture = true, .keep_passed_output = true, .spill = {}});
   });
   while (ran.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
     testrun::end_running_groups();
