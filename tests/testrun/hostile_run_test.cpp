@@ -1,25 +1,34 @@
 // The hostile suite run as a separate process, in-process and isolated: what survives
-// a case that exits, crashes, forks, floods or hangs, a runner told to stop, and how
-// the run ends.
+// a case that exits, crashes, forks, floods or hangs, what becomes of the processes a
+// case starts, a runner told to stop, and how the run ends.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "report_tools.hpp"
 #include "support/subprocess.hpp"
+#include "testrun/isolation/launcher.hpp"
+#include "testrun/support/running_groups.hpp"
 #include "testrun/support/sanitizer_build.hpp"
 
 namespace {
@@ -621,3 +630,282 @@ TEST(HostileHelp, ControlCharactersOfTheProgramNameAreEscaped) {
 }
 
 }  // namespace
+
+// --- What a case's processes leave behind ---------------------------------------------
+
+// The pids printed as "WHAT pid N" in `text`.
+std::vector<pid_t> pids_said(const std::string& text, const std::string& what) {
+  std::vector<pid_t> pids;
+  const std::string prefix = what + " pid ";
+  for (const std::string& line : test_support::lines_of(text)) {
+    const std::size_t at = line.find(prefix);
+    if (at != std::string::npos) pids.push_back(std::atoi(line.c_str() + at + prefix.size()));
+  }
+  return pids;
+}
+
+// What /proc says of a process: its name, state and group; nullopt once it is gone.
+struct ProcessFacts {
+  std::string name;
+  char state = '?';
+  pid_t group = 0;
+};
+
+std::optional<ProcessFacts> facts_of(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return std::nullopt;
+  const std::size_t open = line.find('(');
+  const std::size_t close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return std::nullopt;
+  ProcessFacts facts;
+  facts.name = line.substr(open + 1, close - open - 1);
+  std::istringstream rest(line.substr(close + 1));
+  pid_t parent = 0;
+  rest >> facts.state >> parent >> facts.group;
+  return facts;
+}
+
+// A process of the hostile suite's that has not ended: one it forked, or a sleep a
+// shell of its started. A pid taken meanwhile by anything else does not count.
+bool still_running(pid_t pid) {
+  const auto facts = facts_of(pid);
+  return facts && facts->state != 'Z' &&
+         (facts->name == "sleep" || facts->name == "sh" ||
+          std::string_view("testrun_hostile").starts_with(facts->name));
+}
+
+// The processes still running in group `group`.
+std::vector<pid_t> running_in_group(pid_t group) {
+  std::vector<pid_t> members;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = std::atoi(name.c_str());
+    if (const auto facts = facts_of(pid); facts && facts->group == group && still_running(pid))
+      members.push_back(pid);
+  }
+  return members;
+}
+
+// Every process a run's cases said they started ("helper pid N") has ended, and so has
+// every process in the group of each case's own process ("case pid N"). A SIGKILL
+// takes effect when the kernel gets to its process, so they get a while for it; what
+// is still there then fails the test and is ended, so that no test leaves one behind.
+void expect_nothing_left(const Finished& run) {
+  const std::string said = run.out + run.err;
+  const std::vector<pid_t> helpers = pids_said(said, "helper");
+  const std::vector<pid_t> cases = pids_said(said, "case");
+  std::vector<pid_t> left;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    left.clear();
+    for (const pid_t helper : helpers)
+      if (still_running(helper)) left.push_back(helper);
+    for (const pid_t group : cases) {
+      const std::vector<pid_t> members = running_in_group(group);
+      left.insert(left.end(), members.begin(), members.end());
+    }
+    if (left.empty()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  for (const pid_t pid : left) {
+    ADD_FAILURE() << "process " << pid << " outlived the run";
+    if (still_running(pid)) ::kill(pid, SIGKILL);
+  }
+}
+
+// Whatever a case starts ends with the case: a helper that holds the case's answer
+// channel or its standard streams neither delays the case's result nor the end of the
+// run, a timeout ends what the case waits for, and a case ended by a timeout or a
+// signal shows all it wrote before its ending line, captured or not.
+TEST(HostileIsolated, NothingACaseStartedOutlivesIt) {
+  struct Case {
+    std::string label;
+    std::vector<std::string> args;
+    std::optional<std::string> timeout;
+    int status;
+    std::vector<std::string> stdout_has;
+    std::vector<std::string> stderr_has;
+  };
+  const std::string timed_out = "\n\nthe case timed out after 1 s; its process was killed\n";
+  const std::string killed = "\n\nthe case's process was ended by signal 9 (Killed)\n";
+  const std::vector<Case> rows{
+      {"a forked helper holds the answer's pipe",
+       {"--show-output", "leaves_a_forked_helper"},
+       "20",
+       0,
+       {"test leaves_a_forked_helper ... ok\n", "\nhelper pid "},
+       {}},
+      {"a background program holds standard output",
+       {"--show-output", "leaves_a_background_program"},
+       std::nullopt,
+       0,
+       {"test leaves_a_background_program ... ok\n", "\nhelper pid "},
+       {}},
+      {"a background program holds standard output, without capture",
+       {"--no-capture", "leaves_a_background_program"},
+       std::nullopt,
+       0,
+       {"\nhelper pid ", "test result: ok. 1 passed;"},
+       {}},
+      {"a timeout ends the program the case waits for",
+       {"hang_in_a_program"},
+       "1",
+       101,
+       {"---- hang_in_a_program stdout ----\ncase pid ", "\nbefore the hang\nhelper pid ",
+        timed_out},
+       {}},
+      {"a timeout ends the program the case waits for, without capture",
+       {"--no-capture", "hang_in_a_program"},
+       "1",
+       101,
+       {"\nbefore the hang\nhelper pid "},
+       {timed_out.substr(1)}},
+      {"SIGKILL",
+       {"killed_after_output"},
+       std::nullopt,
+       101,
+       {"---- killed_after_output stdout ----\nbefore the kill\n" + killed.substr(1)},
+       {}},
+      {"SIGKILL, without capture",
+       {"--no-capture", "killed_after_output"},
+       std::nullopt,
+       101,
+       {"before the kill\n"},
+       {killed.substr(1)}},
+  };
+  for (const Case& row : rows) {
+    SCOPED_TRACE(row.label);
+    Environment environment = isolated;
+    if (row.timeout) environment["TESTRUN_TIMEOUT"] = *row.timeout;
+    test_support::Launch launch;
+    launch.argv = {TESTRUN_HOSTILE_PATH, "--exact"};
+    launch.argv.insert(launch.argv.end(), row.args.begin(), row.args.end());
+    launch.environment = environment;
+    // Far under the helpers' 60 s: a run that waits for them is cut off and fails.
+    launch.time_limit = std::chrono::seconds(30);
+    const Finished run = test_support::run_process(launch);
+    EXPECT_FALSE(run.timed_out) << run.out << run.err;
+    EXPECT_EQ(run.status, row.status) << run.out << run.err;
+    for (const std::string& text : row.stdout_has)
+      EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n--- in ---\n" << run.out;
+    for (const std::string& text : row.stderr_has)
+      EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n--- in ---\n" << run.err;
+    expect_nothing_left(run);
+  }
+}
+
+// The case's process gets standard streams of its own: making its standard output
+// non-blocking leaves the runner's as it was.
+TEST(HostileIsolated, ACaseCannotChangeTheRunnersStandardOutput) {
+  const Finished run = hostile({"--exact", "makes_stdout_nonblocking", "a_quiet"}, isolated);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("test result: ok. 2 passed;"), std::string::npos) << run.out;
+}
+
+// A report of the runner's own end names the isolated cases that were running, with
+// what each wrote so far.
+TEST(HostileIsolated, TheRunnersCrashReportNamesTheRunningCasesWithTheirOutput) {
+  const Finished run = hostile({"--exact", "aborts_the_runner"}, isolated);
+  EXPECT_EQ(run.status, 128 + SIGABRT) << run.out << run.err;
+  EXPECT_NE(run.err.find("\nerror: signal 6 (Aborted) ended the process while these cases were "
+                         "running:\n    aborts_the_runner\n---- aborts_the_runner output so far "
+                         "----\ncase pid "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("\nwaiting for the runner's end\n"), std::string::npos) << run.err;
+  expect_nothing_left(run);
+}
+
+// While a case's process runs, its group is in the table of running groups, from which
+// a runner told to stop ends them all; once the case is over, it is out of the table.
+TEST(HostileIsolated, ARunningCasesGroupCanBeEndedFromTheTable) {
+  const testrun::RunningGroups groups(1);
+  // The timeout only bounds a failing test: a group missing from the table is not ended.
+  const testrun::CaseProcessLauncher launcher({.timeout = std::chrono::seconds(30)},
+                                              "testrun_hostile", TESTRUN_HOSTILE_PATH);
+  testrun::CaseDescriptor descriptor;
+  descriptor.name = "hang_in_a_program";
+  descriptor.source_path = "tests/testrun/hostile_suite.cpp";
+  auto ran = std::async(std::launch::async, [&] {
+    return launcher.run(descriptor, {.capture = true, .keep_passed_output = true});
+  });
+  while (ran.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+    testrun::end_running_groups();
+  const auto outcome = ran.get();
+  ASSERT_TRUE(std::holds_alternative<testrun::CaseFinished>(outcome));
+  const testrun::CaseFinished& result = std::get<testrun::CaseFinished>(outcome);
+  EXPECT_EQ(result.outcome, testrun::CaseOutcome::Failed);
+  EXPECT_NE(result.output.find("the case's process was ended by signal 9 (Killed)\n"),
+            std::string::npos)
+      << result.output;
+  Finished said;
+  said.out = result.output;
+  expect_nothing_left(said);
+  // The one place is free again; the group noted to show it exists nowhere.
+  constexpr pid_t no_such_group = pid_t{1} << 30;
+  EXPECT_TRUE(testrun::note_running_group(no_such_group));
+  testrun::forget_running_group(no_such_group);
+}
+
+// --- A limit on processes ------------------------------------------------------------
+
+// A run of the hostile suite under a limit of `processes` processes and threads, for a
+// user of its own: the limit does not hold for root, so a test run as root gives the
+// suite a user id that no other process has. Nullopt when that cannot be done here.
+std::optional<Finished> under_process_limit(int processes, std::vector<std::string> args,
+                                            const Environment& environment) {
+  test_support::Launch launch;
+  launch.environment = environment;
+  launch.time_limit = std::chrono::seconds(60);
+  launch.argv = {"prlimit", "--nproc=" + std::to_string(processes), "--", TESTRUN_HOSTILE_PATH};
+  launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+  launch.program = "/usr/bin/prlimit";
+  if (::geteuid() == 0) {
+    constexpr const char* setpriv = "/usr/bin/setpriv";
+    if (::access(setpriv, X_OK) != 0) return std::nullopt;
+    const std::string user = std::to_string(3'000'000 + ::getpid());
+    launch.argv.insert(launch.argv.begin(), {"setpriv", "--reuid=" + user, "--regid=" + user,
+                                             "--clear-groups", "--", "/usr/bin/prlimit"});
+    launch.program = setpriv;
+  }
+  Finished run = test_support::run_process(launch);
+  if (run.out.find("\nrunning ") == std::string::npos &&
+      run.err.find("Permission denied") != std::string::npos)
+    return std::nullopt;  // the build tree is closed to that user
+  return run;
+}
+
+// Isolated cases under a process limit that in-process runs cope with: a case whose
+// process, or whose thread in it, cannot be started waits for another case to end, as
+// an in-process case waits for a thread; only a case with nothing to wait for fails,
+// saying it never ran.
+TEST(HostileLimits, ACaseWithoutRoomForItsProcessWaitsAndFailsOnlyIfItNeverRan) {
+  if (sanitizer_owns_faults)
+    GTEST_SKIP() << "a sanitizer's own threads change what a process limit leaves";
+  const std::vector<std::string> crowd{"--test-threads", "4", "crowd_"};
+  for (const Environment& environment : {in_process, isolated}) {
+    SCOPED_TRACE(environment.empty() ? "in-process" : "isolated");
+    const std::optional<Finished> run = under_process_limit(12, crowd, environment);
+    if (!run) GTEST_SKIP() << "no way to run the suite as a user held to a process limit";
+    EXPECT_FALSE(run->timed_out);
+    EXPECT_EQ(run->status, 0) << run->out << run->err;
+    EXPECT_NE(run->out.find("test result: ok. 12 passed;"), std::string::npos) << run->out;
+  }
+  // Room for the runner and one process, but not for the case's thread in it.
+  const std::optional<Finished> run =
+      under_process_limit(3, {"--test-threads", "1", "--exact", "a_quiet", "z_quiet"}, isolated);
+  ASSERT_TRUE(run);
+  EXPECT_FALSE(run->timed_out);
+  EXPECT_EQ(run->status, 101) << run->out << run->err;
+  EXPECT_NE(run->out.find("test result: FAILED. 0 passed; 2 failed;"), std::string::npos)
+      << run->out;
+  int never_ran = 0;
+  for (const std::string& line : test_support::lines_of(run->out)) {
+    if (!line.starts_with("error: could not start ")) continue;
+    EXPECT_TRUE(line.ends_with("; the case never ran")) << line;
+    ++never_ran;
+  }
+  // Each case's block and the summary's list of failures quote it.
+  EXPECT_EQ(never_ran, 2) << run->out;
+}

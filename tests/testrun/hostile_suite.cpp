@@ -7,6 +7,7 @@
 #undef NDEBUG  // the assert case needs its assertion
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
@@ -252,51 +254,132 @@ void programs_see_default_sigpipe() {
 
 void raises_sigbus() { ::raise(SIGBUS); }
 
-// A process that should end with the case; nothing of the test's is left open in it.
-pid_t start_sleeper() {
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  for (const int fd : {0, 1, 2})
-    ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
-  char program[] = "/bin/sleep";
-  char seconds[] = "60";
-  char* arguments[] = {program, seconds, nullptr};
-  pid_t pid = -1;
-  const int error = ::posix_spawn(&pid, program, &actions, nullptr, arguments, environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) testrun::fail("could not start sleep", at());
-  return pid;
+// --- Processes a case starts, and what they hold of the runner's ----------------------
+// The cases below print "case pid N" (the case's process, whose group is the case's
+// own when it is isolated) and "helper pid N" for each process they start, so that a
+// test can look for those processes after the run.
+
+void print_own_pid() { std::printf("case pid %d\n", static_cast<int>(::getpid())); }
+
+// The helper keeps every descriptor of the case's process, its answer's pipe included.
+void leaves_a_forked_helper() {
+  print_own_pid();
+  const pid_t helper = ::fork();
+  if (helper < 0) testrun::fail("fork failed", at());
+  if (helper == 0) {
+    ::sleep(60);
+    ::_exit(0);
+  }
+  std::printf("helper pid %d\n", static_cast<int>(helper));
 }
 
-// Tells the runner to stop, as `kill` from outside would: HOSTILE_STOP_SIGNAL holds the
-// signal's number and "self" (in-process, the runner is this process) or "parent" (an
-// isolated case's runner). With HOSTILE_PID_FILE set, it first starts a process that
-// must not outlive the case, and writes its id there.
-void stopped_from_outside() {
-  std::puts("before the stop");
-  const char* request = std::getenv("HOSTILE_STOP_SIGNAL");
-  if (request == nullptr) testrun::fail("HOSTILE_STOP_SIGNAL is not set", at());
-  int number = 0;
-  char target[16] = {};
-  if (std::sscanf(request, "%d %15s", &number, target) != 2)
-    testrun::fail("HOSTILE_STOP_SIGNAL is malformed", at());
-  if (const char* pid_file = std::getenv("HOSTILE_PID_FILE"))
-    std::ofstream(pid_file) << start_sleeper() << "\n";
-  ::kill(std::string_view(target) == "parent" ? ::getppid() : ::getpid(), number);
-  // The signal ends the run long before this.
-  for (int i = 0; i < 300; ++i) ::usleep(100'000);
+// As `cmd &` leaves it: the helper holds the case's standard output and error.
+void leaves_a_background_program() {
+  print_own_pid();
+  if (std::system("sleep 60 & echo helper pid $!") != 0) testrun::fail("the shell failed", at());
 }
 
-testrun::CaseDescriptor make(std::string_view name, void (*body)()) {
-  testrun::CaseDescriptor descriptor;
-  descriptor.name = name;
-  descriptor.source_path = source;
-  descriptor.start_line = 1;
-  descriptor.start_column = 1;
-  descriptor.kind = testrun::CaseKind::Integration;
-  descriptor.body = body;
-  return descriptor;
+// Runs out of time inside a program it waits for, after saying so.
+void hangs_in_a_program() {
+  print_own_pid();
+  std::puts("before the hang");
+  static_cast<void>(std::system("echo helper pid $$; exec sleep 60"));
 }
+
+// Ended by a signal no handler sees, so only the runner can tell what it wrote.
+void killed_after_output() {
+  std::puts("before the kill");
+  ::raise(SIGKILL);
+}
+
+// True when this process was started by a runner running this suite: its parent runs
+// the same program.
+bool parent_is_a_runner() {
+  std::error_code error;
+  const auto own = std::filesystem::read_symlink("/proc/self/exe", error);
+  const auto parent =
+      std::filesystem::read_symlink("/proc/" + std::to_string(::getppid()) + "/exe", error);
+  return !error && own == parent;
+}
+
+// Meant to run isolated, where the runner is the parent: a case may make its own
+// standard output non-blocking, and the runner's must stay as it was.
+void makes_stdout_nonblocking() {
+  if (!parent_is_a_runner()) testrun::fail("this case runs only in a process of its own", at());
+  if (::fcntl(1, F_SETFL, ::fcntl(1, F_GETFL) | O_NONBLOCK) != 0)
+    testrun::fail("fcntl failed", at());
+  std::ifstream info("/proc/" + std::to_string(::getppid()) + "/fdinfo/1");
+  std::string line;
+  while (std::getline(info, line)) {
+    if (!line.starts_with("flags:")) continue;
+    const unsigned long flags = std::stoul(line.substr(6), nullptr, 8);
+    if ((flags & O_NONBLOCK) != 0)
+      testrun::fail("the runner's standard output became non-blocking", at());
+    return;
+  }
+  testrun::fail("the runner's standard output has no flags to read", at());
+}
+
+// Meant to run isolated: ends the runner with SIGABRT once the runner has read what
+// this case wrote, then waits a while for its own end.
+void aborts_the_runner() {
+  if (!parent_is_a_runner()) testrun::fail("this case runs only in a process of its own", at());
+  const pid_t runner = ::getppid();
+  print_own_pid();
+  std::puts("waiting for the runner's end");
+  int unread = 0;
+  while (::ioctl(1, FIONREAD, &unread) == 0 && unread > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // Read is not yet kept: the runner's thread stores what it read a moment later.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ::kill(runner, SIGABRT);
+  for (int i = 0; i < 200 && ::getppid() == runner; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // A process that should end with the case; nothing of the test's is left open in it.
+  pid_t start_sleeper() {
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    for (const int fd : {0, 1, 2})
+      ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+    char program[] = "/bin/sleep";
+    char seconds[] = "60";
+    char* arguments[] = {program, seconds, nullptr};
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, program, &actions, nullptr, arguments, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) testrun::fail("could not start sleep", at());
+    return pid;
+  }
+
+  // Tells the runner to stop, as `kill` from outside would: HOSTILE_STOP_SIGNAL holds the
+  // signal's number and "self" (in-process, the runner is this process) or "parent" (an
+  // isolated case's runner). With HOSTILE_PID_FILE set, it first starts a process that
+  // must not outlive the case, and writes its id there.
+  void stopped_from_outside() {
+    std::puts("before the stop");
+    const char* request = std::getenv("HOSTILE_STOP_SIGNAL");
+    if (request == nullptr) testrun::fail("HOSTILE_STOP_SIGNAL is not set", at());
+    int number = 0;
+    char target[16] = {};
+    if (std::sscanf(request, "%d %15s", &number, target) != 2)
+      testrun::fail("HOSTILE_STOP_SIGNAL is malformed", at());
+    if (const char* pid_file = std::getenv("HOSTILE_PID_FILE"))
+      std::ofstream(pid_file) << start_sleeper() << "\n";
+    ::kill(std::string_view(target) == "parent" ? ::getppid() : ::getpid(), number);
+    // The signal ends the run long before this.
+    for (int i = 0; i < 300; ++i) ::usleep(100'000);
+  }
+
+  testrun::CaseDescriptor make(std::string_view name, void (*body)()) {
+    testrun::CaseDescriptor descriptor;
+    descriptor.name = name;
+    descriptor.source_path = source;
+    descriptor.start_line = 1;
+    descriptor.start_column = 1;
+    descriptor.kind = testrun::CaseKind::Integration;
+    descriptor.body = body;
+    return descriptor;
+  }
 
 }  // namespace
 
@@ -305,6 +388,7 @@ int main(int argc, char** argv) {
   static const std::vector<testrun::CaseDescriptor> cases{
       make("a_quiet", quiet),
       make("abort", calls_abort),
+      make("aborts_the_runner", aborts_the_runner),
       make("assert", assert_fails),
       make("changes_tmpdir", changes_tmpdir),
       make("crash_together_a", crashes_together_a),
@@ -328,9 +412,14 @@ int main(int argc, char** argv) {
       make("fork_child_fails", fork_child_fails),
       make("fork_child_returns", fork_child_returns),
       make("hang", hangs),
+      make("hang_in_a_program", hangs_in_a_program),
       make("helper_thread_crashes", helper_thread_crashes),
       make("helper_thread_fails", helper_thread_fails),
       make("helper_thread_passes", helper_thread_passes),
+      make("killed_after_output", killed_after_output),
+      make("leaves_a_background_program", leaves_a_background_program),
+      make("leaves_a_forked_helper", leaves_a_forked_helper),
+      make("makes_stdout_nonblocking", makes_stdout_nonblocking),
       make("null_dereference", dereferences_null),
       make("sigbus", raises_sigbus),
       make("sigpipe_default_for_programs", programs_see_default_sigpipe),

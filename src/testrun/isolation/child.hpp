@@ -6,15 +6,13 @@
 #include <span>
 
 #include "testrun/case.hpp"
-#include "testrun/execution/captured_output.hpp"
 
 namespace testrun {
 
 /// When this process was started by a runner to run one case (see isolation), runs
 /// that case of `registry` on a thread named after it, sends the outcome and returns
-/// the process's exit status; captured output past memory goes to a file in `spill`'s
-/// directory. Otherwise nullopt, having done nothing.
-std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registry,
-                                         const SpillSettings& spill);
+/// the process's exit status; what the case writes goes to the runner through the
+/// streams it was given. Otherwise nullopt, having done nothing.
+std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registry);
 
 }  // namespace testrun
