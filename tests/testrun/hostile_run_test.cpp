@@ -478,9 +478,8 @@ bool process_gone(pid_t pid) {
 }
 
 // Isolated, the runner ends each running case's process group before it goes: the
-// case's process and what it started do not outlive the run. Enabled once isolated
-// cases run in process groups of their own, which the runner records.
-TEST(HostileIsolated, DISABLED_AStopSignalEndsTheRunningCasesProcesses) {
+// case's process and what it started do not outlive the run.
+TEST(HostileIsolated, AStopSignalEndsTheRunningCasesProcesses) {
   const testrun_tests::TemporaryFile pid_file("sleeper.pid", "");
   Environment environment = isolated;
   environment["HOSTILE_STOP_SIGNAL"] = std::to_string(SIGTERM) + " parent";
@@ -828,7 +827,7 @@ TEST(HostileIsolated, ARunningCasesGroupCanBeEndedFromTheTable) {
   descriptor.name = "hang_in_a_program";
   descriptor.source_path = "tests/testrun/hostile_suite.cpp";
   auto ran = std::async(std::launch::async, [&] {
-    return launcher.run(descriptor, {.capture = true, .keep_passed_output = true});
+    return launcher.run(descriptor, {.capture = true, .keep_passed_output = true, .spill = {}});
   });
   while (ran.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
     testrun::end_running_groups();

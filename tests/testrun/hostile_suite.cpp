@@ -335,51 +335,53 @@ void aborts_the_runner() {
   ::kill(runner, SIGABRT);
   for (int i = 0; i < 200 && ::getppid() == runner; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  // A process that should end with the case; nothing of the test's is left open in it.
-  pid_t start_sleeper() {
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    for (const int fd : {0, 1, 2})
-      ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
-    char program[] = "/bin/sleep";
-    char seconds[] = "60";
-    char* arguments[] = {program, seconds, nullptr};
-    pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, program, &actions, nullptr, arguments, environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) testrun::fail("could not start sleep", at());
-    return pid;
-  }
+}
 
-  // Tells the runner to stop, as `kill` from outside would: HOSTILE_STOP_SIGNAL holds the
-  // signal's number and "self" (in-process, the runner is this process) or "parent" (an
-  // isolated case's runner). With HOSTILE_PID_FILE set, it first starts a process that
-  // must not outlive the case, and writes its id there.
-  void stopped_from_outside() {
-    std::puts("before the stop");
-    const char* request = std::getenv("HOSTILE_STOP_SIGNAL");
-    if (request == nullptr) testrun::fail("HOSTILE_STOP_SIGNAL is not set", at());
-    int number = 0;
-    char target[16] = {};
-    if (std::sscanf(request, "%d %15s", &number, target) != 2)
-      testrun::fail("HOSTILE_STOP_SIGNAL is malformed", at());
-    if (const char* pid_file = std::getenv("HOSTILE_PID_FILE"))
-      std::ofstream(pid_file) << start_sleeper() << "\n";
-    ::kill(std::string_view(target) == "parent" ? ::getppid() : ::getpid(), number);
-    // The signal ends the run long before this.
-    for (int i = 0; i < 300; ++i) ::usleep(100'000);
-  }
+// A process that should end with the case; nothing of the test's is left open in it.
+pid_t start_sleeper() {
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  for (const int fd : {0, 1, 2})
+    ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+  char program[] = "/bin/sleep";
+  char seconds[] = "60";
+  char* arguments[] = {program, seconds, nullptr};
+  pid_t pid = -1;
+  const int error = ::posix_spawn(&pid, program, &actions, nullptr, arguments, environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) testrun::fail("could not start sleep", at());
+  return pid;
+}
 
-  testrun::CaseDescriptor make(std::string_view name, void (*body)()) {
-    testrun::CaseDescriptor descriptor;
-    descriptor.name = name;
-    descriptor.source_path = source;
-    descriptor.start_line = 1;
-    descriptor.start_column = 1;
-    descriptor.kind = testrun::CaseKind::Integration;
-    descriptor.body = body;
-    return descriptor;
-  }
+// Tells the runner to stop, as `kill` from outside would: HOSTILE_STOP_SIGNAL holds the
+// signal's number and "self" (in-process, the runner is this process) or "parent" (an
+// isolated case's runner). With HOSTILE_PID_FILE set, it first starts a process that
+// must not outlive the case, and writes its id there.
+void stopped_from_outside() {
+  std::puts("before the stop");
+  const char* request = std::getenv("HOSTILE_STOP_SIGNAL");
+  if (request == nullptr) testrun::fail("HOSTILE_STOP_SIGNAL is not set", at());
+  int number = 0;
+  char target[16] = {};
+  if (std::sscanf(request, "%d %15s", &number, target) != 2)
+    testrun::fail("HOSTILE_STOP_SIGNAL is malformed", at());
+  if (const char* pid_file = std::getenv("HOSTILE_PID_FILE"))
+    std::ofstream(pid_file) << start_sleeper() << "\n";
+  ::kill(std::string_view(target) == "parent" ? ::getppid() : ::getpid(), number);
+  // The signal ends the run long before this.
+  for (int i = 0; i < 300; ++i) ::usleep(100'000);
+}
+
+testrun::CaseDescriptor make(std::string_view name, void (*body)()) {
+  testrun::CaseDescriptor descriptor;
+  descriptor.name = name;
+  descriptor.source_path = source;
+  descriptor.start_line = 1;
+  descriptor.start_column = 1;
+  descriptor.kind = testrun::CaseKind::Integration;
+  descriptor.body = body;
+  return descriptor;
+}
 
 }  // namespace
 
