@@ -23,9 +23,11 @@ set(CORVANE_PUBLIC_HEADERS
     cli/command_line_writer.hpp
     cli/diagnostic_text.hpp
     cli/parse.hpp
+    cli/program.hpp
     cli/record_field.hpp
     cli/records.hpp
     argparse/definition.hpp
+    argparse/inline_vector.hpp
     argparse/parse_error.hpp
     argparse/parse_results.hpp
     argparse/result.hpp)
