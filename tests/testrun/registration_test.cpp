@@ -32,12 +32,13 @@ std::string file_text(const char* path) {
 // g++ at its opening parenthesis. A check made by a macro is placed at the macro's name
 // by g++ and at its closing parenthesis by clang.
 std::size_t expected_column(std::string_view line, bool macro) {
+  const std::size_t call = line.find(macro ? "TESTRUN_CHECK(" : "testrun::");
 #if defined(__clang__)
-  if (macro) return line.rfind(')') + 1;
-  return line.find_first_not_of(' ') + 1;
+  if (macro) return line.find(");", call) + 1;
+  return call + 1;
 #else
-  if (macro) return line.find_first_not_of(' ') + 1;
-  return line.find('(') + 1;
+  if (macro) return call + 1;
+  return line.find('(', call) + 1;
 #endif
 }
 
