@@ -23,7 +23,7 @@ struct Slot {
   Clock::time_point started;
   bool reported_long_running = false;
   CaseFinished result;
-  std::unique_ptr<PlatformThread> thread;
+  std::optional<PlatformThread> thread;
 };
 
 class Scheduler {
@@ -71,13 +71,12 @@ class Scheduler {
       slot->descriptor = &descriptor;
       slot->started = Clock::now();
       Slot* raw = slot.get();
-      slot->thread =
-          std::make_unique<PlatformThread>(descriptor.name, case_stack_size, [this, raw] {
-            raw->result = settings_.isolation != nullptr
-                              ? settings_.isolation->run(*raw->descriptor, settings_.output)
-                              : execute_case(*raw->descriptor, settings_.output);
-            finished_.push(raw);
-          });
+      slot->thread.emplace(descriptor.name, case_stack_size, [this, raw] {
+        raw->result = settings_.isolation != nullptr
+                          ? settings_.isolation->run(*raw->descriptor, settings_.output)
+                          : execute_case(*raw->descriptor, settings_.output);
+        finished_.push(raw);
+      });
       if (const int error = slot->thread->start_error(); error != 0) {
         // Threads (or the memory for their stacks) run short while many cases run;
         // one of them ending gives some back, so the case waits for that. Only with
@@ -123,7 +122,8 @@ class Scheduler {
   }
 
   void wait_and_report() {
-    for (Slot* slot : finished_.take(next_warning())) {
+    finished_.take(next_warning(), taken_);
+    for (Slot* slot : taken_) {
       slot->thread->join();
       CaseFinished result = std::move(slot->result);
       running_.erase(std::find_if(running_.begin(), running_.end(), [slot](const auto& candidate) {
@@ -174,6 +174,7 @@ class Scheduler {
   SuiteFinished summary_;
 
   CompletionQueue<Slot*> finished_;  // in the order cases ended
+  std::vector<Slot*> taken_;         // what the last wake-up took from `finished_`
 };
 
 }  // namespace

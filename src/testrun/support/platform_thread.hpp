@@ -29,8 +29,11 @@ class PlatformThread {
   /// Waits for the thread to end.
   void join();
 
- private:
+  /// What the new thread is started with; its platform side is known only where
+  /// the thread is made.
   struct Handle;
+
+ private:
   std::unique_ptr<Handle> handle_;  // null when the start failed or after the join
   int start_error_ = 0;
 };
