@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "testrun/execution/run_case.hpp"
@@ -18,12 +19,14 @@ using Clock = std::chrono::steady_clock;
 
 // One started case. The case thread writes `result` and then hands the slot over
 // through the completion queue; everything else belongs to the scheduler's thread.
+// Slots are used again once their case was reported, so a run allocates one per case
+// that runs at the same time rather than one per case.
 struct Slot {
   const CaseDescriptor* descriptor = nullptr;
   Clock::time_point started;
   bool reported_long_running = false;
   CaseFinished result;
-  std::optional<PlatformThread> thread;
+  PlatformThread thread;
 };
 
 class Scheduler {
@@ -67,17 +70,19 @@ class Scheduler {
         report(std::move(ignored));
         continue;
       }
-      auto slot = std::make_unique<Slot>();
+      std::unique_ptr<Slot> slot = spare_slot();
       slot->descriptor = &descriptor;
       slot->started = Clock::now();
+      slot->reported_long_running = false;
       Slot* raw = slot.get();
-      slot->thread.emplace(descriptor.name, case_stack_size, [this, raw] {
+      const int error = slot->thread.start(descriptor.name, case_stack_size, [this, raw] {
         raw->result = settings_.isolation != nullptr
                           ? settings_.isolation->run(*raw->descriptor, settings_.output)
                           : execute_case(*raw->descriptor, settings_.output);
         finished_.push(raw);
       });
-      if (const int error = slot->thread->start_error(); error != 0) {
+      if (error != 0) {
+        spare_.push_back(std::move(slot));
         // Threads (or the memory for their stacks) run short while many cases run;
         // one of them ending gives some back, so the case waits for that. Only with
         // nothing running is there no hope left.
@@ -89,6 +94,13 @@ class Scheduler {
       take_next();
       running_.push_back(std::move(slot));
     }
+  }
+
+  std::unique_ptr<Slot> spare_slot() {
+    if (spare_.empty()) return std::make_unique<Slot>();
+    std::unique_ptr<Slot> slot = std::move(spare_.back());
+    spare_.pop_back();
+    return slot;
   }
 
   void take_next() {
@@ -124,11 +136,13 @@ class Scheduler {
   void wait_and_report() {
     finished_.take(next_warning(), taken_);
     for (Slot* slot : taken_) {
-      slot->thread->join();
-      CaseFinished result = std::move(slot->result);
-      running_.erase(std::find_if(running_.begin(), running_.end(), [slot](const auto& candidate) {
-        return candidate.get() == slot;
-      }));
+      slot->thread.join();
+      CaseFinished result = std::exchange(slot->result, {});
+      const auto found =
+          std::find_if(running_.begin(), running_.end(),
+                       [slot](const auto& candidate) { return candidate.get() == slot; });
+      spare_.push_back(std::move(*found));
+      running_.erase(found);
       report(std::move(result));
     }
     warn_long_running();
@@ -171,6 +185,7 @@ class Scheduler {
   bool announced_ = false;  // case_started was sent for cases_[next_]
   bool stopped_ = false;
   std::vector<std::unique_ptr<Slot>> running_;
+  std::vector<std::unique_ptr<Slot>> spare_;  // joined, ready for the next case
   SuiteFinished summary_;
 
   CompletionQueue<Slot*> finished_;  // in the order cases ended

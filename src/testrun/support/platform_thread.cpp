@@ -62,8 +62,8 @@ class SignalStack {
 // Everything the new thread reads belongs to the starting thread and outlives the
 // join, so nothing is allocated on one thread and freed on the other.
 struct PlatformThread::Handle {
-  pthread_t thread;
-  char name[system_name_size];
+  pthread_t thread{};
+  char name[system_name_size]{};
   std::function<void()> work;
 };
 
@@ -79,9 +79,19 @@ void* run_started(void* argument) {
 
 }  // namespace
 
+PlatformThread::PlatformThread() : handle_(std::make_unique<Handle>()) {}
+
 PlatformThread::PlatformThread(std::string_view name, std::size_t stack_size,
                                std::function<void()> work)
-    : handle_(std::make_unique<Handle>()) {
+    : PlatformThread() {
+  start(name, stack_size, std::move(work));
+}
+
+PlatformThread::~PlatformThread() { join(); }
+
+int PlatformThread::start(std::string_view name, std::size_t stack_size,
+                          std::function<void()> work) {
+  join();
   copy_system_thread_name(name, handle_->name);
   handle_->work = std::move(work);
   pthread_attr_t attributes;
@@ -90,15 +100,14 @@ PlatformThread::PlatformThread(std::string_view name, std::size_t stack_size,
   ::pthread_attr_setstacksize(&attributes, stack_size + signal_stack_size);
   start_error_ = ::pthread_create(&handle_->thread, &attributes, run_started, handle_.get());
   ::pthread_attr_destroy(&attributes);
-  if (start_error_ != 0) handle_.reset();
+  running_ = start_error_ == 0;
+  return start_error_;
 }
 
-PlatformThread::~PlatformThread() { join(); }
-
 void PlatformThread::join() {
-  if (!handle_) return;
+  if (!running_) return;
   ::pthread_join(handle_->thread, nullptr);
-  handle_.reset();
+  running_ = false;
 }
 
 long current_thread_id() { return static_cast<long>(::gettid()); }
