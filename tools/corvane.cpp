@@ -2,7 +2,6 @@
 // with the tool's grammar and performs no action; a record is printed as its diagnostic
 // text, help goes to standard output, and every parse error to standard error.
 
-#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -29,8 +28,8 @@ std::string with_line_end(std::string text) {
 }
 
 int print_to_stdout(const std::string& text) {
-  if (write_all(standard_output, text)) return kExitOk;
-  const int error = errno;
+  const int error = write_all(standard_output, text);
+  if (error == 0) return kExitOk;
   std::string report = "corvane: cannot write to standard output: ";
   report += std::strerror(error);
   report += '\n';
