@@ -1,6 +1,5 @@
 #include "cli/program.hpp"
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,8 +19,8 @@ std::string with_line_end(std::string_view text) {
 }  // namespace
 
 int print_to_standard_output(std::string_view text) {
-  if (write_all(standard_output, with_line_end(text))) return exit_ok;
-  const int error = errno;
+  const int error = write_all(standard_output, with_line_end(text));
+  if (error == 0) return exit_ok;
   std::string report = "corvane: cannot write to standard output: ";
   report += std::strerror(error);
   report += '\n';

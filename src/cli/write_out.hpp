@@ -4,15 +4,14 @@
 // allocate a buffer, ask the system what the descriptor is and flush at exit for that
 // one write.
 
-#include <string_view>
+#include "text/descriptor_write.hpp"
 
 namespace corvane {
 
 inline constexpr int standard_output = 1;
 inline constexpr int standard_error = 2;
 
-/// Writes all of `text` to `fd`, resuming after interruptions and short writes; false,
-/// with errno set, when the descriptor refuses it.
-bool write_all(int fd, std::string_view text);
+/// Writes all of a text to a descriptor; 0 or the error number of the failure.
+using ::text::write_all;
 
 }  // namespace corvane

@@ -1,14 +1,19 @@
 // The text toolkit on its own: what counts as UTF-8, how much one broken sequence
-// spans, what each escaping choice writes, and the decimal reader's limits.
+// spans, what each escaping choice writes, the decimal reader's limits and the
+// descriptor writer's results.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <string_view>
 
 #include "text/decimal.hpp"
+#include "text/descriptor_write.hpp"
 #include "text/escape.hpp"
 #include "text/utf8.hpp"
 
@@ -169,6 +174,23 @@ TEST(Decimal, Readings) {
   EXPECT_TRUE(text::is_digits("0123456789"));
   EXPECT_FALSE(text::is_digits(""));
   EXPECT_FALSE(text::is_digits("+1"));
+}
+
+TEST(DescriptorWrite, WritesEveryByteInOrderAndReportsTheErrorNumber) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::string written;
+  for (int i = 0; written.size() < (std::size_t{1} << 20); ++i) written += std::to_string(i) + ' ';
+  EXPECT_EQ(text::write_all(::fileno(file), written), 0);
+  std::string read(written.size() + 1, '\0');
+  EXPECT_EQ(::pread(::fileno(file), read.data(), read.size(), 0),
+            static_cast<ssize_t>(written.size()));
+  read.resize(written.size());
+  EXPECT_EQ(read, written);
+  std::fclose(file);
+
+  EXPECT_EQ(text::write_all(-1, "x"), EBADF);
+  EXPECT_EQ(text::write_all(-1, ""), 0);  // nothing to write asks nothing of the descriptor
 }
 
 }  // namespace

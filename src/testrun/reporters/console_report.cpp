@@ -35,30 +35,30 @@ void ConsoleReport::suite_started(const SuiteStarted& event) {
 void ConsoleReport::case_finished(const CaseFinished& event) {
   ++finished_;
   show_result(event);
-  Shown shown{std::string(event.descriptor->name), event.output};
   if (event.outcome == CaseOutcome::Failed) {
-    failures_.push_back(std::move(shown));
+    failures_.push_back({event.descriptor->name, event.output});
   } else if (event.outcome == CaseOutcome::Passed && show_output_) {
-    successes_.push_back(std::move(shown));
+    successes_.push_back({event.descriptor->name, event.output});
   }
 }
 
-std::string ConsoleReport::result_word(CaseOutcome outcome,
-                                       const CaseDescriptor& descriptor) const {
+void ConsoleReport::add_result_word(std::string& text, CaseOutcome outcome,
+                                    const CaseDescriptor& descriptor) const {
   switch (outcome) {
     case CaseOutcome::Passed:
-      return style_.paint("ok", Colour::Green);
+      style_.paint_onto(text, "ok", Colour::Green);
+      return;
     case CaseOutcome::Failed:
-      return style_.paint("FAILED", Colour::Red);
+      style_.paint_onto(text, "FAILED", Colour::Red);
+      return;
     case CaseOutcome::Ignored:
       break;
   }
-  std::string word = style_.paint("ignored", Colour::Yellow);
+  style_.paint_onto(text, "ignored", Colour::Yellow);
   if (descriptor.ignore_message && !descriptor.ignore_message->empty()) {
-    word += ", ";
-    word += *descriptor.ignore_message;
+    text += ", ";
+    text += *descriptor.ignore_message;
   }
-  return word;
 }
 
 // Blocks in the order the cases finished; the name list sorted.
@@ -70,7 +70,9 @@ void ConsoleReport::write_section(std::string_view heading, std::vector<Shown>& 
     text += '\n';
     for (const Shown& shown : cases) {
       if (shown.output.empty()) continue;
-      text += "---- " + shown.name + " stdout ----\n";
+      text += "---- ";
+      text += shown.name;
+      text += " stdout ----\n";
       text += ::text::repair_utf8(shown.output);
       text += '\n';
     }
@@ -78,7 +80,11 @@ void ConsoleReport::write_section(std::string_view heading, std::vector<Shown>& 
   text += "\n" + std::string(heading) + "\n";
   std::sort(cases.begin(), cases.end(),
             [](const Shown& a, const Shown& b) { return a.name < b.name; });
-  for (const Shown& shown : cases) text += "    " + shown.name + "\n";
+  for (const Shown& shown : cases) {
+    text += "    ";
+    text += shown.name;
+    text += '\n';
+  }
   out_.write(text);
 }
 

@@ -3,6 +3,7 @@
 // summary and the listing lines; each format adds its own per-case output.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testrun/reporters/console_style.hpp"
@@ -26,7 +27,9 @@ class ConsoleReport : public RunListener {
   /// The per-case output of the format.
   virtual void show_result(const CaseFinished& event) = 0;
 
-  std::string result_word(CaseOutcome outcome, const CaseDescriptor& descriptor) const;
+  /// Appends "ok", "FAILED" or "ignored" (with the reason) to `text`.
+  void add_result_word(std::string& text, CaseOutcome outcome,
+                       const CaseDescriptor& descriptor) const;
   /// "NAME: test" per listed case.
   static std::string listing_lines(const CasesListed& event);
   static std::string still_running_line(const CaseDescriptor& descriptor,
@@ -37,10 +40,15 @@ class ConsoleReport : public RunListener {
   std::size_t selected_ = 0;
   std::size_t threads_ = 1;
   std::size_t finished_ = 0;
+  /// The per-case lines are built here; reused, so that a line costs no allocation
+  /// once the buffer has grown to the longest.
+  std::string line_;
 
  private:
+  // Kept only for a case whose output a section will show; the descriptors, and so
+  // the names, outlive the run.
   struct Shown {
-    std::string name;
+    std::string_view name;
     std::string output;
   };
   void write_section(std::string_view heading, std::vector<Shown>& cases);

@@ -3,7 +3,16 @@
 namespace testrun {
 
 std::string ConsoleStyle::paint(std::string_view word, Colour colour) const {
-  if (!coloured_) return std::string(word);
+  std::string text;
+  paint_onto(text, word, colour);
+  return text;
+}
+
+void ConsoleStyle::paint_onto(std::string& text, std::string_view word, Colour colour) const {
+  if (!coloured_) {
+    text += word;
+    return;
+  }
   std::string_view start;
   switch (colour) {
     case Colour::Green:
@@ -16,10 +25,9 @@ std::string ConsoleStyle::paint(std::string_view word, Colour colour) const {
       start = "\x1b[33m";
       break;
   }
-  std::string text(start);
+  text += start;
   text += word;
   text += "\x1b[0m";
-  return text;
 }
 
 bool use_colour(ColorChoice choice, bool stdout_is_terminal, bool capture,

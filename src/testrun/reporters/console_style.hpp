@@ -22,6 +22,8 @@ class ConsoleStyle {
 
   /// `word`, wrapped in the colour's escape sequence and a reset when colouring.
   std::string paint(std::string_view word, Colour colour) const;
+  /// The same, appended to `text`.
+  void paint_onto(std::string& text, std::string_view word, Colour colour) const;
 
   bool coloured() const { return coloured_; }
 

@@ -15,7 +15,10 @@ void PrettyReport::cases_listed(const CasesListed& event) {
 void PrettyReport::case_started(const CaseDescriptor& descriptor) {
   // With one thread the line is opened before the case runs, so uncaptured output
   // and a hanging case both show up next to the right name.
-  if (threads_ == 1) out_.write("test " + std::string(descriptor.name) + " ... ");
+  if (threads_ != 1) return;
+  line_.clear();
+  add_test_name(descriptor);
+  out_.write(line_);
 }
 
 void PrettyReport::case_still_running(const CaseDescriptor& descriptor,
@@ -46,13 +49,19 @@ std::string PrettyReport::time_mark(const CaseFinished& event) const {
                       Colour::Red);
 }
 
+void PrettyReport::add_test_name(const CaseDescriptor& descriptor) {
+  line_ += "test ";
+  line_ += descriptor.name;
+  line_ += " ... ";
+}
+
 void PrettyReport::show_result(const CaseFinished& event) {
-  std::string line;
-  if (threads_ != 1) line = "test " + std::string(event.descriptor->name) + " ... ";
-  line += result_word(event.outcome, *event.descriptor);
-  line += time_mark(event);
-  line += '\n';
-  out_.write(line);
+  line_.clear();
+  if (threads_ != 1) add_test_name(*event.descriptor);
+  add_result_word(line_, event.outcome, *event.descriptor);
+  line_ += time_mark(event);
+  line_ += '\n';
+  out_.write(line_);
 }
 
 }  // namespace testrun

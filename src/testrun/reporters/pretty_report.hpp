@@ -18,6 +18,8 @@ class PrettyReport final : public ConsoleReport {
 
  private:
   void show_result(const CaseFinished& event) override;
+  /// Appends "test NAME ... " to the line.
+  void add_test_name(const CaseDescriptor& descriptor);
   std::string time_mark(const CaseFinished& event) const;
 
   std::optional<TimeThresholds> report_time_;

@@ -27,12 +27,20 @@ void TerseReport::show_result(const CaseFinished& event) {
   if (event.outcome == CaseOutcome::Failed) {
     // The count closing the line is of the characters above, not of this failure.
     if (column_ > 0) close_line(finished_ - 1);
-    out_.write(std::string(event.descriptor->name) + " --- " + style_.paint("FAILED", Colour::Red) +
-               "\n");
+    line_.assign(event.descriptor->name);
+    line_ += " --- ";
+    style_.paint_onto(line_, "FAILED", Colour::Red);
+    line_ += '\n';
+    out_.write(line_);
     return;
   }
-  const bool passed = event.outcome == CaseOutcome::Passed;
-  out_.write(passed ? style_.paint(".", Colour::Green) : style_.paint("i", Colour::Yellow));
+  line_.clear();
+  if (event.outcome == CaseOutcome::Passed) {
+    style_.paint_onto(line_, ".", Colour::Green);
+  } else {
+    style_.paint_onto(line_, "i", Colour::Yellow);
+  }
+  out_.write(line_);
   ++column_;
   if (column_ == terse_line_length) close_line(finished_);
 }

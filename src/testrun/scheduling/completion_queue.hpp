@@ -24,9 +24,12 @@ class CompletionQueue {
     ready_.notify_one();
   }
 
-  /// Waits until something was pushed or `deadline` (if any) has passed, then takes
-  /// everything pushed so far (possibly nothing, after the deadline).
-  std::vector<Item> take(std::optional<Clock::time_point> deadline) {
+  /// Waits until something was pushed or `deadline` (if any) has passed, then moves
+  /// everything pushed so far into `taken` (possibly nothing, after the deadline),
+  /// which is emptied first. The two buffers trade places, so after the first few
+  /// wake-ups neither allocates again.
+  void take(std::optional<Clock::time_point> deadline, std::vector<Item>& taken) {
+    taken.clear();
     std::unique_lock lock(mutex_);
     const auto pushed = [this] { return !items_.empty(); };
     if (deadline) {
@@ -34,9 +37,7 @@ class CompletionQueue {
     } else {
       ready_.wait(lock, pushed);
     }
-    std::vector<Item> taken;
     taken.swap(items_);
-    return taken;
   }
 
  private:

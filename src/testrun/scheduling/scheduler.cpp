@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -20,7 +21,8 @@ using Clock = std::chrono::steady_clock;
 
 // One started case. The case thread writes `result` or `not_started` and then hands
 // the slot over through the completion queue; everything else belongs to the
-// scheduler's thread.
+// scheduler's thread. Slots are used again once their case was reported, so a run
+// allocates one per case that runs at the same time rather than one per case.
 struct Slot {
   const CaseDescriptor* descriptor = nullptr;
   Clock::time_point started;
@@ -28,7 +30,7 @@ struct Slot {
   bool reported_long_running = false;
   CaseFinished result;
   std::optional<StartFailure> not_started;
-  std::unique_ptr<PlatformThread> thread;
+  PlatformThread thread;
 };
 
 class Scheduler {
@@ -72,26 +74,28 @@ class Scheduler {
         report(std::move(ignored));
         continue;
       }
-      auto slot = std::make_unique<Slot>();
+      std::unique_ptr<Slot> slot = spare_slot();
       slot->descriptor = &descriptor;
       slot->started = Clock::now();
+      slot->reported_long_running = false;
+      slot->not_started.reset();
       slot->ended_before = ended_;
       Slot* raw = slot.get();
-      slot->thread =
-          std::make_unique<PlatformThread>(descriptor.name, case_stack_size, [this, raw] {
-            if (settings_.isolation == nullptr) {
-              raw->result = execute_case(*raw->descriptor, settings_.output);
-            } else {
-              auto outcome = settings_.isolation->run(*raw->descriptor, settings_.output);
-              if (auto* failure = std::get_if<StartFailure>(&outcome)) {
-                raw->not_started = std::move(*failure);
-              } else {
-                raw->result = std::move(std::get<CaseFinished>(outcome));
-              }
-            }
-            finished_.push(raw);
-          });
-      if (const int error = slot->thread->start_error(); error != 0) {
+      const int error = slot->thread.start(descriptor.name, case_stack_size, [this, raw] {
+        if (settings_.isolation == nullptr) {
+          raw->result = execute_case(*raw->descriptor, settings_.output);
+        } else {
+          auto outcome = settings_.isolation->run(*raw->descriptor, settings_.output);
+          if (auto* failure = std::get_if<StartFailure>(&outcome)) {
+            raw->not_started = std::move(*failure);
+          } else {
+            raw->result = std::move(std::get<CaseFinished>(outcome));
+          }
+        }
+        finished_.push(raw);
+      });
+      if (error != 0) {
+        spare_.push_back(std::move(slot));
         // Threads (or the memory for their stacks) run short while many cases run;
         // one of them ending gives some back, so the case waits for that. Only with
         // nothing running is there no hope left.
@@ -111,6 +115,13 @@ class Scheduler {
       }
       running_.push_back(std::move(slot));
     }
+  }
+
+  std::unique_ptr<Slot> spare_slot() {
+    if (spare_.empty()) return std::make_unique<Slot>();
+    std::unique_ptr<Slot> slot = std::move(spare_.back());
+    spare_.pop_back();
+    return slot;
   }
 
   void take_next() {
@@ -143,20 +154,21 @@ class Scheduler {
   }
 
   void wait_and_report() {
-    for (Slot* slot : finished_.take(next_warning())) {
-      slot->thread->join();
-      const auto owner =
+    finished_.take(next_warning(), taken_);
+    for (Slot* slot : taken_) {
+      slot->thread.join();
+      const auto found =
           std::find_if(running_.begin(), running_.end(),
                        [slot](const auto& candidate) { return candidate.get() == slot; });
-      const std::unique_ptr<Slot> done = std::move(*owner);
-      running_.erase(owner);
-      if (done->not_started) {
-        retry_or_give_up(*done);
+      spare_.push_back(std::move(*found));
+      running_.erase(found);
+      if (slot->not_started) {
+        retry_or_give_up(*slot);
         continue;
       }
       ++ended_;
       waiting_for_an_end_ = false;
-      report(std::move(done->result));
+      report(std::exchange(slot->result, {}));
     }
     warn_long_running();
   }
@@ -217,9 +229,11 @@ class Scheduler {
   std::deque<const CaseDescriptor*> retries_;  // announced, waiting to be started again
   std::size_t ended_ = 0;                      // cases that ran and ended
   bool waiting_for_an_end_ = false;            // a start failed while others ran
+  std::vector<std::unique_ptr<Slot>> spare_;   // joined, ready for the next case
   SuiteFinished summary_;
 
   CompletionQueue<Slot*> finished_;  // in the order cases ended
+  std::vector<Slot*> taken_;         // what the last wake-up took from `finished_`
 };
 
 }  // namespace

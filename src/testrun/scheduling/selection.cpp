@@ -16,6 +16,7 @@ bool matches_any(std::string_view name, const std::vector<std::string>& patterns
 
 Selection select_cases(std::span<const CaseDescriptor> registry, const Options& options) {
   Selection selection;
+  selection.cases.reserve(registry.size());
   for (const CaseDescriptor& descriptor : registry) {
     if (!options.filters.empty() && !matches_any(descriptor.name, options.filters, options.exact))
       continue;

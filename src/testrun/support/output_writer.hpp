@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/descriptor_write.hpp"
+
 namespace testrun {
 
 /// Writes whole texts to one descriptor. After the first failed write it writes
@@ -34,8 +36,7 @@ class OutputWriter {
   int error_ = 0;
 };
 
-/// Writes all of `text` to `fd`, retrying short and interrupted writes; returns 0
-/// or the errno of the failure.
-int write_all(int fd, std::string_view text) noexcept;
+/// Writes all of a text to a descriptor; 0 or the error number of the failure.
+using ::text::write_all;
 
 }  // namespace testrun

@@ -14,24 +14,35 @@ namespace testrun {
 inline constexpr std::size_t case_stack_size = std::size_t{8} << 20;
 
 /// A joinable thread with a stack of `stack_size` bytes whose system name is `name`
-/// (cut to the 15 bytes the system keeps). Joins on destruction.
+/// (cut to the 15 bytes the system keeps). Joins on destruction. Once joined it can
+/// start again, so one that runs many threads in turn allocates nothing for each.
 class PlatformThread {
  public:
+  /// Nothing started yet.
+  PlatformThread();
   /// Starts `work` on a new thread; `start_error()` tells whether that worked.
   PlatformThread(std::string_view name, std::size_t stack_size, std::function<void()> work);
   ~PlatformThread();
   PlatformThread(const PlatformThread&) = delete;
   PlatformThread& operator=(const PlatformThread&) = delete;
 
+  /// Starts `work` on a new thread, after any earlier one was joined; returns what
+  /// `start_error()` then returns.
+  int start(std::string_view name, std::size_t stack_size, std::function<void()> work);
+
   /// 0, or the error number of the failed start.
   int start_error() const { return start_error_; }
 
-  /// Waits for the thread to end.
+  /// Waits for the thread to end, if one runs.
   void join();
 
- private:
+  /// What the new thread is started with; its platform side is known only where
+  /// the thread is made.
   struct Handle;
-  std::unique_ptr<Handle> handle_;  // null when the start failed or after the join
+
+ private:
+  std::unique_ptr<Handle> handle_;
+  bool running_ = false;  // started and not joined yet
   int start_error_ = 0;
 };
 
