@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,36 @@ TEST(HostileBothModes, AFailingHelperThreadFailsItsCase) {
   }
 }
 
+// Of two helpers that fail one after the other, the first one's check is the case's
+// failure, with its message and position, in the formats that carry them apart.
+TEST(HostileBothModes, OfTwoFailingHelpersTheFirstIsTheFailure) {
+  struct Format {
+    std::string name;
+    std::vector<std::string> failure_has;
+  };
+  const Format formats[] = {
+      {"json",
+       {R"("message":"the first helper's check failed","position":{"file":)"
+        R"("tests/testrun/hostile_suite.cpp","line":1001,"column":5}})"}},
+      {"junit",
+       {R"(<failure type="failure" message="the first helper&apos;s check failed">)",
+        "tests/testrun/hostile_suite.cpp:1001:5:\nthe first helper&apos;s check failed\n"}},
+  };
+  for (Environment environment : {in_process, isolated}) {
+    SCOPED_TRACE(environment.empty() ? "in-process" : "isolated");
+    environment["TESTRUN_UNSTABLE"] = "1";
+    for (const Format& format : formats) {
+      SCOPED_TRACE(format.name);
+      const Finished run = hostile(
+          {"-Zunstable-options", "--format", format.name, "--exact", "helper_threads_fail_twice"},
+          environment);
+      EXPECT_EQ(run.status, 101) << run.err;
+      for (const std::string& text : format.failure_has)
+        EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n--- in ---\n" << run.out;
+    }
+  }
+}
+
 // Forks whose children come back into the runner, helpers that pass, and programs
 // started from cases, several at once: all pass, and nothing hangs.
 TEST(HostileBothModes, WellBehavedTroublemakersPass) {
@@ -290,21 +321,56 @@ TEST(HostileBothModes, AFloodOfOutputKeepsMemoryBounded) {
   }
 }
 
-// Output past the memory limit is shown whole when the case fails.
+// Output past the memory limit is shown whole when the case fails: from a temporary
+// file in $TMPDIR, or in /tmp when that is empty. Where no file can be made, the first
+// and last 4 MiB are shown around a line that counts every byte left out between them.
 TEST(HostileBothModes, AFailingFloodIsShownWhole) {
-  std::string expected = "---- flood_then_fail stdout ----\n";
-  char line[32];
+  std::string flood;  // 12288 lines of 1024 bytes
+  char number[32];
   for (int i = 0; i < 12 * 1024; ++i) {
-    std::snprintf(line, sizeof line, "%05d ", i);
-    expected += line + std::string(1017, '0') + "\n";
+    std::snprintf(number, sizeof number, "%05d ", i);
+    flood += number + std::string(1017, '0') + "\n";
   }
-  expected += "\nthread 'flood_then_fail' (";
-  for (const Environment& environment : {in_process, isolated}) {
-    SCOPED_TRACE(environment.empty() ? "in-process" : "isolated");
-    const Finished run = hostile({"--exact", "flood_then_fail"}, environment);
-    EXPECT_EQ(run.status, 101);
-    EXPECT_NE(run.out.find(expected), std::string::npos) << run.out.substr(0, 2000);
-    EXPECT_NE(run.out.find("failed after a flood\n"), std::string::npos);
+  constexpr std::size_t half_limit = std::size_t{4} << 20;
+  const std::string block = "---- flood_then_fail stdout ----\n";
+  const std::string notice = "\nthread 'flood_then_fail' (";
+  const std::regex gap_line(
+      R"(^\n\[\.\.\. ([0-9]+) bytes of output left out here: there was no room for them in )"
+      R"(memory and no temporary file could be made \.\.\.\]\n)");
+  struct Place {
+    std::optional<std::string> tmpdir;
+    bool whole;
+  };
+  // A path below a regular file cannot be a directory for anyone, root included.
+  const Place places[] = {{std::nullopt, true}, {"", true}, {"/etc/passwd/x", false}};
+  for (const Place& place : places) {
+    for (Environment environment : {in_process, isolated}) {
+      SCOPED_TRACE((environment.empty() ? "in-process, TMPDIR " : "isolated, TMPDIR ") +
+                   place.tmpdir.value_or("unset"));
+      environment["TMPDIR"] = place.tmpdir;
+      const Finished run = hostile({"--exact", "flood_then_fail"}, environment);
+      EXPECT_EQ(run.status, 101);
+      EXPECT_NE(run.out.find("failed after a flood\n"), std::string::npos);
+      if (place.whole) {
+        EXPECT_NE(run.out.find(block + flood + notice), std::string::npos)
+            << run.out.substr(0, 2000);
+        continue;
+      }
+      // The last 4 MiB end with the failure notice, whose length varies with the
+      // thread's number, so the count is checked against what the tail kept.
+      const std::size_t head_at = run.out.find(block + flood.substr(0, half_limit));
+      ASSERT_NE(head_at, std::string::npos) << run.out.substr(0, 2000);
+      const std::string rest = run.out.substr(head_at + block.size() + half_limit);
+      const std::string after_head = rest.substr(0, 512);
+      std::smatch gap;
+      ASSERT_TRUE(std::regex_search(after_head, gap, gap_line)) << after_head;
+      const std::size_t tail_at = static_cast<std::size_t>(gap.length(0));
+      const std::size_t notice_at = rest.find(notice, tail_at);
+      ASSERT_NE(notice_at, std::string::npos);
+      const std::size_t kept = notice_at - tail_at;
+      EXPECT_EQ(std::stoull(gap[1]) + kept, flood.size() - half_limit);
+      EXPECT_TRUE(flood.ends_with(rest.substr(tail_at, kept)));
+    }
   }
 }
 

@@ -146,6 +146,14 @@ void helper_thread_fails() {
   helper.join();
 }
 
+// Two helpers fail one after the other: the case reports the first one's check.
+void helper_threads_fail_twice() {
+  testrun::HelperThread first([] { testrun::fail("the first helper's check failed", at(1001)); });
+  first.join();
+  testrun::HelperThread second([] { testrun::fail("the second helper's check failed", at(1002)); });
+  second.join();
+}
+
 void helper_thread_passes() {
   int result = 0;
   testrun::HelperThread helper([&result] { result = 42; });
@@ -178,6 +186,21 @@ void programs_see_default_sigpipe() {
 
 void raises_sigbus() { ::raise(SIGBUS); }
 
+// Every character a report cannot carry as it is: the C0 controls, DEL, and U+FFFE and
+// U+FFFF, which XML 1.0 forbids as well.
+std::string unprintable_characters() {
+  std::string text;
+  for (int byte = 0; byte < 0x20; ++byte) text += static_cast<char>(byte);
+  return text + "\x7f\xef\xbf\xbe\xef\xbf\xbf";
+}
+
+// The same characters in the case's name, its output and its failure message.
+void prints_unprintable_characters() {
+  const std::string text = unprintable_characters();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  testrun::fail(text, at());
+}
+
 testrun::CaseDescriptor make(std::string_view name, void (*body)()) {
   testrun::CaseDescriptor descriptor;
   descriptor.name = name;
@@ -192,6 +215,7 @@ testrun::CaseDescriptor make(std::string_view name, void (*body)()) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  static const std::string unprintable_name = "unprintable_" + unprintable_characters();
   // In byte order of names, as the runner requires.
   static const std::vector<testrun::CaseDescriptor> cases{
       make("a_quiet", quiet),
@@ -217,6 +241,7 @@ int main(int argc, char** argv) {
       make("hang", hangs),
       make("helper_thread_fails", helper_thread_fails),
       make("helper_thread_passes", helper_thread_passes),
+      make("helper_threads_fail_twice", helper_threads_fail_twice),
       make("null_dereference", dereferences_null),
       make("sigbus", raises_sigbus),
       make("sigpipe_default_for_programs", programs_see_default_sigpipe),
@@ -224,6 +249,7 @@ int main(int argc, char** argv) {
       make("stray_thread_fails", stray_thread_fails),
       make("terminate", calls_terminate),
       make("underscore_exit_zero", calls_underscore_exit_zero),
+      make(unprintable_name, prints_unprintable_characters),
       make("z_quiet", quiet),
   };
   return testrun::run_suite(argc, argv, cases);
