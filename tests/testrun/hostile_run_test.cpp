@@ -2,10 +2,12 @@
 // a case that exits, crashes, forks, floods or hangs, and how the run ends.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <regex>
@@ -32,6 +34,30 @@ Finished hostile(std::vector<std::string> args, const Environment& environment) 
   launch.environment = environment;
   launch.time_limit = std::chrono::seconds(120);
   return test_support::run_process(launch);
+}
+
+// The same run by a user who cannot write to `/`. Root writes anywhere, which hides
+// where a temporary file really goes, so root hands the run to `nobody`, with a copy of
+// the suite where that user can read it.
+Finished hostile_without_root(std::vector<std::string> args, const Environment& environment) {
+  if (::geteuid() != 0) return hostile(std::move(args), environment);
+  const std::filesystem::path copy = std::filesystem::path(::testing::TempDir()) /
+                                     ("testrun_hostile_" + std::to_string(::getpid()));
+  std::filesystem::copy_file(TESTRUN_HOSTILE_PATH, copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(
+      copy, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                std::filesystem::perms::others_exec);
+  test_support::Launch launch;
+  launch.argv = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                 copy.string()};
+  launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+  launch.environment = environment;
+  launch.time_limit = std::chrono::seconds(120);
+  const Finished run = test_support::run_process(launch);
+  std::filesystem::remove(copy);
+  return run;
 }
 
 // The quiet cases stand first and last in the registry, so with one thread one has
@@ -341,15 +367,15 @@ TEST(HostileBothModes, AFailingFloodIsShownWhole) {
     std::optional<std::string> tmpdir;
     bool whole;
   };
-  // A path below a regular file cannot be a directory for anyone, root included.
+  // A path below a regular file cannot be a directory for anyone.
   const Place places[] = {{std::nullopt, true}, {"", true}, {"/etc/passwd/x", false}};
   for (const Place& place : places) {
     for (Environment environment : {in_process, isolated}) {
       SCOPED_TRACE((environment.empty() ? "in-process, TMPDIR " : "isolated, TMPDIR ") +
                    place.tmpdir.value_or("unset"));
       environment["TMPDIR"] = place.tmpdir;
-      const Finished run = hostile({"--exact", "flood_then_fail"}, environment);
-      EXPECT_EQ(run.status, 101);
+      const Finished run = hostile_without_root({"--exact", "flood_then_fail"}, environment);
+      EXPECT_EQ(run.status, 101) << run.err;
       EXPECT_NE(run.out.find("failed after a flood\n"), std::string::npos);
       if (place.whole) {
         EXPECT_NE(run.out.find(block + flood + notice), std::string::npos)
