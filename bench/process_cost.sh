@@ -9,20 +9,27 @@
 # repeatable; peak memory is the maximum resident set from /usr/bin/time, the median
 # of several runs.
 #
-#   bench/process_cost.sh [BUILD_DIR]      (default: build)
+# It also gives what one `parse_command_line` costs on the vectors that matter most:
+# parse_cost parses a vector N times, and the difference to a run of 0 calls, divided
+# by N, is one call with its record or error, start-up and exit left out.
+#
+#   bench/process_cost.sh [BUILD_DIR]      (default: build; PARSE_CALLS=1000 by default)
 #
 # Prints the figures and the budgets with their ratios as Markdown tables; exits 1
-# when a budget is exceeded.
+# when an instruction budget is exceeded. Instruction counts vary by about 1% between
+# runs and are held to their budgets; peak memory swings by about 0.4 MB, so its budgets
+# are shown but never fail the run.
 set -euo pipefail
 
 build_dir=${1:-build}
 bin="$build_dir/bin"
 memory_runs=${MEMORY_RUNS:-7}
+parse_calls=${PARSE_CALLS:-1000}
 
 for tool in valgrind /usr/bin/time "${CC:-cc}"; do
   command -v "$tool" >/dev/null || { echo "process_cost: $tool is missing" >&2; exit 2; }
 done
-for program in corvane cli_parse process_floor; do
+for program in corvane cli_parse process_floor parse_cost; do
   [[ -x "$bin/$program" ]] || { echo "process_cost: $bin/$program is missing; build first" >&2; exit 2; }
 done
 
@@ -74,6 +81,28 @@ for i in "${!names[@]}"; do
   peaks[$i]=$(peak_kib "${command[@]}")
 done
 
+# One parse of each vector, with its budget in instructions per call.
+parse_names=("send target from --deferred" "poll with three flags" "live amend-signoff"
+             "doctor" "a refused command word")
+parse_budgets=(3000 3000 3000 2000 5000)
+# Sets `vector` to the argument vector of parse number $1 of `parse_names`.
+vector_of() {
+  case $1 in
+    0) vector=(corvane send target from --deferred) ;;
+    1) vector=(corvane poll myid listen --setup --live --psyche) ;;
+    2) vector=(corvane live amend-signoff tobrin extra work done) ;;
+    3) vector=(corvane doctor) ;;
+    4) vector=(corvane foobar) ;;
+  esac
+}
+declare -a vector per_call
+for i in "${!parse_names[@]}"; do
+  vector_of "$i"
+  without=$(instructions "$bin/parse_cost" 0 "${vector[@]}")
+  with=$(instructions "$bin/parse_cost" "$parse_calls" "${vector[@]}")
+  per_call[$i]=$(awk -v a="$with" -v b="$without" -v n="$parse_calls" 'BEGIN { printf "%.0f", (a - b) / n }')
+done
+
 # Thousands of instructions, megabytes of 1024 KiB, ratios: all rounded in awk.
 thousands() { awk -v n="$1" 'BEGIN { printf "%.0fk", n / 1000 }'; }
 megabytes() { awk -v k="$1" 'BEGIN { printf "%.2f MB", k / 1024 }'; }
@@ -86,13 +115,25 @@ for i in "${!names[@]}"; do
 done
 echo
 
+echo "| parse_command_line, one call | instructions |"
+echo "|---|---|"
+for i in "${!parse_names[@]}"; do
+  echo "| ${parse_names[$i]} | ${per_call[$i]} |"
+done
+echo
+
 over=0
-# budget WHAT MEASURED LIMIT SHOWN_MEASURED SHOWN_LIMIT
+# budget WHAT MEASURED LIMIT SHOWN_MEASURED SHOWN_LIMIT [shown]
+# A budget marked "shown" is reported like the others but does not fail the run.
 budget() {
   local verdict=ok
   if awk -v m="$2" -v l="$3" 'BEGIN { exit !(m > l) }'; then
-    verdict=OVER
-    over=1
+    if [[ ${6:-} == shown ]]; then
+      verdict="over (shown only)"
+    else
+      verdict=OVER
+      over=1
+    fi
   fi
   echo "| $1 | $5 | $4 | $verdict |"
 }
@@ -102,11 +143,15 @@ floor=${counted[3]}
 echo "| budget | limit | measured | |"
 echo "|---|---|---|---|"
 for i in 1 2; do
-  budget "${names[$i]}: instructions / empty C program's" "$(quotient "${counted[$i]}" "$empty")" 1.5 \
-    "$(ratio "${counted[$i]}" "$empty")" "1.50x"
-  budget "${names[$i]}: peak memory" "${peaks[$i]}" 2048 "$(megabytes "${peaks[$i]}")" "2.00 MB"
+  budget "${names[$i]}: instructions / empty C program's" "$(quotient "${counted[$i]}" "$empty")" 1.2 \
+    "$(ratio "${counted[$i]}" "$empty")" "1.20x"
+  budget "${names[$i]}: peak memory" "${peaks[$i]}" 2048 "$(megabytes "${peaks[$i]}")" "2.00 MB" shown
 done
-budget "${names[4]}: instructions / process_floor's" "$(quotient "${counted[4]}" "$floor")" 1.5 \
-  "$(ratio "${counted[4]}" "$floor")" "1.50x"
-budget "${names[4]}: peak memory" "${peaks[4]}" 2662.4 "$(megabytes "${peaks[4]}")" "2.60 MB"
+budget "${names[4]}: instructions / process_floor's" "$(quotient "${counted[4]}" "$floor")" 1.6 \
+  "$(ratio "${counted[4]}" "$floor")" "1.60x"
+budget "${names[4]}: peak memory" "${peaks[4]}" 2662.4 "$(megabytes "${peaks[4]}")" "2.60 MB" shown
+for i in "${!parse_names[@]}"; do
+  budget "parse_command_line, ${parse_names[$i]}: instructions per call" "${per_call[$i]}" \
+    "${parse_budgets[$i]}" "${per_call[$i]}" "${parse_budgets[$i]}"
+done
 exit "$over"

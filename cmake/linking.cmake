@@ -21,3 +21,15 @@ if(NOT CORVANE_SANITIZE)
     add_link_options(-static-libstdc++ -static-libgcc)
   endif()
 endif()
+
+# A program started for every tool call can also be linked position-dependent. Every
+# pointer in a constant table (each name and text of the grammar is one) then holds its
+# final address in the file, where a position-independent executable has the loader
+# relocate it at every start: about 1,100 of them cost `corvane` a tenth of its whole
+# run. The libraries stay position-independent, so that other projects can link them
+# into executables of either kind. Sanitizer builds keep the defaults, as above.
+function(corvane_link_position_dependent target)
+  if(NOT CORVANE_SANITIZE)
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
+endfunction()

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -12,19 +11,17 @@
 
 #include "cli/diagnostic_text.hpp"
 #include "cli/parse.hpp"
+#include "write_out.hpp"
 
 namespace {
+
+using corvane::front_end::standard_error;
+using corvane::front_end::standard_output;
+using corvane::front_end::write_all;
 
 constexpr int kExitOk = 0;
 constexpr int kExitWriteFailed = 1;
 constexpr int kExitParseError = 2;
-
-// Writes all of `text` and flushes; false (with errno set) when the stream failed.
-bool write_all(std::FILE* stream, std::string_view text) {
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream) != text.size())
-    return false;
-  return std::fflush(stream) == 0;
-}
 
 std::string with_line_end(std::string text) {
   if (text.empty() || text.back() != '\n') text.push_back('\n');
@@ -32,12 +29,12 @@ std::string with_line_end(std::string text) {
 }
 
 int print_to_stdout(const std::string& text) {
-  if (write_all(stdout, text)) return kExitOk;
+  if (write_all(standard_output, text)) return kExitOk;
   const int error = errno;
   std::string report = "corvane: cannot write to standard output: ";
   report += std::strerror(error);
   report += '\n';
-  (void)write_all(stderr, report);  // nothing is left to tell if this fails too
+  (void)write_all(standard_error, report);  // nothing is left to tell if this fails too
   return kExitWriteFailed;
 }
 
@@ -56,7 +53,7 @@ int main(int argc, char** argv) {
     const corvane::ParseError& error = parsed.error();
     std::string text = with_line_end(error.rendered());
     if (error.kind() == corvane::ParseErrorKind::HelpRequested) return print_to_stdout(text);
-    (void)write_all(stderr, text);
+    (void)write_all(standard_error, text);
     return kExitParseError;
   }
 

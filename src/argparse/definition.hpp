@@ -122,6 +122,10 @@ struct ArgGroup {
   std::span<const std::string_view> members;
   bool multiple = true;
   bool required = false;
+
+  /// Whether the group can refuse a parse at all; a group that allows several members
+  /// and demands none only names them, and a parse need not check it.
+  constexpr bool constrains() const { return !multiple || required; }
 };
 
 /// Another name that selects a command; hidden aliases never appear in help.

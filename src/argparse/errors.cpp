@@ -20,8 +20,8 @@ std::string names_list(std::span<const Arg* const> args) {
 }  // namespace
 
 ParseError unknown_argument(std::string_view word, const Command& level) {
-  return ParseError::make(ParseErrorKind::UnknownArgument, "unknown argument " + quoted(word))
-      .with_suggestion(similar_option(level, word));
+  return ParseError::make(ParseErrorKind::UnknownArgument, "unknown argument " + quoted(word),
+                          similar_option(level, word));
 }
 
 ParseError unexpected_positional(std::string_view word) {
@@ -31,8 +31,8 @@ ParseError unexpected_positional(std::string_view word) {
 
 ParseError unrecognized_subcommand(std::string_view word, const Command& level) {
   return ParseError::make(ParseErrorKind::UnrecognizedSubcommand,
-                          "unrecognized subcommand " + quoted(word))
-      .with_suggestion(similar_subcommand(level, word));
+                          "unrecognized subcommand " + quoted(word),
+                          similar_subcommand(level, word));
 }
 
 ParseError invalid_value(const Arg& arg, std::string_view value, ValueProblem problem) {
@@ -95,24 +95,6 @@ ParseError help_requested(std::string help) {
 
 ParseError help_on_empty(std::string help) {
   return ParseError::make(ParseErrorKind::HelpOnEmpty, std::move(help));
-}
-
-std::string suggestion_line(std::string_view name) {
-  // Definition names are shown as declared, like every name from the tree.
-  std::string line = "\n  did you mean '";
-  line.append(name).append("'?");
-  return line;
-}
-
-std::string rendered_error(std::string_view message, std::string_view usage,
-                           std::string_view suggestion) {
-  std::string out(error_lead);
-  out += message;
-  if (!suggestion.empty()) out += suggestion_line(suggestion);
-  out += "\n\nUsage: ";
-  out += usage;
-  out += "\n\nFor more information, try '--help'.\n";
-  return out;
 }
 
 }  // namespace argparse::detail

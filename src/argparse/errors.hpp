@@ -46,16 +46,4 @@ ParseError help_requested(std::string help);
 /// The help-when-empty outcome; the message is the help itself.
 ParseError help_on_empty(std::string help);
 
-/// How the text of every error begins, before its message.
-inline constexpr std::string_view error_lead = "error: ";
-
-/// "\n  did you mean '<name>'?": the line that offers a suggestion, after the message.
-std::string suggestion_line(std::string_view name);
-
-/// The text a user sees for an error: "error: " + message, the line
-/// "  did you mean '<suggestion>'?" when there is a suggestion, an empty line,
-/// "Usage: " + usage, an empty line and a hint to try `--help`.
-std::string rendered_error(std::string_view message, std::string_view usage,
-                           std::string_view suggestion = {});
-
 }  // namespace argparse::detail

@@ -1,14 +1,24 @@
 #pragma once
 // Finding things in a command definition by the names a user types.
 
+#include <cstddef>
 #include <string_view>
 
 #include "argparse/definition.hpp"
 
 namespace argparse::detail {
 
+/// A subcommand found by name, with its position among the subcommands of its parent
+/// (the built-in `help` comes after the declared ones).
+struct SubcommandMatch {
+  const Command* command = nullptr;  ///< null when nothing matched
+  std::size_t position = 0;
+};
+
 /// The subcommand of `command` that `name` selects: a primary name or an alias (whole
 /// word, case-sensitive), or the built-in `help` when `command` has subcommands.
+SubcommandMatch match_subcommand(const Command& command, std::string_view name);
+/// `match_subcommand(command, name).command`.
 const Command* find_subcommand(const Command& command, std::string_view name);
 
 /// The argument of `command` with this long name (without "--"), if any.

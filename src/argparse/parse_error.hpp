@@ -40,6 +40,10 @@ class ParseError {
   /// An error rendered without a usage line: "error: " + message for failures, the
   /// message as it is for the help kinds. `format` adds the usage of a command.
   static ParseError make(ParseErrorKind kind, std::string message);
+  /// The same, with `suggestion`, when there is one, as the shown name near the refused
+  /// word that the rendered text offers.
+  static ParseError make(ParseErrorKind kind, std::string message,
+                         std::optional<std::string> suggestion);
 
   ParseErrorKind kind() const { return kind_; }
   const std::string& message() const { return message_; }
@@ -47,9 +51,6 @@ class ParseError {
   /// A shown name near the refused word, which the rendered text offers on a line after
   /// the message; empty for none. The message itself never mentions it.
   const std::string& suggestion() const { return suggestion_; }
-
-  /// This error with `name`, when there is one, as its suggestion.
-  ParseError with_suggestion(std::optional<std::string> name) &&;
 
   /// Renders this error against `command`: its usage line, starting with `bin_name` and
   /// the names of `path` (the subcommands that lead from the root to `command`). Kind and
@@ -65,7 +66,7 @@ class ParseError {
   friend bool operator==(const ParseError&, const ParseError&) = default;
 
  private:
-  ParseError(ParseErrorKind kind, std::string message);
+  ParseError(ParseErrorKind kind, std::string message, std::string suggestion);
   bool is_help() const {
     return kind_ == ParseErrorKind::HelpOnEmpty || kind_ == ParseErrorKind::HelpRequested;
   }

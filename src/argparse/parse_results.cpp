@@ -2,28 +2,23 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "argparse/quote.hpp"
 
 namespace argparse {
 
-// Most identifiers hold one value, so the first lives inline and only lists spill over.
-struct ParseResults::Entry {
-  std::string_view id;
-  ValueType type = ValueType::Text;
-  std::size_t count = 0;
-  Value first;
-  std::vector<Value> more;
-
-  void clear() {
-    count = 0;
-    first = Value{};
-    more.clear();
-  }
-};
-
 struct ParseResults::Subcommand {
-  std::string name;
+  // Made by constructors of its own, so that `make_unique` does not first zero the whole
+  // level (inline slots included) as value-initialisation would.
+  explicit Subcommand(std::string given_name) : own_name(std::move(given_name)), name(own_name) {}
+  Subcommand(const Command& selected, std::size_t selected_position)
+      : name(selected.name), definition(&selected), position(selected_position) {}
+
+  std::string own_name;   ///< the name given to `set_subcommand`; empty when selected
+  std::string_view name;  ///< `own_name`, or the selecting definition's name
+  const Command* definition = nullptr;
+  std::size_t position = 0;
   ParseResults results;
 };
 
@@ -65,54 +60,64 @@ ParseResults::~ParseResults() {
   }
 }
 
-void ParseResults::declare(std::string_view id, ValueType type) {
-  Entry& e = entries_.emplace_back();
-  e.id = id;
-  e.type = type;
-}
-
 void ParseResults::push(std::string_view id, Value value) {
-  Entry* e = find(id);
+  const Entry* e = find(id);
   if (e == nullptr) defect("pushing to undeclared identifier", id);
-  push_at(static_cast<std::size_t>(e - entries_.data()), std::move(value));
+  push_at(index_of(*e), std::move(value));
 }
 
 void ParseResults::set_subcommand(std::string name, ParseResults results) {
-  subcommand_ = std::make_unique<Subcommand>(Subcommand{std::move(name), std::move(results)});
+  subcommand_ = std::make_unique<Subcommand>(std::move(name));
+  subcommand_->results = std::move(results);
 }
 
-void ParseResults::reserve(std::size_t n) { entries_.reserve(n); }
-
-std::size_t ParseResults::count_at(std::size_t index) const { return entries_[index].count; }
-
-void ParseResults::push_at(std::size_t index, Value value) {
+void ParseResults::push_at(std::size_t index, Value&& value) {
   Entry& e = entries_[index];
   if (type_of(value) != e.type) {
     defect("pushing a value of type " + std::string(to_string(type_of(value))) + " to identifier",
            e.id, " declared as " + std::string(to_string(e.type)));
   }
-  if (e.count == 0) {
-    e.first = std::move(value);
+  if (e.count > 0) {
+    later_values_.emplace_back(LaterValue{index, std::move(value)});
+  } else if (std::string* text = std::get_if<std::string>(&value)) {
+    e.text = std::move(*text);
+  } else if (const bool* flag = std::get_if<bool>(&value)) {
+    e.number = *flag ? 1 : 0;
+  } else if (const std::uint64_t* wide = std::get_if<std::uint64_t>(&value)) {
+    e.number = *wide;
   } else {
-    e.more.push_back(std::move(value));
+    e.number = *std::get_if<std::uint32_t>(&value);
   }
   ++e.count;
 }
 
-ParseResults& ParseResults::select_subcommand(std::string name) {
-  subcommand_ = std::make_unique<Subcommand>(Subcommand{std::move(name), ParseResults{}});
+Value ParseResults::as_value(ValueType declared, std::uint64_t number) {
+  switch (declared) {
+    case ValueType::Bool:
+      return Value(number != 0);
+    case ValueType::U32:
+      return Value(static_cast<std::uint32_t>(number));
+    case ValueType::Text:
+    case ValueType::U64:
+      break;
+  }
+  return Value(number);
+}
+
+ParseResults& ParseResults::select_subcommand(const Command& definition, std::size_t position) {
+  subcommand_ = std::make_unique<Subcommand>(definition, position);
   return subcommand_->results;
 }
 
 std::optional<std::string_view> ParseResults::subcommand_name() const {
   if (!subcommand_) return std::nullopt;
-  return std::string_view(subcommand_->name);
+  return subcommand_->name;
 }
 
 std::optional<std::pair<std::string, ParseResults>> ParseResults::remove_subcommand() {
   if (!subcommand_) return std::nullopt;
   std::unique_ptr<Subcommand> taken = std::move(subcommand_);
-  return std::pair<std::string, ParseResults>(std::move(taken->name), std::move(taken->results));
+  return std::pair<std::string, ParseResults>(std::string(taken->name), std::move(taken->results));
 }
 
 const ParseResults* ParseResults::subcommand_results() const {
@@ -123,26 +128,39 @@ ParseResults* ParseResults::subcommand_results() {
   return subcommand_ ? &subcommand_->results : nullptr;
 }
 
+const Command* ParseResults::subcommand_definition() const {
+  return subcommand_ ? subcommand_->definition : nullptr;
+}
+
+std::size_t ParseResults::subcommand_position() const {
+  return subcommand_ ? subcommand_->position : 0;
+}
+
+void ParseResults::clear_subcommand() { subcommand_.reset(); }
+
 bool ParseResults::contains_id(std::string_view id) const {
   const Entry* e = find(id);
   return e != nullptr && e->count > 0;
 }
 
 const ParseResults::Entry* ParseResults::find(std::string_view id) const {
-  for (const Entry& e : entries_) {
-    if (e.id == id) return &e;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].id == id) return &entries_[i];
   }
   return nullptr;
 }
 
 ParseResults::Entry* ParseResults::find(std::string_view id) {
-  for (Entry& e : entries_) {
-    if (e.id == id) return &e;
-  }
-  return nullptr;
+  return const_cast<Entry*>(std::as_const(*this).find(id));
 }
 
-ParseResults::Entry& ParseResults::entry_for_take(std::string_view id, ValueType type) {
+std::size_t ParseResults::index_of(const Entry& entry) const {
+  std::size_t i = 0;
+  while (&entries_[i] != &entry) ++i;
+  return i;
+}
+
+ParseResults::Entry& ParseResults::entry_by_name(std::string_view id, ValueType type) {
   Entry* e = find(id);
   if (e == nullptr) defect("taking undeclared identifier", id);
   if (e->type != type) {
@@ -153,23 +171,13 @@ ParseResults::Entry& ParseResults::entry_for_take(std::string_view id, ValueType
   return *e;
 }
 
-std::optional<Value> ParseResults::take_first(std::string_view id, ValueType type) {
-  Entry& e = entry_for_take(id, type);
-  if (e.count == 0) return std::nullopt;
-  std::optional<Value> out(std::move(e.first));
-  e.clear();
-  return out;
-}
-
-std::vector<Value> ParseResults::take_values(std::string_view id, ValueType type) {
-  Entry& e = entry_for_take(id, type);
-  std::vector<Value> out;
-  if (e.count == 0) return out;
-  out.reserve(e.count);
-  out.push_back(std::move(e.first));
-  for (Value& v : e.more) out.push_back(std::move(v));
-  e.clear();
-  return out;
+void ParseResults::drop_later_values(std::size_t index) {
+  // Kept in order, without the values of `index`.
+  detail::InlineVector<LaterValue, 4> kept;
+  for (std::size_t i = 0; i < later_values_.size(); ++i) {
+    if (later_values_[i].index != index) kept.emplace_back(std::move(later_values_[i]));
+  }
+  later_values_ = std::move(kept);
 }
 
 }  // namespace argparse

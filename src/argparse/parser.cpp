@@ -24,10 +24,12 @@ using Failure = std::optional<ParseError>;
 // a subcommand only moves the "current level" down one step.
 class Engine {
  public:
-  Engine(const Command& root, std::span<const std::string_view> args, std::string_view bin_name)
-      : root_(root), args_(args), bin_name_(bin_name) {}
+  // Fills `top` with the results of the root level and those below it.
+  Engine(const Command& root, std::span<const std::string_view> args, std::string_view bin_name,
+         ParseResults& top)
+      : root_(root), args_(args), bin_name_(bin_name), top_(top) {}
 
-  Result<ParseResults> run() {
+  Failure run() {
     enter(root_, top_);
     for (std::size_t i = 1; i < args_.size(); ++i) {
       if (Failure failure = read_word(args_[i], i)) {
@@ -60,7 +62,6 @@ class Engine {
   void enter(const Command& command, ParseResults& results) {
     stack_.push(command);
     results_ = &results;
-    if (!command.args.empty()) results.reserve(command.args.size());
     for (const Arg& arg : command.args) results.declare(arg.id, arg.type);
     positional_cursor_ = 0;
     positional_given_ = false;
@@ -90,7 +91,7 @@ class Engine {
     if (reading.problem != detail::ValueProblem::None) {
       return detail::invalid_value(arg, text, reading.problem);
     }
-    results_->push_at(index, std::move(reading.value));
+    detail::push_reading(*results_, index, arg.type, text, reading);
     any_given_ = true;
     return std::nullopt;
   }
@@ -99,8 +100,8 @@ class Engine {
     const Command& cmd = command();
     const bool may_select = !options_ended_ && !positional_given_ && !cmd.subcommands().empty();
     if (may_select) {
-      if (const Command* sub = detail::find_subcommand(cmd, word)) {
-        enter(*sub, results_->select_subcommand(std::string(sub->name)));
+      if (const detail::SubcommandMatch sub = detail::match_subcommand(cmd, word); sub.command) {
+        enter(*sub.command, results_->select_subcommand(*sub.command, sub.position));
         return std::nullopt;
       }
     }
@@ -133,7 +134,7 @@ class Engine {
     if (!arg.takes_value()) {
       if (value) return detail::unexpected_value(arg, *value);
       if (results_->count_at(index) > 0) return detail::duplicate_argument(arg);
-      results_->push_at(index, Value{true});
+      results_->push_scalar_at(index, 1);
       any_given_ = true;
       return std::nullopt;
     }
@@ -205,7 +206,7 @@ class Engine {
   // Settles one level once every word is read: group rules, required arguments, then
   // false for absent flags and defaults for absent arguments.
   Failure settle(const Command& cmd, ParseResults& results) {
-    if (cmd.group) {
+    if (cmd.group && cmd.group->constrains()) {
       const ArgGroup& group = *cmd.group;
       const Arg* first_given = nullptr;
       for (std::string_view member : group.members) {
@@ -228,36 +229,39 @@ class Engine {
       }
     }
 
+    // One pass fills in what was not given; a required argument missing from it makes
+    // the results worthless, so the filling done by then does no harm. Missing arguments
+    // are reported before a default that does not read.
     const auto is_missing = [&](std::size_t k) {
       const Arg& arg = cmd.args[k];
       return arg.required && arg.takes_value() && !arg.default_value && results.count_at(k) == 0;
     };
-    for (std::size_t k = 0; k < cmd.args.size(); ++k) {
-      if (!is_missing(k)) continue;
-      std::vector<const Arg*> missing;
-      for (std::size_t m = k; m < cmd.args.size(); ++m) {
-        if (is_missing(m)) missing.push_back(&cmd.args[m]);
-      }
-      return detail::missing_arguments(missing);
-    }
-
+    Failure bad_default;
     for (std::size_t k = 0; k < cmd.args.size(); ++k) {
       const Arg& arg = cmd.args[k];
       if (results.count_at(k) > 0) continue;
+      if (is_missing(k)) {
+        std::vector<const Arg*> missing;
+        for (std::size_t m = k; m < cmd.args.size(); ++m) {
+          if (is_missing(m)) missing.push_back(&cmd.args[m]);
+        }
+        return detail::missing_arguments(missing);
+      }
       if (!arg.takes_value()) {
-        results.push_at(k, Value{false});
-      } else if (arg.default_value) {
+        results.push_scalar_at(k, 0);
+      } else if (arg.default_value && !bad_default) {
         detail::ValueReading reading = detail::read_value(arg.type, *arg.default_value);
         if (reading.problem != detail::ValueProblem::None) {
-          return detail::invalid_value(arg, *arg.default_value, reading.problem);
+          bad_default = detail::invalid_value(arg, *arg.default_value, reading.problem);
+        } else {
+          detail::push_reading(results, k, arg.type, *arg.default_value, reading);
         }
-        results.push_at(k, std::move(reading.value));
       }
     }
-    return std::nullopt;
+    return bad_default;
   }
 
-  Result<ParseResults> finish() {
+  Failure finish() {
     const std::size_t deepest = stack_.size() - 1;
     const Command& cmd = command();
     if (&cmd == &detail::help_command) return help_for_named_subcommand();
@@ -276,14 +280,14 @@ class Engine {
       if (Failure f = settle(stack_[depth], *results)) return at_level(depth, std::move(*f));
       results = results->subcommand_results();  // null only after the deepest level
     }
-    return std::move(top_);
+    return std::nullopt;
   }
 
   const Command& root_;
   std::span<const std::string_view> args_;
   std::string_view bin_name_;
 
-  ParseResults top_;
+  ParseResults& top_;
   ParseResults* results_ = nullptr;
   detail::CommandStack stack_;
 
@@ -300,7 +304,12 @@ class Engine {
 Result<ParseResults> parse(const Command& root, std::span<const std::string_view> args) {
   std::string_view bin_name = args.empty() ? std::string_view{} : program_name(args.front());
   if (bin_name.empty()) bin_name = root.name;
-  return Engine(root, args, bin_name).run();
+  // The results are filled where the caller receives them, never moved on the way.
+  Result<ParseResults> outcome(std::in_place);
+  if (Failure failure = Engine(root, args, bin_name, outcome.value()).run()) {
+    outcome = std::move(*failure);
+  }
+  return outcome;
 }
 
 std::string_view program_name(std::string_view argv0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "argparse/builtin.hpp"
@@ -15,17 +16,52 @@ std::size_t allowed_distance(std::string_view word) {
   return std::clamp<std::size_t>(word.size() / 3, 1, 3);
 }
 
+// A byte's class among 64, as one bit.
+std::uint64_t byte_class(char c) {
+  return std::uint64_t{1} << (static_cast<unsigned char>(c) % 64);
+}
+
+// The classes of the bytes of a text.
+std::uint64_t byte_classes(std::string_view text) {
+  std::uint64_t classes = 0;
+  for (const char c : text) classes |= byte_class(c);
+  return classes;
+}
+
+// Whether `bits` has at least `count` bits set; stops counting there, as the counts that
+// matter are small.
+bool has_bits(std::uint64_t bits, std::size_t count) {
+  for (std::size_t seen = 0; seen < count; ++seen) {
+    if (bits == 0) return false;
+    bits &= bits - 1;
+  }
+  return true;
+}
+
 // Keeps the nearest candidate; on a tie the first one, so declaration order decides.
 class Nearest {
  public:
-  explicit Nearest(std::string_view word) : word_(word), best_(allowed_distance(word) + 1) {}
+  explicit Nearest(std::string_view word)
+      : word_(word), word_classes_(byte_classes(word)), best_(allowed_distance(word) + 1) {}
 
   void consider(std::string_view candidate) {
-    // The length difference is a lower bound of the distance; checking it first keeps
-    // a refused word of a megabyte from costing a megabyte of work per candidate.
+    // Two lower bounds of the distance, each far cheaper than the table, rule out most
+    // candidates. The length difference keeps a refused word of a megabyte from costing
+    // a megabyte of work per candidate.
     const std::size_t shorter = std::min(word_.size(), candidate.size());
     const std::size_t longer = std::max(word_.size(), candidate.size());
     if (longer - shorter >= best_) return;
+    // Every byte class one text has and the other lacks needs an edit of its own: one
+    // edit removes or brings at most one byte, and a swap brings none. The candidate's
+    // foreign classes are counted as they come, so most candidates stop after a few bytes.
+    std::uint64_t classes = 0;
+    std::size_t foreign = 0;
+    for (const char c : candidate) {
+      const std::uint64_t bit = byte_class(c);
+      if ((classes & bit) == 0 && (word_classes_ & bit) == 0 && ++foreign >= best_) return;
+      classes |= bit;
+    }
+    if (has_bits(word_classes_ & ~classes, best_)) return;
     const std::size_t distance = edit_distance_within(word_, candidate, best_ - 1);
     if (distance < best_) {
       best_ = distance;
@@ -36,6 +72,7 @@ class Nearest {
 
  private:
   std::string_view word_;
+  std::uint64_t word_classes_;
   std::size_t best_;
   std::optional<std::string_view> name_;
 };
@@ -79,7 +116,8 @@ std::size_t bounded_distance(std::string_view a, std::string_view b, std::size_t
 
 std::size_t edit_distance_within(std::string_view a, std::string_view b, std::size_t limit) {
   if (b.size() < stack_columns) {
-    std::array<std::size_t, stack_columns> before{}, previous{}, current{};
+    // Left unset: the table fills each row before it reads it.
+    std::array<std::size_t, stack_columns> before, previous, current;
     return bounded_distance(a, b, limit, before.data(), previous.data(), current.data());
   }
   std::vector<std::size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);

@@ -1,7 +1,5 @@
 #include "argparse/value_reader.hpp"
 
-#include <string>
-
 #include "text/decimal.hpp"
 #include "text/utf8.hpp"
 
@@ -30,20 +28,20 @@ ValueProblem from_decimal(text::DecimalProblem p) {
 ValueReading read_value(ValueType type, std::string_view word) {
   switch (type) {
     case ValueType::Text:
-      if (!text::is_valid_utf8(word)) return {Value{}, ValueProblem::NotUtf8};
-      return {Value{std::in_place_type<std::string>, word}, ValueProblem::None};
+      if (!text::is_valid_utf8(word)) return {0, ValueProblem::NotUtf8};
+      return {};
     case ValueType::Bool:
-      if (word == "true") return {Value{true}, ValueProblem::None};
-      if (word == "false") return {Value{false}, ValueProblem::None};
-      return {Value{}, ValueProblem::NotBool};
+      if (word == "true") return {1, ValueProblem::None};
+      if (word == "false") return {0, ValueProblem::None};
+      return {0, ValueProblem::NotBool};
     case ValueType::U64: {
       const text::UnsignedReading r = text::read_unsigned(word);
       if (r.problem == text::DecimalProblem::NotDecimal && word.front() == '-' &&
           text::is_digits(word.substr(1))) {
-        return {Value{}, ValueProblem::Negative};
+        return {0, ValueProblem::Negative};
       }
-      if (r.problem != text::DecimalProblem::None) return {Value{}, from_decimal(r.problem)};
-      return {Value{r.value}, ValueProblem::None};
+      if (r.problem != text::DecimalProblem::None) return {0, from_decimal(r.problem)};
+      return {r.value, ValueProblem::None};
     }
     case ValueType::U32: {
       const text::SignedReading r = text::read_signed(word);
@@ -51,13 +49,22 @@ ValueReading read_value(ValueType type, std::string_view word) {
         // Any signed 64-bit overflow lies outside 0..4294967295 as well.
         const bool overflow = r.problem == text::DecimalProblem::TooLarge ||
                               r.problem == text::DecimalProblem::TooSmall;
-        return {Value{}, overflow ? ValueProblem::OutOfRange : from_decimal(r.problem)};
+        return {0, overflow ? ValueProblem::OutOfRange : from_decimal(r.problem)};
       }
-      if (r.value < 0 || r.value > 4294967295) return {Value{}, ValueProblem::OutOfRange};
-      return {Value{static_cast<std::uint32_t>(r.value)}, ValueProblem::None};
+      if (r.value < 0 || r.value > 4294967295) return {0, ValueProblem::OutOfRange};
+      return {static_cast<std::uint64_t>(r.value), ValueProblem::None};
     }
   }
-  return {Value{}, ValueProblem::NotDecimal};
+  return {0, ValueProblem::NotDecimal};
+}
+
+void push_reading(ParseResults& results, std::size_t index, ValueType type, std::string_view text,
+                  const ValueReading& reading) {
+  if (type == ValueType::Text) {
+    results.push_text_at(index, text);
+  } else {
+    results.push_scalar_at(index, reading.number);
+  }
 }
 
 std::string_view problem_text(ValueProblem problem) {

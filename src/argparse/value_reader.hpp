@@ -1,6 +1,7 @@
 #pragma once
 // Turning one text into a value of an argument's type, or saying why it does not read.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -21,14 +22,21 @@ enum class ValueProblem : std::uint8_t {
   NotBool,     ///< a boolean value other than "true" or "false"
 };
 
+/// What reading a text found. A text value is the text itself, so only the other types
+/// carry their value here: the number, or a flag as 0 or 1.
 struct ValueReading {
-  Value value;
+  std::uint64_t number = 0;
   ValueProblem problem = ValueProblem::None;
 };
 
 /// Reads `text` as `type`. Text is kept as given; numbers follow the rules of their type
 /// (unsigned 32-bit values are read as signed 64-bit numbers, then range-checked).
 ValueReading read_value(ValueType type, std::string_view text);
+
+/// Appends the value `reading` found in `text` to the `index`-th declaration of
+/// `results`, which is of type `type`.
+void push_reading(ParseResults& results, std::size_t index, ValueType type, std::string_view text,
+                  const ValueReading& reading);
 
 /// The reason shown after a bad value, e.g. "not a decimal number".
 std::string_view problem_text(ValueProblem problem);

@@ -185,6 +185,21 @@ constexpr Command with_commands(Command definition) {
   return definition.with_more_subcommands(kCommandTable);
 }
 
+// What a parse of these tables need not check. No group places a constraint, so the
+// parser skips the group check; no argument lacks an identifier, so no parsed level holds
+// the raw words of an undeclared subcommand, and the conversion need not look for them.
+constexpr bool only_plain_arguments(std::span<const Command> table) {
+  for (const Command& command : table) {
+    if (command.group && command.group->constrains()) return false;
+    for (const Arg& arg : command.args) {
+      if (arg.id.empty()) return false;
+    }
+  }
+  return true;
+}
+static_assert(only_plain_arguments(kCommandTable) && only_plain_arguments(kLiveCommandTable),
+              "no group that constrains a parse, no argument without an identifier");
+
 static_assert(in_record_order<commands::Variant>(kCommandTable),
               "one top-level command per Commands variant, in the same order");
 static_assert(in_record_order<live::Variant>(kLiveCommandTable),

@@ -37,6 +37,11 @@ struct RecordVariant {
   requires detail::is_alternative<std::remove_cvref_t<V>, Variant>::value RecordVariant(V&& v)
       : value(std::forward<V>(v)) {}  // NOLINT: implicit by design
 
+  /// The variant `V`, made in place from `args`.
+  template <class V, class... Args>
+  explicit RecordVariant(std::in_place_type_t<V> which, Args&&... args)
+      : value(which, std::forward<Args>(args)...) {}
+
   /// Whether the variant in use is `V`.
   template <class V>
   bool is() const {

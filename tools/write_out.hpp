@@ -1,0 +1,17 @@
+#pragma once
+// Writing a finished text to a standard stream of the process, straight to its file
+// descriptor. The front end prints one text and exits: a buffered stream would allocate
+// a buffer, ask the system what the descriptor is and flush at exit for that one write.
+
+#include <string_view>
+
+namespace corvane::front_end {
+
+inline constexpr int standard_output = 1;
+inline constexpr int standard_error = 2;
+
+/// Writes all of `text` to `fd`, resuming after interruptions and short writes; false,
+/// with errno set, when the descriptor refuses it.
+bool write_all(int fd, std::string_view text);
+
+}  // namespace corvane::front_end
