@@ -6,6 +6,7 @@
 
 #include "testrun/execution/captured_output.hpp"
 #include "testrun/execution/case_context.hpp"
+#include "testrun/execution/crash_guard.hpp"
 #include "testrun/execution/failure_notice.hpp"
 #include "testrun/execution/stream_routing.hpp"
 #include "testrun/support/platform_thread.hpp"
@@ -45,9 +46,10 @@ std::optional<HelperFailure> run_guarded(const std::function<void()>& work,
 
 }  // namespace
 
-HelperThread::HelperThread(std::function<void()> work)
-    : output_(std::make_unique<CapturedOutput>()) {
+HelperThread::HelperThread(std::function<void()> work) {
   CaseContext* const context = current_case_context();
+  if (context != nullptr && context->capture)
+    output_ = std::make_unique<CapturedOutput>(context->spill);
   thread_ = std::thread([this, context, work = std::move(work)] {
     if (context == nullptr) {
       work();  // a plain thread: nothing to report to
@@ -56,7 +58,10 @@ HelperThread::HelperThread(std::function<void()> work)
     const CaseContextScope scope(context);
     const CaseDescriptor& descriptor = *context->descriptor;
     name_current_thread(descriptor.name);
-    if (context->capture) capture_into(output_.get());
+    // Until the join hands it to the case, a crash report can reach what the thread
+    // wrote only from here.
+    const RunningCase running(descriptor, output_.get(), RunningCase::Role::Helper);
+    capture_into(output_.get());
     std::optional<HelperFailure> failure = run_guarded(work, descriptor.declared_at());
     capture_into(nullptr);
     if (!failure) return;
@@ -70,7 +75,7 @@ HelperThread::~HelperThread() { join(); }
 void HelperThread::join() {
   if (!thread_.joinable()) return;
   thread_.join();
-  if (!output_->empty()) write_to_case_stderr(output_->text());
+  if (output_ && !output_->empty()) write_to_case_stderr(output_->text());
 }
 
 }  // namespace testrun

@@ -27,7 +27,8 @@ class HelperThread {
   void join();
 
  private:
-  std::unique_ptr<CapturedOutput> output_;  ///< what the thread wrote, held apart until the join
+  /// What the thread wrote, held apart until the join; null without capture.
+  std::unique_ptr<CapturedOutput> output_;
   std::thread thread_;
 };
 

@@ -31,6 +31,7 @@
 #include "testrun/support/exit_status.hpp"
 #include "testrun/support/output_writer.hpp"
 #include "testrun/support/platform_thread.hpp"
+#include "testrun/support/running_groups.hpp"
 #include "text/utf8.hpp"
 
 namespace testrun {
@@ -119,13 +120,16 @@ int refuse_log_file(const std::string& path, const std::string& why) {
   return refuse("cannot write the log file '" + display_text(path) + "': " + why);
 }
 
-// Output capture and the crash guard stand around the cases, and nothing else.
+// Output capture, the crash guard and the table of isolated cases' process groups stand
+// around the cases, and nothing else.
 SuiteFinished run_guarded(const RunPlan& plan, RunListener& listener) {
+  const std::size_t at_once =
+      std::clamp<std::size_t>(plan.selection.cases.size(), 1, plan.schedule.threads);
   std::optional<OutputCapture> routing;
   if (plan.schedule.output.capture) routing.emplace();
-  const CrashGuard guard(
-      std::clamp<std::size_t>(plan.selection.cases.size(), 1, plan.schedule.threads), 2,
-      CrashGuard::Audience::Console);
+  const CrashGuard guard(at_once, 2, CrashGuard::Audience::Console, &listener);
+  std::optional<RunningGroups> groups;
+  if (plan.schedule.isolation != nullptr) groups.emplace(at_once);
   return run_cases(plan.selection.cases, plan.schedule, listener);
 }
 

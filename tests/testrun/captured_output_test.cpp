@@ -59,7 +59,7 @@ TEST(CapturedOutput, ExactWhetherItFitsInMemoryOrSpillsToAFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const std::string text = numbered_lines(c.lines);
-    CapturedOutput output(SpillSettings{limit, nullptr});
+    CapturedOutput output(SpillSettings{limit});
     feed(output, text, c.piece);
     EXPECT_EQ(output.empty(), text.empty());
     EXPECT_EQ(output.text(), text);
@@ -68,7 +68,7 @@ TEST(CapturedOutput, ExactWhetherItFitsInMemoryOrSpillsToAFile) {
 }
 
 TEST(CapturedOutput, MemoryStaysBoundedOnceSpilled) {
-  CapturedOutput output(SpillSettings{limit, nullptr});
+  CapturedOutput output(SpillSettings{limit});
   const std::string line(100, 'x');
   for (int i = 0; i < 100000; ++i) output.append(line);  // 10 MB
   // The limit before the spill, then at most a chunk of pending writes.

@@ -7,7 +7,8 @@ json:  every line must be one JSON object; the first must be the suite's start, 
        last its end; each case must start once and finish once; the end's counts
        must equal the outcomes of the finished events.
 junit: the file must parse as XML; the testsuite's counts must equal its testcase,
-       failure and skipped elements; times must have at most three decimals.
+       failure, error and skipped elements; times must have at most three decimals
+       (a case that was running when the process ended, an error, may have none).
 
 Prints "PASSED FAILED IGNORED" and exits 0, or prints the first problem and exits 1.
 """
@@ -78,17 +79,26 @@ def check_junit(path):
     cases = suite.findall("testcase")
     failed = sum(1 for case in cases if case.find("failure") is not None)
     skipped = sum(1 for case in cases if case.find("skipped") is not None)
-    if (int(suite.get("tests")), int(suite.get("failures")), int(suite.get("skipped"))) != (
-        len(cases), failed, skipped):
+    errors = [case for case in cases if case.find("error") is not None]
+    counts = ("tests", "failures", "errors", "skipped")
+    if tuple(int(suite.get(name)) for name in counts) != (
+            len(cases), failed, len(errors), skipped):
         fail("the testsuite's counts do not match its testcases")
+    if tuple(root.get(name) for name in counts[:3]) != tuple(suite.get(name) for name in counts[:3]):
+        fail("the testsuites element's counts differ from its testsuite's")
     for element in [root, suite] + cases:
+        if element in errors and element.get("time") is None:
+            continue
         if not re.fullmatch(r"[0-9]+(\.[0-9]{1,3})?", element.get("time", "")):
             fail(f"bad time {element.get('time')!r} on {element.tag}")
+    for case in errors:
+        if not case.find("error").get("message"):
+            fail(f"{case.get('name')}: the error has no message")
     for case in cases:
         failure = case.find("failure")
         if failure is not None and ("\n" in failure.get("message") or not failure.text):
             fail(f"{case.get('name')}: the failure needs a one-line message and a text")
-    return len(cases) - failed - skipped, failed, skipped
+    return len(cases) - failed - skipped - len(errors), failed, skipped
 
 
 def main():

@@ -14,12 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "report_tools.hpp"
 #include "support/subprocess.hpp"
 
 namespace {
 
 using test_support::Finished;
 using test_support::lines_of;
+using testrun_tests::expect_report_counts;
+using testrun_tests::expect_valid_junit;
+using testrun_tests::TemporaryFile;
 
 using Environment = std::map<std::string, std::optional<std::string>>;
 
@@ -46,61 +50,6 @@ Finished unprintable_case(const std::string& format) {
        {{"TESTRUN_UNSTABLE", "1"}}});
 }
 
-// A file that lives as long as the test that wrote it.
-class TemporaryFile {
- public:
-  TemporaryFile(std::string_view name, const std::string& contents)
-      : path_(::testing::TempDir() + "testrun_" + std::to_string(::getpid()) + "_" +
-              std::string(name)) {
-    std::ofstream(path_, std::ios::binary) << contents;
-  }
-  ~TemporaryFile() { std::filesystem::remove(path_); }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// Runs a tool found on PATH; status 127 when it is not installed.
-Finished tool(std::vector<std::string> args) {
-  args.insert(args.begin(), "/usr/bin/env");
-  return test_support::run_process({std::move(args), {}});
-}
-
-Finished check_report(std::string_view kind, const std::string& path) {
-  return tool({"python3", TESTRUN_REPORT_CHECKER, std::string(kind), path});
-}
-
-// CI installs every tool these checks use, so there a missing one fails the test instead
-// of skipping it unseen; elsewhere the check is skipped with a message.
-void tool_missing(std::string_view what) {
-  const char* ci = std::getenv("CI");
-  if (ci != nullptr && *ci != '\0') {
-    ADD_FAILURE() << what << " is not installed, and CI must run this check";
-  } else {
-    GTEST_SKIP() << what << " is not installed";
-  }
-}
-
-// Checks a report with the independent reader; `counts` is "PASSED FAILED IGNORED\n".
-void expect_report_counts(std::string_view kind, const std::string& path, std::string_view counts) {
-  const Finished check = check_report(kind, path);
-  if (check.status == 127) return tool_missing("python3");
-  EXPECT_EQ(check.out, counts);
-  EXPECT_EQ(check.status, 0) << check.err;
-}
-
-// Against the published schema that CI servers read JUnit reports with.
-void expect_valid_junit(const std::string& path) {
-  ASSERT_TRUE(std::filesystem::exists(TESTRUN_JUNIT_SCHEMA)) << TESTRUN_JUNIT_SCHEMA;
-  const Finished valid =
-      tool({"xmllint", "--noout", "--schema", TESTRUN_JUNIT_SCHEMA, std::string(path)});
-  if (valid.status == 127) return tool_missing("xmllint (Debian package libxml2-utils)");
-  EXPECT_EQ(valid.status, 0) << valid.err;
-}
-
 // Names in the order of their "started" events.
 std::vector<std::string> started_order(const Finished& json_run) {
   constexpr std::string_view prefix = R"({"type":"test","event":"started","name":")";
@@ -125,6 +74,12 @@ TEST(JsonReport, EveryLineParsesAndTheCountsEqualTheSummary) {
   EXPECT_NE(run.out.find(R"("output":"esc \u001b[31mred\u001b[0m ]]> <tag a=\"1\"> & ' \u007f )"
                          "\xEF\xBF\xBD\xEF\xBF\xBD"),
             std::string::npos);
+  // C1 controls too, and nothing else beyond ASCII: U+0145 ends in the byte of U+0085.
+  EXPECT_NE(run.out.find(R"( cr\r c1 \u0085\u009b not c1 )"
+                         "\xC5\x85"
+                         R"(\n)"),
+            std::string::npos)
+      << run.out;
   EXPECT_NE(
       run.out.find(
           R"("message":"hostile \"message\" ]]></failure>\u001b\u0000)"
@@ -182,10 +137,12 @@ TEST(JunitReport, ValidatesAgainstTheSchemaAndCountsEqualTheSummary) {
       << run.out;
   EXPECT_TRUE(run.out.ends_with("</testsuite>\n</testsuites>\n"));
   // Forbidden characters are shown, markup and the CDATA end are inert.
-  EXPECT_NE(run.out.find("<system-out>esc \\x1b[31mred\\x1b[0m ]]&gt; &lt;tag a=&quot;1&quot;&gt; "
-                         "&amp; &apos; \x7f "
-                         "\xEF\xBF\xBD\xEF\xBF\xBD \\u{fffe} \\x01\\x00 cr&#13;\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("<system-out>esc \\x1b[31mred\\x1b[0m ]]&gt; &lt;tag a=&quot;1&quot;&gt; "
+                   "&amp; &apos; \x7f "
+                   "\xEF\xBF\xBD\xEF\xBF\xBD \\u{fffe} \\x01\\x00 cr&#13; c1 \xC2\x85\xC2\x9B not "
+                   "c1 \xC5\x85\n"),
+      std::string::npos)
       << run.out;
   EXPECT_NE(
       run.out.find(

@@ -1,20 +1,35 @@
 // The hostile suite run as a separate process, in-process and isolated: what survives
-// a case that exits, crashes, forks, floods or hangs, and how the run ends.
+// a case that exits, crashes, forks, floods or hangs, what becomes of the processes a
+// case starts, a runner told to stop, and how the run ends.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <map>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <variant>
 #include <vector>
 
+#include "report_tools.hpp"
 #include "support/subprocess.hpp"
+#include "testrun/isolation/launcher.hpp"
+#include "testrun/support/running_groups.hpp"
 #include "testrun/support/sanitizer_build.hpp"
 
 namespace {
@@ -456,6 +471,202 @@ TEST(HostileThreads, ACaseWithoutAThreadWaitsForOneAndFailsOnlyIfItNeverRan) {
   EXPECT_TRUE(some_waited) << "no limit made a case wait for a thread";
 }
 
+// The block a crash report shows for a case's output, in-process.
+std::string output_block(const std::string& name, const std::string& output,
+                         const std::string& whose = "") {
+  return "\n---- " + name + " output so far" + whose + " ----\n" + output + "\n";
+}
+
+// Both threads fault at once, and the second must not end the process in the middle
+// of the first one's report: every run shows both names and both outputs whole. A torn
+// report shows up only now and then, so the run is repeated.
+TEST(HostileInProcess, TwoCasesCrashingAtOnceGetOneWholeReport) {
+  if (sanitizer_owns_faults) GTEST_SKIP() << "the sanitizer owns the fault signals in this build";
+  const auto mebibyte_of = [](char letter) {
+    std::string text;
+    for (int i = 0; i < 1024; ++i) text += std::string(1023, letter) + "\n";
+    return text;
+  };
+  const std::string names =
+      "ended the process while these cases were running:\n    crash_together_a\n    "
+      "crash_together_b\n";
+  const std::string names_swapped =
+      "ended the process while these cases were running:\n    crash_together_b\n    "
+      "crash_together_a\n";
+  const std::string output_a = output_block("crash_together_a", mebibyte_of('a'));
+  const std::string output_b = output_block("crash_together_b", mebibyte_of('b'));
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    SCOPED_TRACE("run " + std::to_string(attempt));
+    const Finished run =
+        hostile({"--test-threads", "2", "crash_together_a", "crash_together_b"}, in_process);
+    ASSERT_EQ(run.status, 128 + 11) << run.err.substr(0, 2000);
+    ASSERT_NE(run.err.find("\nerror: signal 11 (Segmentation fault) "), std::string::npos)
+        << run.err.substr(0, 2000);
+    ASSERT_TRUE(run.err.find(names) != std::string::npos ||
+                run.err.find(names_swapped) != std::string::npos)
+        << run.err.substr(0, 2000);
+    ASSERT_NE(run.err.find(output_a), std::string::npos) << run.err.size() << " bytes";
+    ASSERT_NE(run.err.find(output_b), std::string::npos) << run.err.size() << " bytes";
+  }
+}
+
+// What a helper thread wrote before a crash belongs to its case's report, in both
+// modes: in-process under a heading of its own, isolated in the case's block.
+TEST(HostileBothModes, AHelperThreadsOutputIsInTheCrashReport) {
+  const std::vector<Row> rows{
+      {"in-process",
+       "helper_thread_crashes",
+       in_process,
+       128 + 6,
+       {first_quiet_passed},
+       {running_report("signal 6 (Aborted)", "helper_thread_crashes", "the case's own line\n") +
+        "\n" +
+        output_block("helper_thread_crashes", "the helper's line\n", " (helper thread)")
+            .substr(1)}},
+      {"isolated",
+       "helper_thread_crashes",
+       isolated,
+       101,
+       {"---- helper_thread_crashes stdout ----\nthe case's own line\nthe helper's line\n\nthe "
+        "case's process was ended by signal 6 (Aborted)\n",
+        quiet_ones_passed},
+       {}},
+  };
+  for (const Row& row : rows) check(row);
+}
+
+const char* signal_name(int number) { return ::sigdescr_np(number); }
+
+// A runner told to stop by SIGINT, SIGTERM or SIGHUP (sent to its process alone, as
+// `kill` does) says which cases were running, with their output so far, and ends the
+// way the signal ends a process.
+TEST(HostileInProcess, AStopSignalIsReportedWithTheRunningCases) {
+  std::vector<Row> rows;
+  for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+    rows.push_back(
+        {signal_name(number),
+         "stopped_from_outside",
+         {{"HOSTILE_STOP_SIGNAL", std::to_string(number) + " self"}},
+         128 + number,
+         {first_quiet_passed},
+         {running_report("signal " + std::to_string(number) + " (" + signal_name(number) + ")",
+                         "stopped_from_outside", "before the stop\n")}});
+  }
+  for (const Row& row : rows) check(row);
+}
+
+// True once no process `pid` is left, zombies included; waits a little, since the
+// process that reaps it may not have done so yet.
+bool process_gone(pid_t pid) {
+  for (int i = 0; i < 100; ++i) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(status)), std::istreambuf_iterator<char>());
+    if (!status.is_open() || text.empty()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Isolated, the runner ends each running case's process group before it goes: the
+// case's process and what it started do not outlive the run. Enabled once isolated
+// cases run in process groups of their own, which the runner records.
+TEST(HostileIsolated, DISABLED_AStopSignalEndsTheRunningCasesProcesses) {
+  const testrun_tests::TemporaryFile pid_file("sleeper.pid", "");
+  Environment environment = isolated;
+  environment["HOSTILE_STOP_SIGNAL"] = std::to_string(SIGTERM) + " parent";
+  environment["HOSTILE_PID_FILE"] = pid_file.path();
+  const Finished run = hostile(next_to_quiet("stopped_from_outside"), environment);
+  EXPECT_EQ(run.status, 128 + SIGTERM) << run.out << run.err;
+  EXPECT_NE(run.out.find(first_quiet_passed), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("\nerror: signal 15 (Terminated) ended the process while these cases "
+                         "were running:\n    stopped_from_outside\n"),
+            std::string::npos)
+      << run.err;
+  pid_t sleeper = 0;
+  std::ifstream(pid_file.path()) >> sleeper;
+  ASSERT_GT(sleeper, 0) << "the case did not start its process";
+  EXPECT_TRUE(process_gone(sleeper)) << "the case's process " << sleeper << " outlived the run";
+  if (!process_gone(sleeper)) ::kill(sleeper, SIGKILL);
+}
+
+// After an in-process crash or stop, standard output still holds a JUnit document: the
+// case that finished as it finished, the one that was running as an error naming the
+// signal, the one that never started nowhere; it reads back and validates.
+TEST(HostileInProcess, AJunitDocumentSurvivesTheEndOfTheProcess) {
+  struct Ending {
+    std::string case_name;
+    Environment environment;
+    int status;
+    std::string message;
+  };
+  const std::vector<Ending> rows{
+      {"abort", {}, 128 + 6, "signal 6 (Aborted)"},
+      {"exit_zero", {}, 101, "exit(0)"},
+      {"stopped_from_outside",
+       {{"HOSTILE_STOP_SIGNAL", std::to_string(SIGTERM) + " self"}},
+       128 + SIGTERM,
+       "signal 15 (Terminated)"},
+  };
+  for (const Ending& row : rows) {
+    SCOPED_TRACE(row.case_name);
+    Environment environment = row.environment;
+    environment["TESTRUN_UNSTABLE"] = "1";
+    std::vector<std::string> args = next_to_quiet(row.case_name);
+    args.insert(args.begin(), {"-Zunstable-options", "--format", "junit"});
+    const Finished run = hostile(args, environment);
+    EXPECT_EQ(run.status, row.status) << run.err;
+    EXPECT_TRUE(run.out.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites "))
+        << run.out;
+    EXPECT_NE(run.out.find(" tests=\"2\" failures=\"0\" errors=\"1\" "), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("<testcase classname=\"testrun_hostile\" name=\"a_quiet\" time=\""),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("<testcase classname=\"testrun_hostile\" name=\"" + row.case_name +
+                           "\">\n      <error type=\"crash\" message=\"" + row.message +
+                           " ended the process while this case was running\"/>\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("z_quiet"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with("</testsuite>\n</testsuites>\n")) << run.out;
+
+    const testrun_tests::TemporaryFile report("crash.xml", run.out);
+    testrun_tests::expect_report_counts("junit", report.path(), "1 0 0\n");
+    testrun_tests::expect_valid_junit(report.path());
+  }
+}
+
+// The runner reads TMPDIR once, before the first case: a case that changes it changes
+// nothing of the runner's, so a later case's output still spills to a file and is
+// shown whole (no file would leave a "bytes of output left out" line instead).
+TEST(HostileInProcess, ACaseChangingTmpdirChangesNotWhereOutputSpills) {
+  const Finished run =
+      hostile({"--exact", "--test-threads", "1", "changes_tmpdir", "flood_then_fail"}, in_process);
+  EXPECT_EQ(run.status, 101) << run.err;
+  EXPECT_NE(run.out.find("failed after a flood\n"), std::string::npos) << run.out.substr(0, 2000);
+  EXPECT_EQ(run.out.find("bytes of output left out here"), std::string::npos)
+      << run.out.substr(0, 2000);
+  EXPECT_NE(run.out.find("test result: FAILED. 1 passed; 1 failed;"), std::string::npos);
+}
+
+// A case that changes the environment while another one's output spills past memory
+// (again and again, through helper threads) does not take the runner down, as nothing
+// of the runner's reads the environment while cases run. Reading it did crash now and
+// then, so the run is repeated.
+TEST(HostileInProcess, ACaseChangingTheEnvironmentLeavesSpillsAlone) {
+  Environment environment = in_process;
+  // No file can be made there, so the spills cost no disk.
+  environment["TMPDIR"] = "/nonexistent/testrun-spill";
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE("run " + std::to_string(attempt));
+    const Finished run = hostile(
+        {"--exact", "--test-threads", "2", "environment_churn", "spill_while_environment_churns"},
+        environment);
+    ASSERT_EQ(run.status, 0) << run.out << run.err.substr(0, 2000);
+    ASSERT_NE(run.out.find("test result: ok. 2 passed;"), std::string::npos) << run.out;
+  }
+}
+
 TEST(HostileIsolated, ForceRunInProcessOverridesIsolation) {
   Environment environment = isolated;
   environment["TESTRUN_UNSTABLE"] = "1";
@@ -503,3 +714,282 @@ TEST(HostileHelp, ControlCharactersOfTheProgramNameAreEscaped) {
 }
 
 }  // namespace
+
+// --- What a case's processes leave behind ---------------------------------------------
+
+// The pids printed as "WHAT pid N" in `text`.
+std::vector<pid_t> pids_said(const std::string& text, const std::string& what) {
+  std::vector<pid_t> pids;
+  const std::string prefix = what + " pid ";
+  for (const std::string& line : test_support::lines_of(text)) {
+    const std::size_t at = line.find(prefix);
+    if (at != std::string::npos) pids.push_back(std::atoi(line.c_str() + at + prefix.size()));
+  }
+  return pids;
+}
+
+// What /proc says of a process: its name, state and group; nullopt once it is gone.
+struct ProcessFacts {
+  std::string name;
+  char state = '?';
+  pid_t group = 0;
+};
+
+std::optional<ProcessFacts> facts_of(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return std::nullopt;
+  const std::size_t open = line.find('(');
+  const std::size_t close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return std::nullopt;
+  ProcessFacts facts;
+  facts.name = line.substr(open + 1, close - open - 1);
+  std::istringstream rest(line.substr(close + 1));
+  pid_t parent = 0;
+  rest >> facts.state >> parent >> facts.group;
+  return facts;
+}
+
+// A process of the hostile suite's that has not ended: one it forked, or a sleep a
+// shell of its started. A pid taken meanwhile by anything else does not count.
+bool still_running(pid_t pid) {
+  const auto facts = facts_of(pid);
+  return facts && facts->state != 'Z' &&
+         (facts->name == "sleep" || facts->name == "sh" ||
+          std::string_view("testrun_hostile").starts_with(facts->name));
+}
+
+// The processes still running in group `group`.
+std::vector<pid_t> running_in_group(pid_t group) {
+  std::vector<pid_t> members;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = std::atoi(name.c_str());
+    if (const auto facts = facts_of(pid); facts && facts->group == group && still_running(pid))
+      members.push_back(pid);
+  }
+  return members;
+}
+
+// Every process a run's cases said they started ("helper pid N") has ended, and so has
+// every process in the group of each case's own process ("case pid N"). A SIGKILL
+// takes effect when the kernel gets to its process, so they get a while for it; what
+// is still there then fails the test and is ended, so that no test leaves one behind.
+void expect_nothing_left(const Finished& run) {
+  const std::string said = run.out + run.err;
+  const std::vector<pid_t> helpers = pids_said(said, "helper");
+  const std::vector<pid_t> cases = pids_said(said, "case");
+  std::vector<pid_t> left;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    left.clear();
+    for (const pid_t helper : helpers)
+      if (still_running(helper)) left.push_back(helper);
+    for (const pid_t group : cases) {
+      const std::vector<pid_t> members = running_in_group(group);
+      left.insert(left.end(), members.begin(), members.end());
+    }
+    if (left.empty()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  for (const pid_t pid : left) {
+    ADD_FAILURE() << "process " << pid << " outlived the run";
+    if (still_running(pid)) ::kill(pid, SIGKILL);
+  }
+}
+
+// Whatever a case starts ends with the case: a helper that holds the case's answer
+// channel or its standard streams neither delays the case's result nor the end of the
+// run, a timeout ends what the case waits for, and a case ended by a timeout or a
+// signal shows all it wrote before its ending line, captured or not.
+TEST(HostileIsolated, NothingACaseStartedOutlivesIt) {
+  struct Case {
+    std::string label;
+    std::vector<std::string> args;
+    std::optional<std::string> timeout;
+    int status;
+    std::vector<std::string> stdout_has;
+    std::vector<std::string> stderr_has;
+  };
+  const std::string timed_out = "\n\nthe case timed out after 1 s; its process was killed\n";
+  const std::string killed = "\n\nthe case's process was ended by signal 9 (Killed)\n";
+  const std::vector<Case> rows{
+      {"a forked helper holds the answer's pipe",
+       {"--show-output", "leaves_a_forked_helper"},
+       "20",
+       0,
+       {"test leaves_a_forked_helper ... ok\n", "\nhelper pid "},
+       {}},
+      {"a background program holds standard output",
+       {"--show-output", "leaves_a_background_program"},
+       std::nullopt,
+       0,
+       {"test leaves_a_background_program ... ok\n", "\nhelper pid "},
+       {}},
+      {"a background program holds standard output, without capture",
+       {"--no-capture", "leaves_a_background_program"},
+       std::nullopt,
+       0,
+       {"\nhelper pid ", "test result: ok. 1 passed;"},
+       {}},
+      {"a timeout ends the program the case waits for",
+       {"hang_in_a_program"},
+       "1",
+       101,
+       {"---- hang_in_a_program stdout ----\ncase pid ", "\nbefore the hang\nhelper pid ",
+        timed_out},
+       {}},
+      {"a timeout ends the program the case waits for, without capture",
+       {"--no-capture", "hang_in_a_program"},
+       "1",
+       101,
+       {"\nbefore the hang\nhelper pid "},
+       {timed_out.substr(1)}},
+      {"SIGKILL",
+       {"killed_after_output"},
+       std::nullopt,
+       101,
+       {"---- killed_after_output stdout ----\nbefore the kill\n" + killed.substr(1)},
+       {}},
+      {"SIGKILL, without capture",
+       {"--no-capture", "killed_after_output"},
+       std::nullopt,
+       101,
+       {"before the kill\n"},
+       {killed.substr(1)}},
+  };
+  for (const Case& row : rows) {
+    SCOPED_TRACE(row.label);
+    Environment environment = isolated;
+    if (row.timeout) environment["TESTRUN_TIMEOUT"] = *row.timeout;
+    test_support::Launch launch;
+    launch.argv = {TESTRUN_HOSTILE_PATH, "--exact"};
+    launch.argv.insert(launch.argv.end(), row.args.begin(), row.args.end());
+    launch.environment = environment;
+    // Far under the helpers' 60 s: a run that waits for them is cut off and fails.
+    launch.time_limit = std::chrono::seconds(30);
+    const Finished run = test_support::run_process(launch);
+    EXPECT_FALSE(run.timed_out) << run.out << run.err;
+    EXPECT_EQ(run.status, row.status) << run.out << run.err;
+    for (const std::string& text : row.stdout_has)
+      EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n--- in ---\n" << run.out;
+    for (const std::string& text : row.stderr_has)
+      EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n--- in ---\n" << run.err;
+    expect_nothing_left(run);
+  }
+}
+
+// The case's process gets standard streams of its own: making its standard output
+// non-blocking leaves the runner's as it was.
+TEST(HostileIsolated, ACaseCannotChangeTheRunnersStandardOutput) {
+  const Finished run = hostile({"--exact", "makes_stdout_nonblocking", "a_quiet"}, isolated);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("test result: ok. 2 passed;"), std::string::npos) << run.out;
+}
+
+// A report of the runner's own end names the isolated cases that were running, with
+// what each wrote so far.
+TEST(HostileIsolated, TheRunnersCrashReportNamesTheRunningCasesWithTheirOutput) {
+  const Finished run = hostile({"--exact", "aborts_the_runner"}, isolated);
+  EXPECT_EQ(run.status, 128 + SIGABRT) << run.out << run.err;
+  EXPECT_NE(run.err.find("\nerror: signal 6 (Aborted) ended the process while these cases were "
+                         "running:\n    aborts_the_runner\n---- aborts_the_runner output so far "
+                         "----\ncase pid "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("\nwaiting for the runner's end\n"), std::string::npos) << run.err;
+  expect_nothing_left(run);
+}
+
+// While a case's process runs, its group is in the table of running groups, from which
+// a runner told to stop ends them all; once the case is over, it is out of the table.
+TEST(HostileIsolated, ARunningCasesGroupCanBeEndedFromTheTable) {
+  const testrun::RunningGroups groups(1);
+  // The timeout only bounds a failing test: a group missing from the table is not ended.
+  const testrun::CaseProcessLauncher launcher({.timeout = std::chrono::seconds(30)},
+                                              "testrun_hostile", TESTRUN_HOSTILE_PATH);
+  testrun::CaseDescriptor descriptor;
+  descriptor.name = "hang_in_a_program";
+  descriptor.source_path = "tests/testrun/hostile_suite.cpp";
+  auto ran = std::async(std::launch::async, [&] {
+    return launcher.run(descriptor, {.capture = true, .keep_passed_output = true, .spill = {}});
+  });
+  while (ran.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+    testrun::end_running_groups();
+  const auto outcome = ran.get();
+  ASSERT_TRUE(std::holds_alternative<testrun::CaseFinished>(outcome));
+  const testrun::CaseFinished& result = std::get<testrun::CaseFinished>(outcome);
+  EXPECT_EQ(result.outcome, testrun::CaseOutcome::Failed);
+  EXPECT_NE(result.output.find("the case's process was ended by signal 9 (Killed)\n"),
+            std::string::npos)
+      << result.output;
+  Finished said;
+  said.out = result.output;
+  expect_nothing_left(said);
+  // The one place is free again; the group noted to show it exists nowhere.
+  constexpr pid_t no_such_group = pid_t{1} << 30;
+  EXPECT_TRUE(testrun::note_running_group(no_such_group));
+  testrun::forget_running_group(no_such_group);
+}
+
+// --- A limit on processes ------------------------------------------------------------
+
+// A run of the hostile suite under a limit of `processes` processes and threads, for a
+// user of its own: the limit does not hold for root, so a test run as root gives the
+// suite a user id that no other process has. Nullopt when that cannot be done here.
+std::optional<Finished> under_process_limit(int processes, std::vector<std::string> args,
+                                            const Environment& environment) {
+  test_support::Launch launch;
+  launch.environment = environment;
+  launch.time_limit = std::chrono::seconds(60);
+  launch.argv = {"prlimit", "--nproc=" + std::to_string(processes), "--", TESTRUN_HOSTILE_PATH};
+  launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+  launch.program = "/usr/bin/prlimit";
+  if (::geteuid() == 0) {
+    constexpr const char* setpriv = "/usr/bin/setpriv";
+    if (::access(setpriv, X_OK) != 0) return std::nullopt;
+    const std::string user = std::to_string(3'000'000 + ::getpid());
+    launch.argv.insert(launch.argv.begin(), {"setpriv", "--reuid=" + user, "--regid=" + user,
+                                             "--clear-groups", "--", "/usr/bin/prlimit"});
+    launch.program = setpriv;
+  }
+  Finished run = test_support::run_process(launch);
+  if (run.out.find("\nrunning ") == std::string::npos &&
+      run.err.find("Permission denied") != std::string::npos)
+    return std::nullopt;  // the build tree is closed to that user
+  return run;
+}
+
+// Isolated cases under a process limit that in-process runs cope with: a case whose
+// process, or whose thread in it, cannot be started waits for another case to end, as
+// an in-process case waits for a thread; only a case with nothing to wait for fails,
+// saying it never ran.
+TEST(HostileLimits, ACaseWithoutRoomForItsProcessWaitsAndFailsOnlyIfItNeverRan) {
+  if (sanitizer_owns_faults)
+    GTEST_SKIP() << "a sanitizer's own threads change what a process limit leaves";
+  const std::vector<std::string> crowd{"--test-threads", "4", "crowd_"};
+  for (const Environment& environment : {in_process, isolated}) {
+    SCOPED_TRACE(environment.empty() ? "in-process" : "isolated");
+    const std::optional<Finished> run = under_process_limit(12, crowd, environment);
+    if (!run) GTEST_SKIP() << "no way to run the suite as a user held to a process limit";
+    EXPECT_FALSE(run->timed_out);
+    EXPECT_EQ(run->status, 0) << run->out << run->err;
+    EXPECT_NE(run->out.find("test result: ok. 12 passed;"), std::string::npos) << run->out;
+  }
+  // Room for the runner and one process, but not for the case's thread in it.
+  const std::optional<Finished> run =
+      under_process_limit(3, {"--test-threads", "1", "--exact", "a_quiet", "z_quiet"}, isolated);
+  ASSERT_TRUE(run);
+  EXPECT_FALSE(run->timed_out);
+  EXPECT_EQ(run->status, 101) << run->out << run->err;
+  EXPECT_NE(run->out.find("test result: FAILED. 0 passed; 2 failed;"), std::string::npos)
+      << run->out;
+  int never_ran = 0;
+  for (const std::string& line : test_support::lines_of(run->out)) {
+    if (!line.starts_with("error: could not start ")) continue;
+    EXPECT_TRUE(line.ends_with("; the case never ran")) << line;
+    ++never_ran;
+  }
+  // Each case's block and the summary's list of failures quote it.
+  EXPECT_EQ(never_ran, 2) << run->out;
+}

@@ -1,8 +1,13 @@
-// Cases that try to take the runner down with them: exits, crashes, forks, floods,
-// hangs and failing checks on threads of their own. Each is run on its own, or next
-// to the quiet cases, by hostile_run_test; none of them belongs in a plain full run.
+// Cases that try to take the runner down with them: exits, crashes (alone, two at
+// once, on a helper thread), forks, floods, hangs, failing checks on threads of their
+// own, a stop signal sent to the runner and an environment changed while others run.
+// Each is run on its own, or next to the quiet cases, by hostile_run_test; none of
+// them belongs in a plain full run.
 
 #undef NDEBUG  // the assert case needs its assertion
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +18,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -54,6 +62,64 @@ void crowd_member() {
   std::printf("at most %d together\n", crowd_peak.load());
   --crowd_running;
 }
+
+// Two cases fault at the same moment, each with a mebibyte captured: the report must
+// come out whole, both names and both outputs, before the process ends.
+std::atomic<int> at_the_barrier{0};
+
+void crash_together(char letter) {
+  const std::string line = std::string(1023, letter) + "\n";
+  for (int i = 0; i < 1024; ++i) std::fputs(line.c_str(), stdout);
+  ++at_the_barrier;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (at_the_barrier.load() < 2 && std::chrono::steady_clock::now() < give_up) {
+  }
+  volatile int* nowhere = nullptr;
+  *nowhere = 1;
+}
+
+void crashes_together_a() { crash_together('a'); }
+void crashes_together_b() { crash_together('b'); }
+
+// Changes the environment as fast as it can while its partner spills output (both are
+// run together): nothing of the runner's may read the environment meanwhile. Growing
+// the environment moves its array and frees the old one, which the text allocated
+// next fills, so a reader still walking the old array meets no pointers at all.
+std::atomic<bool> spilling_done{false};
+
+void churns_the_environment() {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  char name[32];
+  std::vector<std::string> filler;
+  while (!spilling_done.load() && std::chrono::steady_clock::now() < give_up) {
+    for (int i = 0; i < 64; ++i) {
+      std::snprintf(name, sizeof name, "HOSTILE_CHURN_%d", i);
+      ::setenv(name, "churned", 1);
+      for (std::size_t size = 8 * static_cast<std::size_t>(i); size < 2048; size += 512)
+        filler.emplace_back(size + 100, '\x01');
+    }
+    ::setenv("TMPDIR", filler.size() % 128 == 0 ? "/nonexistent/a" : "/nonexistent/b", 1);
+    for (int i = 0; i < 64; ++i) {
+      std::snprintf(name, sizeof name, "HOSTILE_CHURN_%d", i);
+      ::unsetenv(name);
+    }
+    filler.clear();
+  }
+}
+
+// Each helper thread's output is a buffer of its own, so each one spills anew.
+void spills_while_the_environment_churns() {
+  const std::string past_memory((std::size_t{8} << 20) + 1, 's');
+  for (int i = 0; i < 100; ++i) {
+    testrun::HelperThread helper(
+        [&past_memory] { std::fwrite(past_memory.data(), 1, past_memory.size(), stdout); });
+    helper.join();
+  }
+  spilling_done = true;
+}
+
+// The runner read TMPDIR before this ran; a case after it still spills there.
+void changes_tmpdir() { ::setenv("TMPDIR", "/nonexistent/changed-by-a-case", 1); }
 
 void calls_exit_zero() {
   std::puts("before exit");
@@ -146,6 +212,16 @@ void helper_thread_fails() {
   helper.join();
 }
 
+void helper_thread_crashes() {
+  std::puts("the case's own line");
+  testrun::HelperThread helper([] {
+    std::puts("the helper's line");
+    std::fflush(stdout);
+    std::abort();
+  });
+  helper.join();
+}
+
 // Two helpers fail one after the other: the case reports the first one's check.
 void helper_threads_fail_twice() {
   testrun::HelperThread first([] { testrun::fail("the first helper's check failed", at(1001)); });
@@ -201,6 +277,124 @@ void prints_unprintable_characters() {
   testrun::fail(text, at());
 }
 
+// --- Processes a case starts, and what they hold of the runner's ----------------------
+// The cases below print "case pid N" (the case's process, whose group is the case's
+// own when it is isolated) and "helper pid N" for each process they start, so that a
+// test can look for those processes after the run.
+
+void print_own_pid() { std::printf("case pid %d\n", static_cast<int>(::getpid())); }
+
+// The helper keeps every descriptor of the case's process, its answer's pipe included.
+void leaves_a_forked_helper() {
+  print_own_pid();
+  const pid_t helper = ::fork();
+  if (helper < 0) testrun::fail("fork failed", at());
+  if (helper == 0) {
+    ::sleep(60);
+    ::_exit(0);
+  }
+  std::printf("helper pid %d\n", static_cast<int>(helper));
+}
+
+// As `cmd &` leaves it: the helper holds the case's standard output and error.
+void leaves_a_background_program() {
+  print_own_pid();
+  if (std::system("sleep 60 & echo helper pid $!") != 0) testrun::fail("the shell failed", at());
+}
+
+// Runs out of time inside a program it waits for, after saying so.
+void hangs_in_a_program() {
+  print_own_pid();
+  std::puts("before the hang");
+  static_cast<void>(std::system("echo helper pid $$; exec sleep 60"));
+}
+
+// Ended by a signal no handler sees, so only the runner can tell what it wrote.
+void killed_after_output() {
+  std::puts("before the kill");
+  ::raise(SIGKILL);
+}
+
+// True when this process was started by a runner running this suite: its parent runs
+// the same program.
+bool parent_is_a_runner() {
+  std::error_code error;
+  const auto own = std::filesystem::read_symlink("/proc/self/exe", error);
+  const auto parent =
+      std::filesystem::read_symlink("/proc/" + std::to_string(::getppid()) + "/exe", error);
+  return !error && own == parent;
+}
+
+// Meant to run isolated, where the runner is the parent: a case may make its own
+// standard output non-blocking, and the runner's must stay as it was.
+void makes_stdout_nonblocking() {
+  if (!parent_is_a_runner()) testrun::fail("this case runs only in a process of its own", at());
+  if (::fcntl(1, F_SETFL, ::fcntl(1, F_GETFL) | O_NONBLOCK) != 0)
+    testrun::fail("fcntl failed", at());
+  std::ifstream info("/proc/" + std::to_string(::getppid()) + "/fdinfo/1");
+  std::string line;
+  while (std::getline(info, line)) {
+    if (!line.starts_with("flags:")) continue;
+    const unsigned long flags = std::stoul(line.substr(6), nullptr, 8);
+    if ((flags & O_NONBLOCK) != 0)
+      testrun::fail("the runner's standard output became non-blocking", at());
+    return;
+  }
+  testrun::fail("the runner's standard output has no flags to read", at());
+}
+
+// Meant to run isolated: ends the runner with SIGABRT once the runner has read what
+// this case wrote, then waits a while for its own end.
+void aborts_the_runner() {
+  if (!parent_is_a_runner()) testrun::fail("this case runs only in a process of its own", at());
+  const pid_t runner = ::getppid();
+  print_own_pid();
+  std::puts("waiting for the runner's end");
+  int unread = 0;
+  while (::ioctl(1, FIONREAD, &unread) == 0 && unread > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // Read is not yet kept: the runner's thread stores what it read a moment later.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ::kill(runner, SIGABRT);
+  for (int i = 0; i < 200 && ::getppid() == runner; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// A process that should end with the case; nothing of the test's is left open in it.
+pid_t start_sleeper() {
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  for (const int fd : {0, 1, 2})
+    ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+  char program[] = "/bin/sleep";
+  char seconds[] = "60";
+  char* arguments[] = {program, seconds, nullptr};
+  pid_t pid = -1;
+  const int error = ::posix_spawn(&pid, program, &actions, nullptr, arguments, environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) testrun::fail("could not start sleep", at());
+  return pid;
+}
+
+// Tells the runner to stop, as `kill` from outside would: HOSTILE_STOP_SIGNAL holds the
+// signal's number and "self" (in-process, the runner is this process) or "parent" (an
+// isolated case's runner). With HOSTILE_PID_FILE set, it first starts a process that
+// must not outlive the case, and writes its id there.
+void stopped_from_outside() {
+  std::puts("before the stop");
+  const char* request = std::getenv("HOSTILE_STOP_SIGNAL");
+  if (request == nullptr) testrun::fail("HOSTILE_STOP_SIGNAL is not set", at());
+  int number = 0;
+  char target[16] = {};
+  if (std::sscanf(request, "%d %15s", &number, target) != 2)
+    testrun::fail("HOSTILE_STOP_SIGNAL is malformed", at());
+  if (const char* pid_file = std::getenv("HOSTILE_PID_FILE"))
+    std::ofstream(pid_file) << start_sleeper() << "\n";
+  ::kill(std::string_view(target) == "parent" ? ::getppid() : ::getpid(), number);
+  // The signal ends the run long before this.
+  for (int i = 0; i < 300; ++i) ::usleep(100'000);
+}
+
 testrun::CaseDescriptor make(std::string_view name, void (*body)()) {
   testrun::CaseDescriptor descriptor;
   descriptor.name = name;
@@ -220,7 +414,11 @@ int main(int argc, char** argv) {
   static const std::vector<testrun::CaseDescriptor> cases{
       make("a_quiet", quiet),
       make("abort", calls_abort),
+      make("aborts_the_runner", aborts_the_runner),
       make("assert", assert_fails),
+      make("changes_tmpdir", changes_tmpdir),
+      make("crash_together_a", crashes_together_a),
+      make("crash_together_b", crashes_together_b),
       make("crowd_00", crowd_member),
       make("crowd_01", crowd_member),
       make("crowd_02", crowd_member),
@@ -233,19 +431,28 @@ int main(int argc, char** argv) {
       make("crowd_09", crowd_member),
       make("crowd_10", crowd_member),
       make("crowd_11", crowd_member),
+      make("environment_churn", churns_the_environment),
       make("exit_zero", calls_exit_zero),
       make("flood", floods_output),
       make("flood_then_fail", floods_then_fails),
       make("fork_child_fails", fork_child_fails),
       make("fork_child_returns", fork_child_returns),
       make("hang", hangs),
+      make("hang_in_a_program", hangs_in_a_program),
+      make("helper_thread_crashes", helper_thread_crashes),
       make("helper_thread_fails", helper_thread_fails),
       make("helper_thread_passes", helper_thread_passes),
       make("helper_threads_fail_twice", helper_threads_fail_twice),
+      make("killed_after_output", killed_after_output),
+      make("leaves_a_background_program", leaves_a_background_program),
+      make("leaves_a_forked_helper", leaves_a_forked_helper),
+      make("makes_stdout_nonblocking", makes_stdout_nonblocking),
       make("null_dereference", dereferences_null),
       make("sigbus", raises_sigbus),
       make("sigpipe_default_for_programs", programs_see_default_sigpipe),
+      make("spill_while_environment_churns", spills_while_the_environment_churns),
       make("stack_overflow", overflows_the_stack),
+      make("stopped_from_outside", stopped_from_outside),
       make("stray_thread_fails", stray_thread_fails),
       make("terminate", calls_terminate),
       make("underscore_exit_zero", calls_underscore_exit_zero),

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "testrun/support/decimal_digits.hpp"
@@ -19,18 +18,12 @@ namespace {
 // so a case printing line by line does not make a system call per line.
 constexpr std::size_t file_chunk = std::size_t{64} << 10;
 
-const char* spill_directory(const SpillSettings& settings) {
-  if (settings.directory != nullptr) return settings.directory;
-  const char* from_environment = std::getenv("TMPDIR");
-  return from_environment != nullptr && *from_environment != '\0' ? from_environment : "/tmp";
-}
-
 // A file with no name, so nothing is left behind however the process ends. Systems or
 // file systems without O_TMPFILE get a named one that is unlinked at once.
-int open_unnamed_file(const char* directory) {
-  const int fd = ::open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+int open_unnamed_file(const std::string& directory) {
+  const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
-  std::string path = std::string(directory) + "/testrun-output-XXXXXX";
+  std::string path = directory + "/testrun-output-XXXXXX";
   const int named = ::mkostemp(path.data(), O_CLOEXEC);
   if (named >= 0) ::unlink(path.c_str());
   return named;
@@ -59,7 +52,7 @@ constexpr std::string_view left_out_after =
 
 }  // namespace
 
-CapturedOutput::CapturedOutput(SpillSettings settings) : settings_(settings) {}
+CapturedOutput::CapturedOutput(SpillSettings settings) : settings_(std::move(settings)) {}
 
 CapturedOutput::~CapturedOutput() {
   if (file_ >= 0) ::close(file_);
@@ -96,7 +89,7 @@ void CapturedOutput::add(std::string_view text) {
 
 // Memory is full: what it holds moves to the file, and `text` follows it there.
 void CapturedOutput::spill(std::string_view text) {
-  file_ = open_unnamed_file(spill_directory(settings_));
+  file_ = open_unnamed_file(settings_.directory);
   if (file_ < 0) {
     keep_head_then_tail(text);
     return;

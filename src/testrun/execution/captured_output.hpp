@@ -12,8 +12,9 @@ namespace testrun {
 struct SpillSettings {
   /// Bytes kept in memory before the output moves to a temporary file.
   std::size_t memory_limit = std::size_t{8} << 20;
-  /// Directory of the temporary file; null: $TMPDIR, or /tmp.
-  const char* directory = nullptr;
+  /// Directory of the temporary file. The runner reads $TMPDIR once, before any case
+  /// starts (see environment), since a case may change the environment as it runs.
+  std::string directory = "/tmp";
 };
 
 /// A case's captured output. Up to the memory limit it is an ordinary string; past
@@ -42,6 +43,8 @@ class CapturedOutput {
   /// only async-signal-safe calls, so a crash report can show the output; a buffer
   /// that another thread is appending to at that moment may come out torn.
   void write_to(int fd) const noexcept;
+
+  const SpillSettings& settings() const { return settings_; }
 
   /// Bytes held in memory now (not those in the file).
   std::size_t memory_in_use() const { return memory_.capacity() + tail_.capacity(); }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "testrun/case.hpp"
+#include "testrun/execution/captured_output.hpp"
 
 namespace testrun {
 
@@ -22,6 +23,7 @@ struct HelperFailure {
 struct CaseContext {
   const CaseDescriptor* descriptor = nullptr;
   bool capture = false;
+  SpillSettings spill;                          ///< for the output of helper threads, when captured
   std::mutex mutex;                             ///< guards `helper_failure`
   std::optional<HelperFailure> helper_failure;  ///< the first one only
 };

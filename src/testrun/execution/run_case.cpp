@@ -101,6 +101,7 @@ CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output) {
   CaseContext context;
   context.descriptor = &descriptor;
   context.capture = output != nullptr;
+  if (output != nullptr) context.spill = output->settings();
 
   CaseRun run;
   std::optional<Stop> stop;
@@ -139,7 +140,7 @@ CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output) {
 
 CaseFinished execute_case(const CaseDescriptor& descriptor, OutputHandling handling) {
   std::optional<CapturedOutput> output;
-  if (handling.capture) output.emplace();
+  if (handling.capture) output.emplace(handling.spill);
   CaseRun run = run_case(descriptor, output ? &*output : nullptr);
   CaseFinished result;
   result.descriptor = &descriptor;

@@ -18,6 +18,8 @@ struct OutputHandling {
   /// The buffer of a passed case is handed on too; the output of a pass is shown only
   /// on request, and may be large.
   bool keep_passed_output = true;
+  /// Where captured output goes past memory.
+  SpillSettings spill;
 };
 
 /// Runs `descriptor.body` on the calling thread, which is named after the case for

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -10,7 +11,6 @@
 #include "testrun/execution/crash_guard.hpp"
 #include "testrun/execution/failure_notice.hpp"
 #include "testrun/execution/run_case.hpp"
-#include "testrun/execution/stream_routing.hpp"
 #include "testrun/isolation/protocol.hpp"
 #include "testrun/support/backtrace.hpp"
 #include "testrun/support/exit_status.hpp"
@@ -38,6 +38,9 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
     return failure_exit_status;
   }
   ::fcntl(request->fd, F_SETFD, FD_CLOEXEC);
+  // The runner captures or passes on what this process writes as it arrives, so that
+  // it has every byte however the process ends: nothing may wait in a buffer here.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
 
   const auto found =
       std::find_if(registry.begin(), registry.end(),
@@ -48,17 +51,12 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
 
   CaseRun run;
   run.outcome = CaseOutcome::Failed;
-  std::optional<CapturedOutput> output;
-  if (request->output.capture) output.emplace();
   {
-    std::optional<OutputCapture> routing;
-    if (request->output.capture) routing.emplace();
     const CrashGuard guard(1, request->fd, CrashGuard::Audience::Parent);
-    PlatformThread thread(found->name, case_stack_size,
-                          [&] { run = run_case(*found, output ? &*output : nullptr); });
+    PlatformThread thread(found->name, case_stack_size, [&] { run = run_case(*found, nullptr); });
     if (const int error = thread.start_error(); error != 0) {
-      return refuse_request(request->fd,
-                            "could not start the case's thread: " + std::to_string(error));
+      write_all(request->fd, encode_thread_failure(error));
+      return failure_exit_status;
     }
     thread.join();
   }
@@ -68,12 +66,7 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
       !request->note_given && backtrace_note_given() && !backtraces_enabled();
   answer.elapsed = run.elapsed;
   answer.failure = std::move(run.failure);
-  if (write_all(request->fd, encode_result(answer)) != 0) return failure_exit_status;
-  // Straight from the file a large output spilled to, never whole in memory.
-  if (output && (answer.outcome == CaseOutcome::Failed || request->output.keep_passed_output)) {
-    output->write_to(request->fd);
-  }
-  return 0;
+  return write_all(request->fd, encode_result(answer)) == 0 ? 0 : failure_exit_status;
 }
 
 }  // namespace testrun

@@ -11,7 +11,8 @@ namespace testrun {
 
 /// When this process was started by a runner to run one case (see isolation), runs
 /// that case of `registry` on a thread named after it, sends the outcome and returns
-/// the process's exit status. Otherwise nullopt, having done nothing.
+/// the process's exit status; what the case writes goes to the runner through the
+/// streams it was given. Otherwise nullopt, having done nothing.
 std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registry);
 
 }  // namespace testrun

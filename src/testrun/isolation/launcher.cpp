@@ -1,26 +1,15 @@
-// Starting, watching and reaping a case's process is done with the system's own calls:
-// posix_spawn is the one way to start a program from a process full of threads
-// without running any of their code (or touching their locks) in the child.
-
 #include "testrun/isolation/launcher.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <optional>
-#include <thread>
 #include <utility>
 
+#include "testrun/execution/captured_output.hpp"
 #include "testrun/execution/crash_guard.hpp"
 #include "testrun/execution/failure_notice.hpp"
 #include "testrun/isolation/protocol.hpp"
-#include "testrun/support/error_text.hpp"
 #include "testrun/support/output_writer.hpp"
 
 extern char** environ;
@@ -30,90 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* own_executable = "/proc/self/exe";
-
-// Everything the child said, and how it ended.
-struct ChildEnd {
-  std::string answer;
-  int wait_status = 0;
-  bool timed_out = false;
-};
-
-class Pipe {
- public:
-  Pipe() { error_ = ::pipe2(fds_, O_CLOEXEC) == 0 ? 0 : errno; }
-  ~Pipe() {
-    close_read();
-    close_write();
-  }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-  int error() const { return error_; }
-  int read_end() const { return fds_[0]; }
-  int write_end() const { return fds_[1]; }
-  void close_read() { close_one(fds_[0]); }
-  void close_write() { close_one(fds_[1]); }
-
- private:
-  static void close_one(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-  int fds_[2] = {-1, -1};
-  int error_ = 0;
-};
-
-// Milliseconds poll() may wait before `deadline`; -1 without one.
-int poll_timeout(const std::optional<Clock::time_point>& deadline) {
-  if (!deadline) return -1;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-  if (left <= 0) return 0;
-  return left > 60'000 ? 60'000 : static_cast<int>(left);
-}
-
-// Reads the answer until the child closes its end. False when the deadline came first.
-bool read_answer(int fd, const std::optional<Clock::time_point>& deadline, std::string& answer) {
-  char buffer[65536];
-  while (true) {
-    pollfd watched{fd, POLLIN, 0};
-    const int ready = ::poll(&watched, 1, poll_timeout(deadline));
-    if (ready < 0 && errno != EINTR) return true;  // nothing more can be read; reap the child
-    if (ready == 0) {
-      if (deadline && Clock::now() >= *deadline) return false;
-      continue;
-    }
-    if (ready < 0) continue;
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (got <= 0) return true;
-    answer.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
-// The child closed its pipe, so it is ending; still, one that closed it on purpose
-// and kept running must not outlive its time either.
-bool reap(pid_t pid, const std::optional<Clock::time_point>& deadline, int& status) {
-  while (true) {
-    const pid_t done = ::waitpid(pid, &status, deadline ? WNOHANG : 0);
-    if (done == pid) return true;
-    if (done < 0 && errno != EINTR) {
-      status = 0;
-      return true;
-    }
-    if (done == 0) {
-      if (Clock::now() >= *deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-}
-
-void kill_and_reap(pid_t pid, int& status) {
-  ::kill(pid, SIGKILL);
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-}
-
-std::string how_it_ended(const ChildEnd& end, std::optional<std::chrono::seconds> timeout) {
+std::string how_it_ended(const ProcessEnd& end, std::optional<std::chrono::seconds> timeout) {
   if (end.timed_out) {
     return "the case timed out after " + std::to_string(timeout ? timeout->count() : 0) +
            " s; its process was killed\n";
@@ -127,10 +33,24 @@ std::string how_it_ended(const ChildEnd& end, std::optional<std::chrono::seconds
          " before the case finished\n";
 }
 
+// The note belongs to the first notice of the whole run, which may have been another
+// child's: then it comes out of this one's texts.
+void drop_backtrace_note(CaseFinished& result) {
+  for (std::string* text : {&result.output, result.failure ? &result.failure->notice : nullptr}) {
+    if (text == nullptr) continue;
+    if (const std::size_t at = text->find(backtrace_note); at != std::string::npos) {
+      text->erase(at, backtrace_note.size());
+    }
+  }
+}
+
 }  // namespace
 
-CaseProcessLauncher::CaseProcessLauncher(const Isolation& isolation, std::string program_name)
-    : isolation_(isolation), program_name_(std::move(program_name)) {
+CaseProcessLauncher::CaseProcessLauncher(const Isolation& isolation, std::string program_name,
+                                         std::string executable)
+    : isolation_(isolation),
+      program_name_(std::move(program_name)),
+      executable_(std::move(executable)) {
   const std::string own_prefix = std::string(isolated_case_variable) + "=";
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
@@ -138,39 +58,12 @@ CaseProcessLauncher::CaseProcessLauncher(const Isolation& isolation, std::string
   }
 }
 
-CaseFinished CaseProcessLauncher::run(const CaseDescriptor& descriptor,
-                                      OutputHandling output) const {
-  CaseFinished result;
-  result.descriptor = &descriptor;
-  result.outcome = CaseOutcome::Failed;
-  // A case that did not answer fails with `text` as its notice, shown where its output
-  // would have gone; its declaration is the one place to point at.
-  const auto unanswered = [&](std::string_view message, std::string text) {
-    result.failure = FailureDetail::at_declaration(descriptor, std::string(message), text);
-    if (output.capture) {
-      result.output = std::move(text);
-    } else {
-      write_all(2, text);
-    }
-    return result;
-  };
-  const auto never_ran = [&](std::string_view what, int error) {
-    const std::string message =
-        "error: " + std::string(what) + ": " + error_text(error) + "; the case never ran";
-    return unanswered(message, message + "\n");
-  };
-
-  Pipe pipe;
-  if (pipe.error() != 0)
-    return never_ran("could not make a pipe for the case's process", pipe.error());
-  // The child finds its end at a fixed number; dup2 there drops close-on-exec.
-  const int child_fd = pipe.write_end() == 3 ? 4 : 3;
+std::variant<CaseFinished, StartFailure> CaseProcessLauncher::run(const CaseDescriptor& descriptor,
+                                                                  OutputHandling output) const {
   const std::string request = std::string(isolated_case_variable) + "=" +
-                              encode_request({.fd = child_fd,
-                                              .output = output,
+                              encode_request({.fd = answer_descriptor,
                                               .note_given = backtrace_note_given(),
                                               .name = std::string(descriptor.name)});
-
   std::vector<char*> child_environment;
   child_environment.reserve(environment_.size() + 2);
   for (const std::string& entry : environment_)
@@ -180,59 +73,71 @@ CaseFinished CaseProcessLauncher::run(const CaseDescriptor& descriptor,
   std::string argument0 = program_name_;
   char* child_arguments[] = {argument0.data(), nullptr};
 
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_adddup2(&actions, pipe.write_end(), child_fd);
-  pid_t pid = -1;
-  const int spawn_error = ::posix_spawn(&pid, own_executable, &actions, nullptr, child_arguments,
-                                        child_environment.data());
-  ::posix_spawn_file_actions_destroy(&actions);
-  if (spawn_error != 0) return never_ran("could not start a process for this case", spawn_error);
-  pipe.close_write();
-
+  // Captured, both streams share one channel and so keep their order, as they do in
+  // a case's buffer in-process; otherwise each is passed on to the runner's own.
+  std::optional<CapturedOutput> captured;
+  if (output.capture) captured.emplace(output.spill);
+  const RunningCase running(descriptor, captured ? &*captured : nullptr);
   const Clock::time_point started = Clock::now();
-  std::optional<Clock::time_point> deadline;
-  if (isolation_.timeout) deadline = started + *isolation_.timeout;
-  ChildEnd end;
-  if (!read_answer(pipe.read_end(), deadline, end.answer) ||
-      !reap(pid, deadline, end.wait_status)) {
-    end.timed_out = true;
-    kill_and_reap(pid, end.wait_status);
-  }
+  auto ran = run_case_process(
+      {.executable = executable_.c_str(),
+       .arguments = child_arguments,
+       .environment = child_environment.data(),
+       .channels = output.capture ? StreamChannels::Shared : StreamChannels::Separate,
+       .timeout = isolation_.timeout},
+      [&](int stream, std::string_view bytes) {
+        if (!captured) {
+          write_all(stream, bytes);
+          return;
+        }
+        // Past its memory the buffer moves to a file; should even that fail to
+        // allocate, the bytes are lost rather than the process left unwatched.
+        try {
+          captured->append(bytes);
+        } catch (...) {
+        }
+      });
+  if (auto* failure = std::get_if<StartFailure>(&ran)) return std::move(*failure);
+  const ProcessEnd& end = std::get<ProcessEnd>(ran);
+  if (const std::optional<int> error = decode_thread_failure(end.answer); error && !end.timed_out)
+    return StartFailure{"could not start the case's thread in its process", *error};
 
+  CaseFinished result;
+  result.descriptor = &descriptor;
+  result.outcome = CaseOutcome::Failed;
   // The answer is sent once the case is over; how the process ends after that (a
   // leak checker's verdict at exit, say) is not the case's result.
-  std::optional<std::pair<CaseAnswer, std::size_t>> decoded;
-  if (!end.timed_out) decoded = decode_result(end.answer);
-  if (decoded) {
-    CaseAnswer& answer = decoded->first;
-    result.outcome = answer.outcome;
-    result.elapsed = answer.elapsed;
-    result.failure = std::move(answer.failure);
-    result.output = end.answer.substr(decoded->second);
-    // The note belongs to the first notice of the whole run, which may have been
-    // another child's.
-    if (answer.gave_backtrace_note && !claim_backtrace_note()) {
-      for (std::string* text :
-           {&result.output, result.failure ? &result.failure->notice : nullptr}) {
-        if (text == nullptr) continue;
-        if (const std::size_t at = text->find(backtrace_note); at != std::string::npos) {
-          text->erase(at, backtrace_note.size());
-        }
-      }
-    }
+  std::optional<CaseAnswer> answer;
+  if (!end.timed_out) answer = decode_result(end.answer);
+  if (answer) {
+    result.outcome = answer->outcome;
+    result.elapsed = answer->elapsed;
+    result.failure = std::move(answer->failure);
+    if (captured && (result.outcome == CaseOutcome::Failed || output.keep_passed_output))
+      result.output = captured->text();
+    if (answer->gave_backtrace_note && !claim_backtrace_note()) drop_backtrace_note(result);
     return result;
   }
 
+  // A case that did not answer fails with how its process ended as its notice, after
+  // what it wrote and what its process said on the way out; its declaration is the one
+  // place to point at.
   result.elapsed = Clock::now() - started;
   std::string text;
-  if (!end.answer.empty() && end.answer[0] == crash_tag) text = end.answer.substr(1);
+  if (captured) text = captured->text();
+  if (!end.answer.empty() && end.answer[0] == crash_tag) text += end.answer.substr(1);
   if (!text.empty() && text.back() != '\n') text += '\n';
   text += '\n';
   std::string ending = how_it_ended(end, isolation_.timeout);
   text += ending;
   ending.pop_back();
-  return unanswered(ending, std::move(text));
+  result.failure = FailureDetail::at_declaration(descriptor, ending, text);
+  if (captured) {
+    result.output = std::move(text);
+  } else {
+    write_all(2, text);
+  }
+  return result;
 }
 
 }  // namespace testrun

@@ -44,8 +44,6 @@ class Reader {
     return text_[at_++];
   }
 
-  std::size_t offset() const { return at_; }
-
  private:
   std::string_view text_;
   std::size_t at_ = 0;
@@ -57,13 +55,12 @@ char flag(bool value) { return value ? '1' : '0'; }
 }  // namespace
 
 std::string encode_request(const CaseRequest& request) {
-  return std::to_string(request.fd) + ":" + flag(request.output.capture) +
-         flag(request.note_given) + flag(request.output.keep_passed_output) + ":" + request.name;
+  return std::to_string(request.fd) + ":" + flag(request.note_given) + ":" + request.name;
 }
 
 std::optional<CaseRequest> decode_request(std::string_view text) {
   const std::size_t fd_end = text.find(':');
-  if (fd_end == std::string_view::npos || text.size() < fd_end + 5 || text[fd_end + 4] != ':') {
+  if (fd_end == std::string_view::npos || text.size() < fd_end + 3 || text[fd_end + 2] != ':') {
     return std::nullopt;
   }
   const auto fd = read_unsigned(text.substr(0, fd_end));
@@ -71,10 +68,8 @@ std::optional<CaseRequest> decode_request(std::string_view text) {
   if (value == nullptr || *value > 1'000'000) return std::nullopt;
   CaseRequest request;
   request.fd = static_cast<int>(*value);
-  request.output.capture = text[fd_end + 1] == flag(true);
-  request.note_given = text[fd_end + 2] == flag(true);
-  request.output.keep_passed_output = text[fd_end + 3] == flag(true);
-  request.name = std::string(text.substr(fd_end + 5));
+  request.note_given = text[fd_end + 1] == flag(true);
+  request.name = std::string(text.substr(fd_end + 3));
   return request;
 }
 
@@ -93,7 +88,7 @@ std::string encode_result(const CaseAnswer& answer) {
   return out;
 }
 
-std::optional<std::pair<CaseAnswer, std::size_t>> decode_result(std::string_view text) {
+std::optional<CaseAnswer> decode_result(std::string_view text) {
   Reader reader(text);
   CaseAnswer answer;
   const auto tag = reader.byte();
@@ -121,7 +116,21 @@ std::optional<std::pair<CaseAnswer, std::size_t>> decode_result(std::string_view
     detail.notice = std::move(*notice);
     answer.failure = std::move(detail);
   }
-  return std::pair{std::move(answer), reader.offset()};
+  return answer;
+}
+
+std::string encode_thread_failure(int error) {
+  std::string out{thread_failure_tag};
+  put_number(out, static_cast<std::uint64_t>(error));
+  return out;
+}
+
+std::optional<int> decode_thread_failure(std::string_view text) {
+  Reader reader(text);
+  if (reader.byte() != thread_failure_tag) return std::nullopt;
+  const auto error = reader.number();
+  if (!error || *error > 1'000'000) return std::nullopt;
+  return static_cast<int>(*error);
 }
 
 }  // namespace testrun

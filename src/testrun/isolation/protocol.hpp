@@ -1,15 +1,13 @@
 #pragma once
 // How the runner and the process it starts for one case talk: the case is named in
-// the child's environment, and the child answers over a pipe once, at its end.
+// the child's environment, and the child answers over a pipe once, at its end. What
+// the case writes takes other ways (see the launcher): the answer carries none of it.
 
 #include <chrono>
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
-#include "testrun/execution/run_case.hpp"
 #include "testrun/reporters/run_events.hpp"
 
 namespace testrun {
@@ -20,22 +18,25 @@ inline constexpr const char* isolated_case_variable = "TESTRUN_ISOLATED_CASE";
 /// What the runner asks of the process it starts for one case.
 struct CaseRequest {
   int fd = -1;              ///< the descriptor of the answer's pipe in the child
-  OutputHandling output;    ///< what becomes of what the case writes
   bool note_given = false;  ///< a notice of the run has shown the backtrace note already
   std::string name;         ///< the case's exact name
 };
 
-/// "FD:CNK:NAME": FD in decimal, then C (capture), N (note given) and K (keep the
-/// output of a pass), each "1" or "0", then the name.
+/// "FD:N:NAME": FD in decimal, N "1" when the note was given and "0" otherwise, then
+/// the name.
 std::string encode_request(const CaseRequest& request);
 
 /// Reads a value written by `encode_request`; nullopt when `text` is not one.
 std::optional<CaseRequest> decode_request(std::string_view text);
 
-/// The child's answer begins with this tag or the crash guard's `crash_tag` and runs to
-/// the end of the pipe. A result goes on with its head (see `encode_result`), then the
-/// captured output.
+/// The child's answer begins with one of three tags. A result (this tag) says where it
+/// ends, each of its fields being a line or a counted text, and nothing follows it. A
+/// thread failure (`thread_failure_tag`) is one line. A crash report (the crash guard's
+/// `crash_tag`) is written by a process that is ending, and runs to that end.
 inline constexpr char result_tag = 'R';
+
+/// The child could not start the case's thread: the tag, the error number, a line end.
+inline constexpr char thread_failure_tag = 'S';
 
 /// What a child says about its case, besides the output.
 struct CaseAnswer {
@@ -45,11 +46,17 @@ struct CaseAnswer {
   std::optional<FailureDetail> failure;
 };
 
-/// The tag and the head of a result; the output follows it.
+/// The tag and the head of a result.
 std::string encode_result(const CaseAnswer& answer);
 
-/// Reads a result written by `encode_result` from the start of `text`: the answer and
-/// the offset at which the output begins. Nullopt when `text` is no complete head.
-std::optional<std::pair<CaseAnswer, std::size_t>> decode_result(std::string_view text);
+/// Reads a result written by `encode_result` from the start of `text`. Nullopt when
+/// `text` does not begin with a whole one.
+std::optional<CaseAnswer> decode_result(std::string_view text);
+
+/// The answer of a child whose case's thread did not start for `error`.
+std::string encode_thread_failure(int error);
+
+/// The error number of an answer written by `encode_thread_failure`, or nullopt.
+std::optional<int> decode_thread_failure(std::string_view text);
 
 }  // namespace testrun

@@ -1,17 +1,28 @@
 #include "testrun/reporters/json_string.hpp"
 
+#include "text/escape.hpp"
 #include "text/utf8.hpp"
 
 namespace testrun {
+namespace {
+
+constexpr char hex[] = "0123456789abcdef";
+
+void append_unicode_escape(std::string& literal, char32_t code_point) {
+  literal += "\\u00";
+  literal += hex[(code_point >> 4) & 0xF];
+  literal += hex[code_point & 0xF];
+}
+
+}  // namespace
 
 std::string json_string(std::string_view bytes) {
-  static constexpr char hex[] = "0123456789abcdef";
   const std::string text = ::text::repair_utf8(bytes);
   std::string literal;
   literal.reserve(text.size() + 2);
   literal += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     switch (c) {
       case '"':
         literal += "\\\"";
@@ -31,10 +42,18 @@ std::string json_string(std::string_view bytes) {
       default:
         break;
     }
-    if (byte < 0x20 || byte == 0x7F) {
-      literal += "\\u00";
-      literal += hex[byte >> 4];
-      literal += hex[byte & 0xF];
+    const auto byte = static_cast<unsigned char>(c);
+    // The text is well-formed UTF-8 by now, so a C1 control is the pair C2 80..C2 9F.
+    if (byte == 0xC2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (::text::is_control(next)) {
+        append_unicode_escape(literal, next);
+        ++i;
+        continue;
+      }
+    }
+    if (byte < 0x80 && ::text::is_control(byte)) {
+      append_unicode_escape(literal, byte);
     } else {
       literal += c;
     }

@@ -7,8 +7,9 @@
 namespace testrun {
 
 /// `bytes` as a quoted JSON string: ill-formed UTF-8 replaced by U+FFFD, the quote,
-/// the backslash, every control character below U+0020 and DEL escaped, so that the
-/// literal is valid JSON and stays on one line whatever a case printed.
+/// the backslash and every control character (C0, DEL and C1, as `\u0085`) escaped,
+/// so that the literal is valid JSON and stays on one line, and moves no terminal,
+/// whatever a case printed.
 std::string json_string(std::string_view bytes);
 
 }  // namespace testrun

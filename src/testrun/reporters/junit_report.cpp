@@ -1,6 +1,9 @@
 #include "testrun/reporters/junit_report.hpp"
 
+#include <algorithm>
+
 #include "testrun/reporters/xml_text.hpp"
+#include "testrun/support/decimal_digits.hpp"
 #include "testrun/support/host_facts.hpp"
 #include "testrun/timing/seconds_text.hpp"
 
@@ -10,6 +13,10 @@ namespace {
 // The strictest common reader takes at most three decimals.
 constexpr int time_decimals = 3;
 
+constexpr std::string_view document_end = "  </testsuite>\n</testsuites>\n";
+constexpr std::string_view error_close =
+    " ended the process while this case was running\"/>\n    </testcase>\n";
+
 std::string attribute(std::string_view name, std::string_view value) {
   return " " + std::string(name) + "=\"" + xml_text(value, XmlPlace::Attribute) + "\"";
 }
@@ -18,9 +25,12 @@ std::string first_line(std::string_view text) {
   return std::string(text.substr(0, text.find('\n')));
 }
 
+std::string testcase_opening(std::string_view suite_name, std::string_view name) {
+  return "    <testcase" + attribute("classname", suite_name) + attribute("name", name);
+}
+
 std::string testcase(const CaseFinished& event, const std::string& suite_name) {
-  const std::string opening = "    <testcase" + attribute("classname", suite_name) +
-                              attribute("name", event.descriptor->name) +
+  const std::string opening = testcase_opening(suite_name, event.descriptor->name) +
                               attribute("time", seconds_text(event.elapsed, time_decimals));
   if (event.outcome == CaseOutcome::Passed && event.output.empty()) return opening + "/>\n";
   std::string xml = opening + ">\n";
@@ -47,6 +57,56 @@ std::string testcase(const CaseFinished& event, const std::string& suite_name) {
   return xml + "    </testcase>\n";
 }
 
+// The document's counts, which differ between a finished run and one cut short.
+struct Counts {
+  std::size_t tests = 0;
+  std::size_t failures = 0;
+  std::size_t errors = 0;
+  std::size_t skipped = 0;
+  std::string_view time;
+};
+
+// Everything before the first testcase, handed to `put` piece by piece: the numbers
+// need no formatting that allocates, so a signal handler may use it too.
+template <typename Put>
+void put_head(Put put, std::string_view name, std::string_view place,
+              const std::optional<std::uint64_t>& shuffle_seed, const Counts& counts) {
+  const auto number = [&put](std::size_t value) {
+    DigitBuffer digits;
+    put(decimal_digits(value, digits));
+  };
+  const auto counted = [&](std::string_view attribute_name, std::size_t value) {
+    put(" ");
+    put(attribute_name);
+    put("=\"");
+    number(value);
+    put("\"");
+  };
+  put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites");
+  put(name);
+  counted("tests", counts.tests);
+  counted("failures", counts.failures);
+  counted("errors", counts.errors);
+  put(" time=\"");
+  put(counts.time);
+  put("\">\n  <testsuite");
+  put(name);
+  counted("tests", counts.tests);
+  counted("failures", counts.failures);
+  counted("errors", counts.errors);
+  counted("skipped", counts.skipped);
+  put(" time=\"");
+  put(counts.time);
+  put("\"");
+  put(place);
+  put(">\n");
+  if (shuffle_seed) {
+    put("    <properties>\n      <property name=\"shuffle_seed\" value=\"");
+    number(*shuffle_seed);
+    put("\"/>\n    </properties>\n");
+  }
+}
+
 }  // namespace
 
 void JunitReport::cases_listed(const CasesListed& event) {
@@ -59,32 +119,95 @@ void JunitReport::cases_listed(const CasesListed& event) {
 }
 
 void JunitReport::suite_started(const SuiteStarted& event) {
-  timestamp_ = utc_timestamp();
+  began_ = std::chrono::steady_clock::now();
+  name_attribute_ = attribute("name", suite_name_);
+  place_attributes_ = attribute("timestamp", utc_timestamp()) + attribute("hostname", host_name());
   shuffle_seed_ = event.shuffle_seed;
-  cases_.reserve(event.selected);
+  announced_ = event.selected;
+  finished_ = std::make_unique<FinishedCase[]>(announced_);
+  started_ = std::make_unique<StartedCase[]>(announced_);
+  prepared_.store(true, std::memory_order_release);
 }
 
-void JunitReport::case_finished(const CaseFinished& event) { cases_.push_back(event); }
+void JunitReport::case_started(const CaseDescriptor& descriptor) {
+  const std::size_t index = started_count_.load(std::memory_order_relaxed);
+  if (index == announced_) return;  // the end-of-run document does without it
+  StartedCase& started = started_[index];
+  started.descriptor = &descriptor;
+  started.error_opening =
+      testcase_opening(suite_name_, descriptor.name) + ">\n      <error type=\"crash\" message=\"";
+  running_.push_back(index);
+  started_count_.store(index + 1, std::memory_order_release);
+}
+
+void JunitReport::case_finished(const CaseFinished& event) {
+  if (event.outcome == CaseOutcome::Failed) ++failures_;
+  if (event.outcome == CaseOutcome::Ignored) ++skipped_;
+  std::string xml = testcase(event, suite_name_);
+  const std::size_t position = finished_count_.load(std::memory_order_relaxed);
+  if (position == announced_) {
+    unannounced_.push_back(std::move(xml));
+    return;
+  }
+  finished_[position] = {std::move(xml), failures_, skipped_,
+                         seconds_text(std::chrono::steady_clock::now() - began_, time_decimals)};
+  const auto started = std::find_if(running_.begin(), running_.end(), [&](std::size_t index) {
+    return started_[index].descriptor == event.descriptor;
+  });
+  if (started != running_.end()) {
+    started_[*started].finished_at.store(position, std::memory_order_relaxed);
+    running_.erase(started);
+  }
+  finished_count_.store(position + 1, std::memory_order_release);
+}
 
 void JunitReport::suite_finished(const SuiteFinished& event) {
-  const std::string tests = std::to_string(event.passed + event.failed + event.ignored);
-  const std::string failures = std::to_string(event.failed);
+  document_written_.store(true);
   const std::string time = seconds_text(event.elapsed, time_decimals);
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  xml += "<testsuites" + attribute("name", suite_name_) + attribute("tests", tests) +
-         attribute("failures", failures) + attribute("errors", "0") + attribute("time", time) +
-         ">\n";
-  xml += "  <testsuite" + attribute("name", suite_name_) + attribute("tests", tests) +
-         attribute("failures", failures) + attribute("errors", "0") +
-         attribute("skipped", std::to_string(event.ignored)) + attribute("time", time) +
-         attribute("timestamp", timestamp_) + attribute("hostname", host_name()) + ">\n";
-  if (shuffle_seed_) {
-    xml += "    <properties>\n      <property" + attribute("name", "shuffle_seed") +
-           attribute("value", std::to_string(*shuffle_seed_)) + "/>\n    </properties>\n";
-  }
-  for (const CaseFinished& finished : cases_) xml += testcase(finished, suite_name_);
-  xml += "  </testsuite>\n</testsuites>\n";
+  std::string xml;
+  put_head([&xml](std::string_view piece) { xml += piece; }, name_attribute_, place_attributes_,
+           shuffle_seed_,
+           {.tests = event.passed + event.failed + event.ignored,
+            .failures = event.failed,
+            .skipped = event.ignored,
+            .time = time});
+  const std::size_t finished = finished_count_.load(std::memory_order_relaxed);
+  for (std::size_t i = 0; i < finished; ++i) xml += finished_[i].xml;
+  for (const std::string& element : unannounced_) xml += element;
+  xml += document_end;
   out_.write(xml);
+}
+
+// Runs in a signal handler: reads what was published, writes, and nothing else. The
+// counts are read once, so the document agrees with itself: a case is finished when
+// its place is below the finished count read here, and running otherwise.
+void JunitReport::process_ending(std::string_view ending) const noexcept {
+  if (!prepared_.load(std::memory_order_acquire) || document_written_.load()) return;
+  const std::size_t finished = finished_count_.load(std::memory_order_acquire);
+  const std::size_t started = started_count_.load(std::memory_order_acquire);
+  const auto still_running = [&](std::size_t index) {
+    return started_[index].finished_at.load(std::memory_order_relaxed) >= finished;
+  };
+  std::size_t running = 0;
+  for (std::size_t i = 0; i < started; ++i) running += still_running(i) ? 1 : 0;
+  const FinishedCase* last = finished > 0 ? &finished_[finished - 1] : nullptr;
+
+  const int fd = out_.fd();
+  const auto put = [fd](std::string_view piece) { write_all(fd, piece); };
+  put_head(put, name_attribute_, place_attributes_, shuffle_seed_,
+           {.tests = finished + running,
+            .failures = last != nullptr ? last->failures : 0,
+            .errors = running,
+            .skipped = last != nullptr ? last->skipped : 0,
+            .time = last != nullptr ? std::string_view(last->suite_time) : "0.000"});
+  for (std::size_t i = 0; i < finished; ++i) put(finished_[i].xml);
+  for (std::size_t i = 0; i < started; ++i) {
+    if (!still_running(i)) continue;
+    put(started_[i].error_opening);
+    put(ending);
+    put(error_close);
+  }
+  put(document_end);
 }
 
 }  // namespace testrun

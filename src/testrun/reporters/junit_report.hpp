@@ -1,7 +1,11 @@
 #pragma once
-// `--format junit`: one JUnit XML document, written when the run ends.
+// `--format junit`: one JUnit XML document, written when the run ends, or, when the
+// process ends first, from the text prepared as cases started and finished.
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,16 +23,52 @@ class JunitReport final : public RunListener {
   /// A list is no report: the names alone, one "NAME: test" line each.
   void cases_listed(const CasesListed& event) override;
   void suite_started(const SuiteStarted& event) override;
+  void case_started(const CaseDescriptor& descriptor) override;
   void case_finished(const CaseFinished& event) override;
   void suite_finished(const SuiteFinished& event) override;
+  /// The document as it stands: the cases that finished, as they finished, and each
+  /// case still running as an `error` that names `ending`.
+  void process_ending(std::string_view ending) const noexcept override;
   bool broken() const override { return out_.failed(); }
 
  private:
+  /// A finished case's element, and the run's counts and time as it finished.
+  struct FinishedCase {
+    std::string xml;
+    std::size_t failures = 0;
+    std::size_t skipped = 0;
+    std::string suite_time;
+  };
+  /// A started case: the start of the element it gets if the process ends before it
+  /// finishes, and where it stands among the finished ones once it has.
+  struct StartedCase {
+    const CaseDescriptor* descriptor = nullptr;
+    std::string error_opening;
+    std::atomic<std::size_t> finished_at{static_cast<std::size_t>(-1)};
+  };
+
   OutputWriter& out_;
   std::string suite_name_;
-  std::string timestamp_;
+  std::string name_attribute_;    ///< ` name="..."`, for both suite elements
+  std::string place_attributes_;  ///< ` timestamp="..." hostname="..."`
   std::optional<std::uint64_t> shuffle_seed_;
-  std::vector<CaseFinished> cases_;
+  std::chrono::steady_clock::time_point began_;
+
+  // Written only by the thread that hands out events; read by `process_ending` on any
+  // thread, up to the counts published last (release, acquire), and never moved.
+  std::size_t announced_ = 0;  ///< room in both arrays: the cases the run announced
+  std::unique_ptr<FinishedCase[]> finished_;
+  std::unique_ptr<StartedCase[]> started_;
+  std::atomic<std::size_t> finished_count_{0};
+  std::atomic<std::size_t> started_count_{0};
+  std::atomic<bool> prepared_{false};          ///< the arrays are there
+  std::atomic<bool> document_written_{false};  ///< by `suite_finished`; nothing more to add
+
+  // The reporting thread's own bookkeeping.
+  std::vector<std::size_t> running_;      ///< indices into `started_`
+  std::vector<std::string> unannounced_;  ///< elements past the announced count
+  std::size_t failures_ = 0;
+  std::size_t skipped_ = 0;
 };
 
 }  // namespace testrun

@@ -29,6 +29,10 @@ void ListenerGroup::suite_finished(const SuiteFinished& event) {
   for (RunListener* listener : listeners_) listener->suite_finished(event);
 }
 
+void ListenerGroup::process_ending(std::string_view ending) const noexcept {
+  for (const RunListener* listener : listeners_) listener->process_ending(ending);
+}
+
 bool ListenerGroup::broken() const {
   return std::any_of(listeners_.begin(), listeners_.end(),
                      [](const RunListener* listener) { return listener->broken(); });

@@ -17,6 +17,7 @@ class ListenerGroup final : public RunListener {
   void case_still_running(const CaseDescriptor& descriptor, std::chrono::seconds running) override;
   void case_finished(const CaseFinished& event) override;
   void suite_finished(const SuiteFinished& event) override;
+  void process_ending(std::string_view ending) const noexcept override;
   /// True when any listener is broken.
   bool broken() const override;
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "testrun/case.hpp"
@@ -89,6 +90,12 @@ class RunListener {
   virtual void case_finished(const CaseFinished& /*event*/) {}
   /// After the last case; once per run.
   virtual void suite_finished(const SuiteFinished& /*event*/) {}
+  /// The process is ending before the run finished, because of `ending` (printable
+  /// ASCII without markup characters: "signal 11 (Segmentation fault)"). Called at most
+  /// once, on any thread, maybe inside a signal handler while another event is being
+  /// handled: a format that owes a whole document writes it now from text it prepared
+  /// before, with async-signal-safe calls only (no allocation, no locks).
+  virtual void process_ending(std::string_view /*ending*/) const noexcept {}
   /// True when the listener can no longer do its job (its output failed); the run
   /// then starts no further case.
   virtual bool broken() const { return false; }

@@ -74,7 +74,9 @@ std::variant<RunPlan, PlanFailure> plan_run(const Options& options,
   const bool capture = !options.no_capture && !environment.no_capture;
   ScheduleSettings& schedule = plan.schedule;
   schedule.threads = std::get<std::size_t>(threads);
-  schedule.output = {.capture = capture, .keep_passed_output = keeps_passed_output(options)};
+  schedule.output = {.capture = capture,
+                     .keep_passed_output = keeps_passed_output(options),
+                     .spill = {.directory = environment.temporary_directory}};
   schedule.fail_fast = options.fail_fast;
   schedule.filtered_out = plan.selection.filtered_out;
   schedule.shuffle_seed = seed;

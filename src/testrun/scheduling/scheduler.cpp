@@ -1,8 +1,10 @@
 #include "testrun/scheduling/scheduler.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "testrun/execution/run_case.hpp"
@@ -16,13 +18,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One started case. The case thread writes `result` and then hands the slot over
-// through the completion queue; everything else belongs to the scheduler's thread.
+// One started case. The case thread writes `result` or `not_started` and then hands
+// the slot over through the completion queue; everything else belongs to the
+// scheduler's thread.
 struct Slot {
   const CaseDescriptor* descriptor = nullptr;
   Clock::time_point started;
+  std::size_t ended_before = 0;  ///< cases that had ended when this one started
   bool reported_long_running = false;
   CaseFinished result;
+  std::optional<StartFailure> not_started;
   std::unique_ptr<PlatformThread> thread;
 };
 
@@ -48,18 +53,18 @@ class Scheduler {
 
  private:
   bool may_start() const {
-    return next_ < cases_.size() && running_.size() < settings_.threads && !stopped_ &&
-           !listener_.broken();
+    return (!retries_.empty() || next_ < cases_.size()) && running_.size() < settings_.threads &&
+           !(waiting_for_an_end_ && !running_.empty()) && !stopped_ && !listener_.broken();
   }
 
   void hand_out() {
     while (may_start()) {
-      const SelectedCase& selected = cases_[next_];
-      const CaseDescriptor& descriptor = *selected.descriptor;
-      // A case whose thread could not be started was announced already.
-      if (!announced_) listener_.case_started(descriptor);
-      announced_ = true;
-      if (!selected.run) {
+      // A case whose start failed waits first in line; it was announced already.
+      const bool retry = !retries_.empty();
+      const CaseDescriptor& descriptor = retry ? *retries_.front() : *cases_[next_].descriptor;
+      if (!retry && !announced_) listener_.case_started(descriptor);
+      if (!retry) announced_ = true;
+      if (!retry && !cases_[next_].run) {
         take_next();
         CaseFinished ignored;
         ignored.descriptor = &descriptor;
@@ -70,12 +75,20 @@ class Scheduler {
       auto slot = std::make_unique<Slot>();
       slot->descriptor = &descriptor;
       slot->started = Clock::now();
+      slot->ended_before = ended_;
       Slot* raw = slot.get();
       slot->thread =
           std::make_unique<PlatformThread>(descriptor.name, case_stack_size, [this, raw] {
-            raw->result = settings_.isolation != nullptr
-                              ? settings_.isolation->run(*raw->descriptor, settings_.output)
-                              : execute_case(*raw->descriptor, settings_.output);
+            if (settings_.isolation == nullptr) {
+              raw->result = execute_case(*raw->descriptor, settings_.output);
+            } else {
+              auto outcome = settings_.isolation->run(*raw->descriptor, settings_.output);
+              if (auto* failure = std::get_if<StartFailure>(&outcome)) {
+                raw->not_started = std::move(*failure);
+              } else {
+                raw->result = std::move(std::get<CaseFinished>(outcome));
+              }
+            }
             finished_.push(raw);
           });
       if (const int error = slot->thread->start_error(); error != 0) {
@@ -83,11 +96,19 @@ class Scheduler {
         // one of them ending gives some back, so the case waits for that. Only with
         // nothing running is there no hope left.
         if (!running_.empty()) return;
-        take_next();
-        report(never_started(descriptor, error));
+        if (retry) {
+          retries_.pop_front();
+        } else {
+          take_next();
+        }
+        report(never_started(descriptor, {"could not start a thread for this case", error}));
         continue;
       }
-      take_next();
+      if (retry) {
+        retries_.pop_front();
+      } else {
+        take_next();
+      }
       running_.push_back(std::move(slot));
     }
   }
@@ -97,10 +118,9 @@ class Scheduler {
     announced_ = false;
   }
 
-  static CaseFinished never_started(const CaseDescriptor& descriptor, int error) {
-    std::string output = "error: could not start a thread for this case: ";
-    output += error_text(error);
-    output += "; the case never ran\n";
+  static CaseFinished never_started(const CaseDescriptor& descriptor, const StartFailure& failure) {
+    std::string output =
+        "error: " + failure.what + ": " + error_text(failure.error) + "; the case never ran\n";
     CaseFinished result;
     result.descriptor = &descriptor;
     result.outcome = CaseOutcome::Failed;
@@ -125,13 +145,36 @@ class Scheduler {
   void wait_and_report() {
     for (Slot* slot : finished_.take(next_warning())) {
       slot->thread->join();
-      CaseFinished result = std::move(slot->result);
-      running_.erase(std::find_if(running_.begin(), running_.end(), [slot](const auto& candidate) {
-        return candidate.get() == slot;
-      }));
-      report(std::move(result));
+      const auto owner =
+          std::find_if(running_.begin(), running_.end(),
+                       [slot](const auto& candidate) { return candidate.get() == slot; });
+      const std::unique_ptr<Slot> done = std::move(*owner);
+      running_.erase(owner);
+      if (done->not_started) {
+        retry_or_give_up(*done);
+        continue;
+      }
+      ++ended_;
+      waiting_for_an_end_ = false;
+      report(std::move(done->result));
     }
     warn_long_running();
+  }
+
+  // A case's process (or its thread there) could not be started: as with a thread
+  // here, it waits for a running case to end and is tried again then, or at once when
+  // one ended while it was being started. With nothing to wait for, it fails.
+  void retry_or_give_up(const Slot& slot) {
+    if (ended_ > slot.ended_before) {
+      retries_.push_back(slot.descriptor);
+      return;
+    }
+    if (!running_.empty()) {
+      retries_.push_back(slot.descriptor);
+      waiting_for_an_end_ = true;
+      return;
+    }
+    report(never_started(*slot.descriptor, *slot.not_started));
   }
 
   void warn_long_running() {
@@ -171,6 +214,9 @@ class Scheduler {
   bool announced_ = false;  // case_started was sent for cases_[next_]
   bool stopped_ = false;
   std::vector<std::unique_ptr<Slot>> running_;
+  std::deque<const CaseDescriptor*> retries_;  // announced, waiting to be started again
+  std::size_t ended_ = 0;                      // cases that ran and ended
+  bool waiting_for_an_end_ = false;            // a start failed while others ran
   SuiteFinished summary_;
 
   CompletionQueue<Slot*> finished_;  // in the order cases ended

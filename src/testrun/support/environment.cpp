@@ -54,6 +54,8 @@ RunnerEnvironment read_environment() {
   environment.dumb_terminal = variable("TERM") == std::string_view("dumb");
   environment.shards = read_shard_variables();
   environment.shard_status_file = optional_text(variable(shard_status_file_variable));
+  const auto temporary = variable("TMPDIR");
+  environment.temporary_directory = temporary && !temporary->empty() ? *temporary : "/tmp";
   return environment;
 }
 

@@ -50,6 +50,9 @@ struct RunnerEnvironment {
   std::optional<std::string> doc_time;           ///< TESTRUN_DOC_TIME
   ShardVariables shards;                         ///< unread until a run needs them
   std::optional<std::string> shard_status_file;  ///< TEST_SHARD_STATUS_FILE
+  /// TMPDIR when set and not empty, else /tmp: where captured output spills to. Read
+  /// here because a case may change the environment while others run.
+  std::string temporary_directory = "/tmp";
 };
 
 /// Reads the variables of the current process.

@@ -19,6 +19,9 @@ class OutputWriter {
   /// Writes all of `text`; false when this or an earlier write failed.
   bool write(std::string_view text);
 
+  /// The descriptor written to.
+  int fd() const { return fd_; }
+
   /// True once a write failed.
   bool failed() const { return error_ != 0; }
 
