@@ -5,14 +5,16 @@
 #                          [TEST_PREFIX <prefix>]        # prepended to each case name
 #                          [EXTRA_ARGS <arg>...]         # given to every case's run
 #                          [PROPERTIES <name> <value>...] # set on every case's test, e.g. TIMEOUT 60
+#                          [WILL_FAIL <case>...]         # cases whose test passes when they fail
 #                          [DISCOVERY_TIMEOUT <seconds>]) # for the listing run, default 30
 #
 # The cases are listed after every build of <target> (`--list -q`), so the tests follow
-# the registry without a re-configure. Each test runs `<target> --exact <name>`.
+# the registry without a re-configure. Each test runs `<target> --exact <name>`. A case
+# named by WILL_FAIL must be in the registry, or the build stops and says so.
 set(_testrun_discover_script "${CMAKE_CURRENT_LIST_DIR}/testrun_write_case_tests.cmake")
 
 function(testrun_discover_cases target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_PREFIX;DISCOVERY_TIMEOUT" "EXTRA_ARGS;PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_PREFIX;DISCOVERY_TIMEOUT" "EXTRA_ARGS;PROPERTIES;WILL_FAIL")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "testrun_discover_cases: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -28,6 +30,7 @@ function(testrun_discover_cases target)
   # nothing in an argument list or a property of ours contains one.
   string(REPLACE ";" "|" extra_args "${arg_EXTRA_ARGS}")
   string(REPLACE ";" "|" properties "${arg_PROPERTIES}")
+  string(REPLACE ";" "|" will_fail "${arg_WILL_FAIL}")
   add_custom_command(
     TARGET ${target} POST_BUILD
     BYPRODUCTS "${case_tests}"
@@ -37,6 +40,7 @@ function(testrun_discover_cases target)
             "-DTEST_PREFIX=${arg_TEST_PREFIX}"
             "-DEXTRA_ARGS=${extra_args}"
             "-DPROPERTIES=${properties}"
+            "-DWILL_FAIL=${will_fail}"
             "-DDISCOVERY_TIMEOUT=${arg_DISCOVERY_TIMEOUT}"
             -P "${_testrun_discover_script}"
     VERBATIM)

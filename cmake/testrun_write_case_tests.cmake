@@ -1,8 +1,9 @@
 # Run by testrun_discover_cases after each build: lists the suite's cases and writes one
 # add_test() per case to OUTPUT. Inputs: PROGRAM, OUTPUT, TEST_PREFIX, EXTRA_ARGS,
-# PROPERTIES (both "|"-separated) and DISCOVERY_TIMEOUT.
+# PROPERTIES, WILL_FAIL (all three "|"-separated) and DISCOVERY_TIMEOUT.
 string(REPLACE "|" ";" extra_args "${EXTRA_ARGS}")
 string(REPLACE "|" ";" properties "${PROPERTIES}")
+string(REPLACE "|" ";" will_fail "${WILL_FAIL}")
 
 # A listing is never sharded, but a caller's variables could still change what the
 # program prints; unset them so the list is the registry's.
@@ -59,7 +60,16 @@ foreach(line IN LISTS lines)
   string(APPEND script "add_test(${test_name} ${program} --exact ${case_name}${args})\n")
   # A case that has left the registry would otherwise pass by running nothing.
   string(APPEND script "set_tests_properties(${test_name} PROPERTIES FAIL_REGULAR_EXPRESSION [==[running 0 tests]==]${property_words})\n")
+  list(FIND will_fail "${name}" will_fail_at)
+  if(will_fail_at GREATER -1)
+    string(APPEND script "set_tests_properties(${test_name} PROPERTIES WILL_FAIL TRUE)\n")
+    list(REMOVE_ITEM will_fail "${name}")
+  endif()
 endforeach()
+# A misspelt name would leave the case's test expecting it to pass.
+if(will_fail)
+  message(FATAL_ERROR "WILL_FAIL names cases that ${PROGRAM} does not register: ${will_fail}")
+endif()
 
 # Rewriting an unchanged file would only disturb whoever watches its time stamp.
 file(WRITE "${OUTPUT}.new" "${script}")

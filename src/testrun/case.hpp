@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <version>
+#if __has_include(<source_location>)
+#include <source_location>
+#endif
 
 namespace testrun {
 
@@ -14,6 +18,23 @@ struct SourcePosition {
   std::string_view path;
   std::uint32_t line = 0;
   std::uint32_t column = 0;
+
+  /// Where the call that this is the default argument of stands. g++ 12 has
+  /// std::source_location but no __builtin_COLUMN; clang++ 14 has the builtin but can
+  /// build neither libstdc++ 12's std::source_location nor libc++ 14's (which has none).
+  /// Both forms give the caller's place, column included.
+#if defined(__cpp_lib_source_location)
+  static constexpr SourcePosition current(
+      const std::source_location here = std::source_location::current()) {
+    return {here.file_name(), here.line(), here.column()};
+  }
+#else
+  static constexpr SourcePosition current(const char* file = __builtin_FILE(),
+                                          std::uint32_t line = __builtin_LINE(),
+                                          std::uint32_t column = __builtin_COLUMN()) {
+    return {file, line, column};
+  }
+#endif
 };
 
 /// Whether a case is expected to fail, and with what text in its message.
@@ -54,7 +75,8 @@ struct CaseFailure {
   std::vector<void*> backtrace{};  ///< return addresses at `fail`, when backtraces are on
 };
 
-/// Stops the running case with `message`, reported at `where`.
-[[noreturn]] void fail(std::string message, SourcePosition where);
+/// Stops the running case with `message`, reported at `where`: by default the place of
+/// the call.
+[[noreturn]] void fail(std::string message, SourcePosition where = SourcePosition::current());
 
 }  // namespace testrun

@@ -22,6 +22,7 @@
 #include "testrun/reporters/listener_group.hpp"
 #include "testrun/reporters/logfile_report.hpp"
 #include "testrun/reporters/report_settings.hpp"
+#include "testrun/scheduling/registry_order.hpp"
 #include "testrun/scheduling/run_plan.hpp"
 #include "testrun/scheduling/scheduler.hpp"
 #include "testrun/support/backtrace.hpp"
@@ -82,12 +83,6 @@ int stop_main_thread(std::string_view message, std::uint32_t line = __builtin_LI
                                .message = message,
                                .backtrace = &backtrace}));
   return failure_exit_status;
-}
-
-bool registry_in_order(std::span<const CaseDescriptor> registry) {
-  return std::adjacent_find(registry.begin(), registry.end(), [](const auto& a, const auto& b) {
-           return a.name >= b.name;
-         }) == registry.end();
 }
 
 // The warning goes where it cannot corrupt a machine-readable document.
@@ -186,8 +181,8 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
     return out.write(help_text(program)) ? 0 : output_failed(out);
   }
   const Options& options = std::get<Options>(outcome);
-  if (!registry_in_order(registry)) {
-    return refuse("the case registry is not in ascending byte order of names");
+  if (const std::optional<std::string> refusal = registry_order_refusal(registry)) {
+    return refuse(*refusal);
   }
 
   Selection selection = select_cases(registry, options);

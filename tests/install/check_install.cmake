@@ -1,9 +1,12 @@
-# Installs the build tree into a fresh prefix, then configures, builds and runs a
-# consumer project that finds the libraries with find_package. Inputs: BUILD_DIR,
-# CONSUMER_DIR, WORK_DIR, CXX_COMPILER, GENERATOR and SANITIZE (the build's sanitizers,
-# which a program linking its libraries needs as well).
+# Installs the build tree into a fresh prefix, compiles each installed header on its own,
+# then builds the example suite against the prefix the way the README's guide does,
+# without choosing a C++ standard, and runs its per-case CTest tests and its failing
+# case. Inputs: BUILD_DIR, EXAMPLE_DIR, WORK_DIR, CXX_COMPILER, CXX_COMPILER_ID,
+# CXX_FLAGS (the build's own, e.g. the standard library to use), GENERATOR and SANITIZE
+# (the build's sanitizers, which a program linking its libraries needs as well).
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
+set(includes "${prefix}/include/corvane")
 
 include(${CMAKE_CURRENT_LIST_DIR}/../run_checked.cmake)
 
@@ -13,28 +16,80 @@ foreach(installed
         bin/corvane bin/cli_parse
         share/bash-completion/completions/corvane share/zsh/site-functions/_corvane
         share/fish/vendor_completions.d/corvane.fish share/man/man1/corvane.1
-        include/cli/parse.hpp include/argparse/parser.hpp include/testrun/runner.hpp)
+        lib/cmake/corvane_cli/testrun_discover.cmake
+        lib/cmake/corvane_cli/testrun_write_case_tests.cmake)
   if(NOT EXISTS "${prefix}/${installed}")
     message(FATAL_ERROR "Not installed: ${installed}")
   endif()
 endforeach()
 
-set(sanitize_flags "")
-if(SANITIZE)
-  set(sanitize_flags "-DCMAKE_CXX_FLAGS=-fsanitize=${SANITIZE}")
+# Only the public face: the project's one include folder, no district of the runner.
+file(GLOB include_entries RELATIVE "${prefix}/include" "${prefix}/include/*")
+if(NOT include_entries STREQUAL "corvane")
+  message(FATAL_ERROR "include/ holds ${include_entries}, expected only corvane")
 endif()
-run("${CMAKE_COMMAND}" -S "${CONSUMER_DIR}" -B "${WORK_DIR}/consumer" -G "${GENERATOR}"
-    "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_PREFIX_PATH=${prefix}" ${sanitize_flags})
-run("${CMAKE_COMMAND}" --build "${WORK_DIR}/consumer")
-run("${WORK_DIR}/consumer/consumer")
-set(expected [=[Live { command: Signoff { id: "me", has_psyche: Some("yes"), message: Some("done") } }
-unknown argument '--verbose'
+file(GLOB_RECURSE headers RELATIVE "${includes}" "${includes}/*")
+foreach(header IN LISTS headers)
+  if(header MATCHES "^testrun/.*/")
+    message(FATAL_ERROR "A header of a district of the runner is installed: ${header}")
+  endif()
+endforeach()
 
-running 1 test
-test parses_a_send ... ok
-]=])
-string(FIND "${output}" "${expected}" found)
-if(found EQUAL -1)
-  message(FATAL_ERROR "The consumer printed:\n${output}\nexpected it to begin with:\n${expected}")
+# Each header alone, as strictly as this project compiles its own code: one that needs a
+# header left behind, or that warns, fails here rather than in a consumer's build.
+set(flags ${CXX_FLAGS})
+separate_arguments(flags)
+list(LENGTH headers header_count)
+foreach(header IN LISTS headers)
+  string(MAKE_C_IDENTIFIER "${header}" unit)
+  file(WRITE "${WORK_DIR}/headers/${unit}.cpp" "#include \"${header}\"\n")
+  run("${CXX_COMPILER}" ${flags} -std=c++20 -Wall -Wextra -Wpedantic -Werror -fsyntax-only
+      "-I${includes}" "${WORK_DIR}/headers/${unit}.cpp")
+endforeach()
+message(STATUS "${header_count} installed headers, each compiling alone: ${headers}")
+
+set(example_flags "${CXX_FLAGS}")
+if(SANITIZE)
+  string(APPEND example_flags " -fsanitize=${SANITIZE}")
+endif()
+set(example "${WORK_DIR}/example")
+run("${CMAKE_COMMAND}" -S "${EXAMPLE_DIR}" -B "${example}" -G "${GENERATOR}"
+    "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${example_flags}"
+    "-DCMAKE_PREFIX_PATH=${prefix}")
+run("${CMAKE_COMMAND}" --build "${example}")
+
+# Every case a test of its own, the one failing on purpose passing as expected to fail.
+run("${CMAKE_CTEST_COMMAND}" --test-dir "${example}" --output-on-failure)
+if(NOT output MATCHES "100% tests passed, 0 tests failed out of 8\n")
+  message(FATAL_ERROR "The example's CTest run did not pass its 8 case tests:\n${output}")
+endif()
+
+# The failing check's block: both sides, at the check's own line and column. The column
+# is where the compiler places a call: g++ at its opening parenthesis, clang at its start.
+file(STRINGS "${EXAMPLE_DIR}/word_suite.cpp" source_lines)
+set(line_number 0)
+foreach(source_line IN LISTS source_lines)
+  math(EXPR line_number "${line_number} + 1")
+  if(source_line MATCHES "words_of\\(\"two words\"\\)")
+    set(check_line ${line_number})
+    string(FIND "${source_line}" "testrun::check_eq(" column)
+    if(CXX_COMPILER_ID STREQUAL "GNU")
+      math(EXPR column "${column} + 17")
+    endif()
+    math(EXPR check_column "${column} + 1")
+  endif()
+endforeach()
+execute_process(COMMAND "${example}/word_suite" --exact shows_both_sides
+                RESULT_VARIABLE status OUTPUT_VARIABLE block ERROR_VARIABLE errors)
+set(expected_block "\n---- shows_both_sides stdout ----\n\n"
+                   "thread 'shows_both_sides' \\([0-9]+\\) panicked at [^\n]*word_suite\\.cpp:"
+                   "${check_line}:${check_column}:\n"
+                   "assertion `left == right` failed\n"
+                   "  left: 2\n"
+                   " right: 3\n")
+string(CONCAT expected_block ${expected_block})
+if(NOT status EQUAL 101 OR NOT block MATCHES "${expected_block}")
+  message(FATAL_ERROR "The failing case (status ${status}) printed:\n${block}${errors}\n"
+                      "expected a block matching:\n${expected_block}")
 endif()
 file(REMOVE_RECURSE "${WORK_DIR}")

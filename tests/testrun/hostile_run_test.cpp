@@ -568,9 +568,8 @@ bool process_gone(pid_t pid) {
 }
 
 // Isolated, the runner ends each running case's process group before it goes: the
-// case's process and what it started do not outlive the run. Enabled once isolated
-// cases run in process groups of their own, which the runner records.
-TEST(HostileIsolated, DISABLED_AStopSignalEndsTheRunningCasesProcesses) {
+// case's process and what it started do not outlive the run.
+TEST(HostileIsolated, AStopSignalEndsTheRunningCasesProcesses) {
   const testrun_tests::TemporaryFile pid_file("sleeper.pid", "");
   Environment environment = isolated;
   environment["HOSTILE_STOP_SIGNAL"] = std::to_string(SIGTERM) + " parent";

@@ -1,13 +1,13 @@
-// The one place where the front end calls the system to write: `write` on a descriptor,
-// which the C++ library offers no unbuffered way to do.
+// The one place where the grammar library calls the system to write: `write` on a
+// descriptor, which the C++ library offers no unbuffered way to do.
 
-#include "write_out.hpp"
+#include "cli/write_out.hpp"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace corvane::front_end {
+namespace corvane {
 
 bool write_all(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -26,4 +26,4 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
-}  // namespace corvane::front_end
+}  // namespace corvane

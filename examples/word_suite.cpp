@@ -1,0 +1,77 @@
+// An example suite: a small word splitter and the corvane grammar, checked by cases that
+// register themselves. One case fails on purpose, to show a failing check's message.
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/diagnostic_text.hpp"
+#include "cli/parse.hpp"
+#include "testrun/testrun.hpp"
+
+namespace {
+
+// What the suite tests: the words of a line, split at spaces.
+std::vector<std::string> words_of(std::string_view line) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (start < line.size()) {
+    const std::size_t end = std::min(line.find(' ', start), line.size());
+    if (end > start) words.emplace_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
+}  // namespace
+
+TESTRUN_CASE(splits_at_spaces) {
+  const std::vector<std::string> words = words_of("perch  poll send");
+  testrun::check_eq(words.size(), 3);
+  testrun::check_eq(words[0], "perch");
+  testrun::check_ne(words[1], words[2]);
+}
+
+TESTRUN_CASE(a_blank_line_has_no_words) {
+  testrun::check(words_of("").empty());
+  TESTRUN_CHECK(words_of("   ").empty());
+}
+
+// Work on another thread is still the case's: its output and its checks count.
+TESTRUN_CASE(counts_on_a_helper_thread) {
+  std::size_t counted = 0;
+  testrun::HelperThread helper([&counted] { counted = words_of("a b c d").size(); });
+  helper.join();
+  testrun::check_eq(counted, 4);
+}
+
+TESTRUN_CASE(parses_a_corvane_command_line) {
+  const auto parsed =
+      corvane::parse_command_line({"corvane", "live", "signoff", "me", "yes", "-m", "done"});
+  if (!parsed) testrun::fail(parsed.error().rendered());
+  testrun::check_eq(
+      corvane::diagnostic_text(*parsed.value().command),
+      R"(Live { command: Signoff { id: "me", has_psyche: Some("yes"), message: Some("done") } })");
+}
+
+TESTRUN_CASE(refuses_an_unknown_option) {
+  const auto parsed = corvane::parse_command_line({"corvane", "poll", "me", "--verbose"});
+  testrun::check(!parsed);
+  testrun::check_eq(argparse::to_string(parsed.error().kind()), "UnknownArgument");
+}
+
+TESTRUN_CASE(splits_at_tabs, testrun::ignored("tabs are not separators yet")) {
+  testrun::check_eq(words_of("a\tb").size(), 2);
+}
+
+// A known gap, recorded as a case that must fail, and with this text in its message.
+TESTRUN_CASE(keeps_quoted_words_together, testrun::expected_to_fail("left: 3")) {
+  testrun::check_eq(words_of("say \"hello world\"").size(), 2);
+}
+
+// Fails on purpose: the message shows both sides, at this check's line and column.
+TESTRUN_CASE(shows_both_sides) { testrun::check_eq(words_of("two words").size(), 3); }
+
+int main(int argc, char** argv) { return testrun::run_registered(argc, argv); }
