@@ -243,7 +243,13 @@ const std::vector<Case> cases = {
     {"utf8_text_kept",
      {"store", "caf\xc3\xa9"},
      "store name=[caf\xc3\xa9] shelf=[main] fragile=[false] weight=[1] label=- count=-"},
+    {"utf8_longest_of_each_length_kept",
+     {"store", "\xdf\xbf\xef\xbf\xbf\xf4\x8f\xbf\xbf"},
+     "store name=[\xdf\xbf\xef\xbf\xbf\xf4\x8f\xbf\xbf] shelf=[main] fragile=[false] weight=[1] "
+     "label=- count=-"},
     {"invalid_byte", {"store", "\xff"}, ParseErrorKind::InvalidUtf8},
+    {"overlong_three_bytes_highest", {"store", "\xe0\x9f\xbf"}, ParseErrorKind::InvalidUtf8},
+    {"second_byte_past_continuations", {"store", "\xdf\xc0"}, ParseErrorKind::InvalidUtf8},
     {"overlong_encoding", {"store", "box", "--label", "\xc0\x80"}, ParseErrorKind::InvalidUtf8},
     {"surrogate", {"store", "box", "-l\xed\xa0\x80"}, ParseErrorKind::InvalidUtf8},
     {"truncated_sequence", {"store", "box", "\xe2\x82"}, ParseErrorKind::InvalidUtf8},

@@ -35,6 +35,18 @@ TEST(Suggestion, EditDistanceCountsEachSlipOnce) {
     EXPECT_EQ(edit_distance(c.a, c.b), c.distance) << c.a << " / " << c.b;
     EXPECT_EQ(edit_distance(c.b, c.a), c.distance) << c.b << " / " << c.a;
   }
+  // Long names need a longer table than ordinary ones: the lengths on either side of
+  // where that happens, with the slip in the last column, where a short table ends.
+  for (const std::size_t length : {47U, 48U, 49U, 100U}) {
+    const std::string name(length, 'a');
+    const std::string slipped = name.substr(0, length - 1) + 'b';
+    const std::string swapped = name.substr(0, length - 2) + "ba";
+    for (const DistanceCase& c : {DistanceCase{name, slipped, 1}, DistanceCase{name, "", length},
+                                  DistanceCase{swapped, slipped, 1}}) {
+      EXPECT_EQ(edit_distance(c.a, c.b), c.distance) << length << ": " << c.a << " / " << c.b;
+      EXPECT_EQ(edit_distance(c.b, c.a), c.distance) << length << ": " << c.b << " / " << c.a;
+    }
+  }
 }
 
 constexpr argparse::Alias store_alias[] = {{"put", false}};
@@ -45,8 +57,8 @@ constexpr argparse::Arg store_args[] = {
 };
 constexpr argparse::Command depot_subcommands[] = {
     argparse::Command("store").with_aliases(store_alias).with_args(store_args),
-    argparse::Command("stash").with_hidden(),
-    argparse::Command("status"),
+    argparse::Command("stash").with_hidden(), argparse::Command("status"),
+    argparse::Command("reconcile_the_inventory_of_every_shelf_by_weight"),  // 48 characters
 };
 constexpr argparse::Command depot = argparse::Command("depot").with_subcommands(depot_subcommands);
 
@@ -62,7 +74,10 @@ TEST(Suggestion, OffersOnlyShownNamesNearEnough) {
       {"stahs", std::nullopt},  // near only the hidden command
       {"pu", std::nullopt},     // near only the alias
       {"hepl", "help"},         // the built-in subcommand is shown in help, so it may be offered
-      {"xyzzy", std::nullopt}, {"s", std::nullopt},  // too short to be near anything on purpose
+      {"xyzzy", std::nullopt},
+      {"s", std::nullopt},  // too short to be near anything on purpose
+      {"reconcile_the_inventory_of_every_shelf_by_wieght",
+       "reconcile_the_inventory_of_every_shelf_by_weight"},
   };
   for (const NearCase& c : cases) {
     EXPECT_EQ(argparse::detail::similar_subcommand(depot, c.word), c.offered) << c.word;

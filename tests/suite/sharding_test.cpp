@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <regex>
@@ -145,6 +147,16 @@ TEST(Sharding, TouchesTheStatusFileOnlyWhenAsked) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(std::filesystem::file_size(path), 0u);
+
+  // A file that is there already is the caller's: a sharded run leaves it as it is.
+  std::ofstream(path, std::ios::binary) << "the caller's text\n";
+  const Finished sharded = run_suite({{"TEST_SHARD_STATUS_FILE", path.string()},
+                                      {"TEST_TOTAL_SHARDS", "2"},
+                                      {"TEST_SHARD_INDEX", "1"}},
+                                     {"parse_send"});
+  EXPECT_EQ(sharded.status, 0) << sharded.err;
+  std::ifstream kept(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the caller's text\n");
   std::filesystem::remove(path);
 
   const Finished unwritable =

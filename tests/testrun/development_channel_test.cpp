@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,7 +21,8 @@ namespace {
 
 using test_support::Finished;
 using test_support::lines_of;
-using testrun_tests::check_report;
+using testrun_tests::expect_report_counts;
+using testrun_tests::expect_valid_junit;
 using testrun_tests::TemporaryFile;
 
 using Environment = std::map<std::string, std::optional<std::string>>;
@@ -38,6 +40,14 @@ Finished unstable(std::vector<std::string> args, Environment environment = {}) {
   args.insert(args.begin(), "-Zunstable-options");
   environment.emplace("TESTRUN_UNSTABLE", "1");
   return fixture(std::move(args), std::move(environment));
+}
+
+// The hostile suite's case whose name, output and failure message hold every character
+// a report cannot carry as it is, reported in `format`.
+Finished unprintable_case(const std::string& format) {
+  return test_support::run_process(
+      {{TESTRUN_HOSTILE_PATH, "-Zunstable-options", "--format", format, "unprintable_"},
+       {{"TESTRUN_UNSTABLE", "1"}}});
 }
 
 // Names in the order of their "started" events.
@@ -77,13 +87,29 @@ TEST(JsonReport, EveryLineParsesAndTheCountsEqualTheSummary) {
           R"(\nsecond line","position":{"file":"tests/testrun/fixture_suite.cpp","line":60,"column":3}})"),
       std::string::npos);
 
-  const TemporaryFile report("report.jsonl", run.out);
-  const Finished check = check_report("json", report.path());
-  if (check.status == 127) GTEST_SKIP() << "python3 is not installed: " << check.err;
-  EXPECT_EQ(check.out, whole_run_counts);
-  EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_NE(fixture({}).out.find("test result: FAILED. 105 passed; 7 failed; 3 ignored;"),
             std::string::npos);
+  const TemporaryFile report("report.jsonl", run.out);
+  expect_report_counts("json", report.path(), whole_run_counts);
+}
+
+TEST(JsonReport, EveryControlCharacterIsEscapedInNamesAndOutput) {
+  const Finished run = unprintable_case("json");
+  EXPECT_EQ(run.status, 101);
+  for (const std::string& line : lines_of(run.out)) {
+    EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    })) << line;
+  }
+  // The first and the last of them, in the name and in the output.
+  EXPECT_NE(run.out.find(R"("name":"unprintable_\u0000\u0001)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(R"("output":"\u0000\u0001)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(R"(\u001e\u001f\u007f)"
+                         "\xEF\xBF\xBE\xEF\xBF\xBF\",\"outcome\""),
+            std::string::npos)
+      << run.out;
+  const TemporaryFile report("unprintable.jsonl", run.out);
+  expect_report_counts("json", report.path(), "0 1 0\n");
 }
 
 TEST(JsonReport, ListsAndNamesTheSeed) {
@@ -130,16 +156,28 @@ TEST(JunitReport, ValidatesAgainstTheSchemaAndCountsEqualTheSummary) {
       std::string::npos);
 
   const TemporaryFile report("report.xml", run.out);
-  const Finished check = check_report("junit", report.path());
-  if (check.status == 127) GTEST_SKIP() << "python3 is not installed: " << check.err;
-  EXPECT_EQ(check.out, whole_run_counts);
-  EXPECT_EQ(check.status, 0) << check.err;
+  expect_valid_junit(report.path());
+  expect_report_counts("junit", report.path(), whole_run_counts);
+}
 
-  const std::optional<Finished> valid = testrun_tests::validate_junit(report.path());
-  if (!valid) GTEST_SKIP() << "the JUnit schema is not at " << TESTRUN_JUNIT_SCHEMA;
-  if (valid->status == 127)
-    GTEST_SKIP() << "xmllint is not installed (Debian package libxml2-utils)";
-  EXPECT_EQ(valid->status, 0) << valid->err;
+TEST(JunitReport, CharactersXmlCannotHoldAreShownAndTheDocumentParses) {
+  const Finished run = unprintable_case("junit");
+  EXPECT_EQ(run.status, 101);
+  // Written out by hand from the rules: tab, line feed and carriage return are kept (as
+  // references where a reader would change them), DEL is a character XML allows, and
+  // the rest are shown by their numbers.
+  const std::string before_tab = "\\x00\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08";
+  const std::string after_line_feed =
+      "\\x0b\\x0c&#13;\\x0e\\x0f\\x10\\x11\\x12\\x13\\x14\\x15\\x16\\x17\\x18\\x19\\x1a\\x1b"
+      "\\x1c\\x1d\\x1e\\x1f\x7f\\u{fffe}\\u{ffff}";
+  EXPECT_NE(run.out.find("name=\"unprintable_" + before_tab + "&#9;&#10;" + after_line_feed + "\""),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("<system-out>" + before_tab + "\t\n" + after_line_feed), std::string::npos)
+      << run.out;
+  const TemporaryFile report("unprintable.xml", run.out);
+  expect_valid_junit(report.path());
+  expect_report_counts("junit", report.path(), "0 1 0\n");
 }
 
 TEST(Shuffle, TheSeedAloneFixesTheOrder) {
@@ -207,19 +245,24 @@ TEST(CaseTimes, ReportTimeMarksCasesPastTheirThresholds) {
       {"1,5", " (critical: over 5ms)\n"},
       {"0,0", " (critical: over 0ms)\n"},
   };
-  for (const Row& row : rows) {
-    const Finished run = unstable({"--report-time", "--test-threads", "1", "slow_case"},
-                                  {{"TESTRUN_INTEGRATION_TIME", row.thresholds}});
-    const std::size_t at = run.out.find("test slow_case ... ok <0.");
-    ASSERT_NE(at, std::string::npos) << run.out;
-    const std::string line = run.out.substr(at, run.out.find('\n', at) + 1 - at);
-    ASSERT_GT(line.size(), 28U);
-    // Three decimals, then the mark.
-    EXPECT_TRUE(std::all_of(line.begin() + 25, line.begin() + 28, [](char c) {
-      return c >= '0' && c <= '9';
-    })) << line;
-    EXPECT_EQ(line.substr(28), "s>" + row.mark) << line;
-    EXPECT_EQ(run.status, 0);
+  // An isolated case is timed in its own process, and its time is the one shown.
+  for (const std::string isolate : {"0", "1"}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE("TESTRUN_ISOLATE=" + isolate);
+      const Finished run =
+          unstable({"--report-time", "--test-threads", "1", "slow_case"},
+                   {{"TESTRUN_INTEGRATION_TIME", row.thresholds}, {"TESTRUN_ISOLATE", isolate}});
+      const std::size_t at = run.out.find("test slow_case ... ok <0.");
+      ASSERT_NE(at, std::string::npos) << run.out;
+      const std::string line = run.out.substr(at, run.out.find('\n', at) + 1 - at);
+      ASSERT_GT(line.size(), 28U);
+      // Three decimals, then the mark.
+      EXPECT_TRUE(std::all_of(line.begin() + 25, line.begin() + 28, [](char c) {
+        return c >= '0' && c <= '9';
+      })) << line;
+      EXPECT_EQ(line.substr(28), "s>" + row.mark) << line;
+      EXPECT_EQ(run.status, 0);
+    }
   }
   // Under the thresholds: the time alone; coloured only when marked.
   const Finished quick = unstable({"--report-time", "--color", "always", "pass_000", "slow_case"},
@@ -233,17 +276,22 @@ TEST(CaseTimes, ReportTimeMarksCasesPastTheirThresholds) {
 }
 
 TEST(CaseTimes, EnsureTimeFailsACasePastItsCriticalThreshold) {
-  const Finished run = unstable({"--ensure-time", "--test-threads", "1", "slow_case", "pass_000"},
-                                {{"TESTRUN_INTEGRATION_TIME", "1,5"}});
-  EXPECT_NE(run.out.find("test slow_case ... FAILED\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("---- slow_case stdout ----\n\nerror: the case took 0.0"),
-            std::string::npos)
-      << run.out;
-  EXPECT_NE(run.out.find("s, past the critical time of 5ms for integration cases\n"),
-            std::string::npos)
-      << run.out;
-  EXPECT_NE(run.out.find("test result: FAILED. 1 passed; 1 failed;"), std::string::npos) << run.out;
-  EXPECT_EQ(run.status, 101);
+  for (const std::string isolate : {"0", "1"}) {
+    SCOPED_TRACE("TESTRUN_ISOLATE=" + isolate);
+    const Finished run =
+        unstable({"--ensure-time", "--test-threads", "1", "slow_case", "pass_000"},
+                 {{"TESTRUN_INTEGRATION_TIME", "1,5"}, {"TESTRUN_ISOLATE", isolate}});
+    EXPECT_NE(run.out.find("test slow_case ... FAILED\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("---- slow_case stdout ----\n\nerror: the case took 0.0"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("s, past the critical time of 5ms for integration cases\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("test result: FAILED. 1 passed; 1 failed;"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.status, 101);
+  }
   // The defaults leave a 30 ms integration case alone.
   EXPECT_EQ(unstable({"--ensure-time", "slow_case"}).status, 0);
   // A failure is in the JSON report with its message and the case's position.
@@ -296,6 +344,27 @@ TEST(Bench, NoBenchmarksMeansNoCaseRuns) {
   // With --test as well, the tests run.
   EXPECT_NE(fixture({"--bench", "--test", "pass_000"}).out.find("test pass_000 ... ok\n"),
             std::string::npos);
+}
+
+// Each of the two flags alone does its own work and not the other's.
+TEST(DevelopmentChannel, FailFastStopsAtAFailureAndExcludeShouldPanicLeavesOutExpectedOnes) {
+  struct Row {
+    std::string option;
+    bool expected_failure_runs;
+    bool case_after_the_failure_runs;
+  };
+  const Row rows[] = {{"--fail-fast", true, false}, {"--exclude-should-panic", false, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.option);
+    const Finished run = unstable(
+        {row.option, "--test-threads", "1", "--exact", "expect_failure", "fail_first", "pass_000"});
+    EXPECT_EQ(run.out.find("test expect_failure ") != std::string::npos, row.expected_failure_runs)
+        << run.out;
+    EXPECT_NE(run.out.find("test fail_first ... FAILED\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("test pass_000 ") != std::string::npos, row.case_after_the_failure_runs)
+        << run.out;
+    EXPECT_EQ(run.status, 101);
+  }
 }
 
 TEST(DevelopmentChannel, OnlyTheValueOneSwitchesItOn) {

@@ -19,6 +19,7 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -48,6 +49,30 @@ Finished hostile(std::vector<std::string> args, const Environment& environment) 
   launch.environment = environment;
   launch.time_limit = std::chrono::seconds(120);
   return test_support::run_process(launch);
+}
+
+// The same run by a user who cannot write to `/`. Root writes anywhere, which hides
+// where a temporary file really goes, so root hands the run to `nobody`, with a copy of
+// the suite where that user can read it.
+Finished hostile_without_root(std::vector<std::string> args, const Environment& environment) {
+  if (::geteuid() != 0) return hostile(std::move(args), environment);
+  const std::filesystem::path copy = std::filesystem::path(::testing::TempDir()) /
+                                     ("testrun_hostile_" + std::to_string(::getpid()));
+  std::filesystem::copy_file(TESTRUN_HOSTILE_PATH, copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(
+      copy, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                std::filesystem::perms::others_exec);
+  test_support::Launch launch;
+  launch.argv = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                 copy.string()};
+  launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+  launch.environment = environment;
+  launch.time_limit = std::chrono::seconds(120);
+  const Finished run = test_support::run_process(launch);
+  std::filesystem::remove(copy);
+  return run;
 }
 
 // The quiet cases stand first and last in the registry, so with one thread one has
@@ -268,6 +293,36 @@ TEST(HostileBothModes, AFailingHelperThreadFailsItsCase) {
   }
 }
 
+// Of two helpers that fail one after the other, the first one's check is the case's
+// failure, with its message and position, in the formats that carry them apart.
+TEST(HostileBothModes, OfTwoFailingHelpersTheFirstIsTheFailure) {
+  struct Format {
+    std::string name;
+    std::vector<std::string> failure_has;
+  };
+  const Format formats[] = {
+      {"json",
+       {R"("message":"the first helper's check failed","position":{"file":)"
+        R"("tests/testrun/hostile_suite.cpp","line":1001,"column":5}})"}},
+      {"junit",
+       {R"(<failure type="failure" message="the first helper&apos;s check failed">)",
+        "tests/testrun/hostile_suite.cpp:1001:5:\nthe first helper&apos;s check failed\n"}},
+  };
+  for (Environment environment : {in_process, isolated}) {
+    SCOPED_TRACE(environment.empty() ? "in-process" : "isolated");
+    environment["TESTRUN_UNSTABLE"] = "1";
+    for (const Format& format : formats) {
+      SCOPED_TRACE(format.name);
+      const Finished run = hostile(
+          {"-Zunstable-options", "--format", format.name, "--exact", "helper_threads_fail_twice"},
+          environment);
+      EXPECT_EQ(run.status, 101) << run.err;
+      for (const std::string& text : format.failure_has)
+        EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n--- in ---\n" << run.out;
+    }
+  }
+}
+
 // Forks whose children come back into the runner, helpers that pass, and programs
 // started from cases, several at once: all pass, and nothing hangs.
 TEST(HostileBothModes, WellBehavedTroublemakersPass) {
@@ -307,21 +362,56 @@ TEST(HostileBothModes, AFloodOfOutputKeepsMemoryBounded) {
   }
 }
 
-// Output past the memory limit is shown whole when the case fails.
+// Output past the memory limit is shown whole when the case fails: from a temporary
+// file in $TMPDIR, or in /tmp when that is empty. Where no file can be made, the first
+// and last 4 MiB are shown around a line that counts every byte left out between them.
 TEST(HostileBothModes, AFailingFloodIsShownWhole) {
-  std::string expected = "---- flood_then_fail stdout ----\n";
-  char line[32];
+  std::string flood;  // 12288 lines of 1024 bytes
+  char number[32];
   for (int i = 0; i < 12 * 1024; ++i) {
-    std::snprintf(line, sizeof line, "%05d ", i);
-    expected += line + std::string(1017, '0') + "\n";
+    std::snprintf(number, sizeof number, "%05d ", i);
+    flood += number + std::string(1017, '0') + "\n";
   }
-  expected += "\nthread 'flood_then_fail' (";
-  for (const Environment& environment : {in_process, isolated}) {
-    SCOPED_TRACE(environment.empty() ? "in-process" : "isolated");
-    const Finished run = hostile({"--exact", "flood_then_fail"}, environment);
-    EXPECT_EQ(run.status, 101);
-    EXPECT_NE(run.out.find(expected), std::string::npos) << run.out.substr(0, 2000);
-    EXPECT_NE(run.out.find("failed after a flood\n"), std::string::npos);
+  constexpr std::size_t half_limit = std::size_t{4} << 20;
+  const std::string block = "---- flood_then_fail stdout ----\n";
+  const std::string notice = "\nthread 'flood_then_fail' (";
+  const std::regex gap_line(
+      R"(^\n\[\.\.\. ([0-9]+) bytes of output left out here: there was no room for them in )"
+      R"(memory and no temporary file could be made \.\.\.\]\n)");
+  struct Place {
+    std::optional<std::string> tmpdir;
+    bool whole;
+  };
+  // A path below a regular file cannot be a directory for anyone.
+  const Place places[] = {{std::nullopt, true}, {"", true}, {"/etc/passwd/x", false}};
+  for (const Place& place : places) {
+    for (Environment environment : {in_process, isolated}) {
+      SCOPED_TRACE((environment.empty() ? "in-process, TMPDIR " : "isolated, TMPDIR ") +
+                   place.tmpdir.value_or("unset"));
+      environment["TMPDIR"] = place.tmpdir;
+      const Finished run = hostile_without_root({"--exact", "flood_then_fail"}, environment);
+      EXPECT_EQ(run.status, 101) << run.err;
+      EXPECT_NE(run.out.find("failed after a flood\n"), std::string::npos);
+      if (place.whole) {
+        EXPECT_NE(run.out.find(block + flood + notice), std::string::npos)
+            << run.out.substr(0, 2000);
+        continue;
+      }
+      // The last 4 MiB end with the failure notice, whose length varies with the
+      // thread's number, so the count is checked against what the tail kept.
+      const std::size_t head_at = run.out.find(block + flood.substr(0, half_limit));
+      ASSERT_NE(head_at, std::string::npos) << run.out.substr(0, 2000);
+      const std::string rest = run.out.substr(head_at + block.size() + half_limit);
+      const std::string after_head = rest.substr(0, 512);
+      std::smatch gap;
+      ASSERT_TRUE(std::regex_search(after_head, gap, gap_line)) << after_head;
+      const std::size_t tail_at = static_cast<std::size_t>(gap.length(0));
+      const std::size_t notice_at = rest.find(notice, tail_at);
+      ASSERT_NE(notice_at, std::string::npos);
+      const std::size_t kept = notice_at - tail_at;
+      EXPECT_EQ(std::stoull(gap[1]) + kept, flood.size() - half_limit);
+      EXPECT_TRUE(flood.ends_with(rest.substr(tail_at, kept)));
+    }
   }
 }
 
@@ -540,14 +630,8 @@ TEST(HostileInProcess, AJunitDocumentSurvivesTheEndOfTheProcess) {
     EXPECT_TRUE(run.out.ends_with("</testsuite>\n</testsuites>\n")) << run.out;
 
     const testrun_tests::TemporaryFile report("crash.xml", run.out);
-    const Finished check = testrun_tests::check_report("junit", report.path());
-    if (check.status == 127) GTEST_SKIP() << "python3 is not installed: " << check.err;
-    EXPECT_EQ(check.out, "1 0 0\n") << check.out;
-    EXPECT_EQ(check.status, 0) << check.err;
-    const std::optional<Finished> valid = testrun_tests::validate_junit(report.path());
-    if (!valid) GTEST_SKIP() << "the JUnit schema is not at " << TESTRUN_JUNIT_SCHEMA;
-    if (valid->status == 127) GTEST_SKIP() << "xmllint is not installed";
-    EXPECT_EQ(valid->status, 0) << valid->err;
+    testrun_tests::expect_report_counts("junit", report.path(), "1 0 0\n");
+    testrun_tests::expect_valid_junit(report.path());
   }
 }
 

@@ -222,6 +222,14 @@ void helper_thread_crashes() {
   helper.join();
 }
 
+// Two helpers fail one after the other: the case reports the first one's check.
+void helper_threads_fail_twice() {
+  testrun::HelperThread first([] { testrun::fail("the first helper's check failed", at(1001)); });
+  first.join();
+  testrun::HelperThread second([] { testrun::fail("the second helper's check failed", at(1002)); });
+  second.join();
+}
+
 void helper_thread_passes() {
   int result = 0;
   testrun::HelperThread helper([&result] { result = 42; });
@@ -253,6 +261,21 @@ void programs_see_default_sigpipe() {
 }
 
 void raises_sigbus() { ::raise(SIGBUS); }
+
+// Every character a report cannot carry as it is: the C0 controls, DEL, and U+FFFE and
+// U+FFFF, which XML 1.0 forbids as well.
+std::string unprintable_characters() {
+  std::string text;
+  for (int byte = 0; byte < 0x20; ++byte) text += static_cast<char>(byte);
+  return text + "\x7f\xef\xbf\xbe\xef\xbf\xbf";
+}
+
+// The same characters in the case's name, its output and its failure message.
+void prints_unprintable_characters() {
+  const std::string text = unprintable_characters();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  testrun::fail(text, at());
+}
 
 // --- Processes a case starts, and what they hold of the runner's ----------------------
 // The cases below print "case pid N" (the case's process, whose group is the case's
@@ -386,6 +409,7 @@ testrun::CaseDescriptor make(std::string_view name, void (*body)()) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  static const std::string unprintable_name = "unprintable_" + unprintable_characters();
   // In byte order of names, as the runner requires.
   static const std::vector<testrun::CaseDescriptor> cases{
       make("a_quiet", quiet),
@@ -418,6 +442,7 @@ int main(int argc, char** argv) {
       make("helper_thread_crashes", helper_thread_crashes),
       make("helper_thread_fails", helper_thread_fails),
       make("helper_thread_passes", helper_thread_passes),
+      make("helper_threads_fail_twice", helper_threads_fail_twice),
       make("killed_after_output", killed_after_output),
       make("leaves_a_background_program", leaves_a_background_program),
       make("leaves_a_forked_helper", leaves_a_forked_helper),
@@ -431,6 +456,7 @@ int main(int argc, char** argv) {
       make("stray_thread_fails", stray_thread_fails),
       make("terminate", calls_terminate),
       make("underscore_exit_zero", calls_underscore_exit_zero),
+      make(unprintable_name, prints_unprintable_characters),
       make("z_quiet", quiet),
   };
   return testrun::run_suite(argc, argv, cases);

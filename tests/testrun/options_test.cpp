@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "testrun/options/option_table.hpp"
 #include "testrun/support/unsigned_number.hpp"
 #include "text/utf8.hpp"
 
@@ -214,6 +216,27 @@ TEST(ReadOptions, SeveralDevelopmentOptionsNameTheFirstInTheFixedOrder) {
                     "\" is accepted only on the development channel, with -Z unstable-options")
           << in_order[first].front();
     }
+  }
+}
+
+// The options that need `-Z unstable-options` are those the README lists, each marked so
+// in the option table; a mark set or missed there shows here.
+TEST(ReadOptions, ExactlyTheDevelopmentOptionsNeedZ) {
+  const std::set<std::string_view> development{
+      "force-run-in-process", "exclude-should-panic", "fail-fast",
+      "report-time",          "ensure-time",          "shuffle",
+      "shuffle-seed"};
+  for (const testrun::OptionSpec& entry : testrun::option_table()) {
+    if (entry.long_name.empty()) continue;  // -Z, the switch itself
+    const std::string word = "--" + std::string(entry.long_name);
+    std::vector<std::string_view> args{word};
+    if (!entry.argument.empty()) args.push_back("1");
+    const std::string refusal = "refused: the option \"" + word +
+                                "\" is accepted only on the development channel, with -Z "
+                                "unstable-options";
+    EXPECT_EQ(describe(read(args, true)) == refusal, development.contains(entry.long_name)) << word;
+    args.insert(args.begin(), "-Zunstable-options");
+    EXPECT_NE(describe(read(args, true)), refusal) << word;
   }
 }
 

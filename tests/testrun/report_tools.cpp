@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -25,10 +26,29 @@ test_support::Finished check_report(std::string_view kind, const std::string& pa
   return tool({"python3", TESTRUN_REPORT_CHECKER, std::string(kind), path});
 }
 
-std::optional<test_support::Finished> validate_junit(const std::string& path) {
-  // The schema lives beside the project, not in it.
-  if (!std::filesystem::exists(TESTRUN_JUNIT_SCHEMA)) return std::nullopt;
-  return tool({"xmllint", "--noout", "--schema", TESTRUN_JUNIT_SCHEMA, path});
+void tool_missing(std::string_view what) {
+  const char* ci = std::getenv("CI");
+  if (ci != nullptr && *ci != '\0') {
+    ADD_FAILURE() << what << " is not installed, and CI must run this check";
+  } else {
+    GTEST_SKIP() << what << " is not installed";
+  }
+}
+
+void expect_report_counts(std::string_view kind, const std::string& path, std::string_view counts) {
+  const test_support::Finished check = check_report(kind, path);
+  if (check.status == 127) return tool_missing("python3");
+  EXPECT_EQ(check.out, counts);
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
+void expect_valid_junit(const std::string& path) {
+  // The published schema that CI servers read JUnit reports with.
+  ASSERT_TRUE(std::filesystem::exists(TESTRUN_JUNIT_SCHEMA)) << TESTRUN_JUNIT_SCHEMA;
+  const test_support::Finished valid =
+      tool({"xmllint", "--noout", "--schema", TESTRUN_JUNIT_SCHEMA, path});
+  if (valid.status == 127) return tool_missing("xmllint (Debian package libxml2-utils)");
+  EXPECT_EQ(valid.status, 0) << valid.err;
 }
 
 }  // namespace testrun_tests

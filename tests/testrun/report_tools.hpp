@@ -1,8 +1,8 @@
 #pragma once
 // Reading a runner's report back with tools of its own: the project's report checker
-// and xmllint with the JUnit schema. Either may be missing; the caller then skips.
+// and xmllint with the JUnit schema. A missing tool skips the check, except under CI,
+// which installs them all: there it fails the test.
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +30,13 @@ test_support::Finished tool(std::vector<std::string> args);
 /// check_report.py on `path`, a "json" or "junit" report.
 test_support::Finished check_report(std::string_view kind, const std::string& path);
 
-/// xmllint against the JUnit schema; status 127 when xmllint is missing, and nullopt
-/// when the schema is.
-std::optional<test_support::Finished> validate_junit(const std::string& path);
+/// Skips the calling test for a tool that is not installed, or fails it under CI.
+void tool_missing(std::string_view what);
+
+/// check_report.py reads `path` back and counts `counts` ("PASSED FAILED IGNORED\n").
+void expect_report_counts(std::string_view kind, const std::string& path, std::string_view counts);
+
+/// xmllint finds `path` valid against the JUnit schema kept in the repository.
+void expect_valid_junit(const std::string& path);
 
 }  // namespace testrun_tests

@@ -9,13 +9,16 @@
 
 namespace {
 
-// Values computed apart from this code, from the generator as the README describes
-// it, so that a change to the generator, which would change every user's recorded
-// orders, cannot pass unnoticed.
+// Values computed apart from this code (a few lines of Python following the README's
+// formula), so that a change to the generator, which would change every user's
+// recorded orders, cannot pass unnoticed. Bytes from 0x80 up are hashed as the
+// unsigned values they are, whatever the signedness of `char`.
 TEST(ShuffleKey, IsTheDocumentedFunction) {
   EXPECT_EQ(testrun::shuffle_key(0, ""), 0xf52a15e9a9b5e89bULL);
   EXPECT_EQ(testrun::shuffle_key(42, "pass_000"), 0x2eb16e58292a9b44ULL);
   EXPECT_EQ(testrun::shuffle_key(18446744073709551615ULL, "parse_send"), 0x989568de84d10560ULL);
+  EXPECT_EQ(testrun::shuffle_key(42, "caf\xc3\xa9"), 0x60d5e03e5dab2d78ULL);
+  EXPECT_EQ(testrun::shuffle_key(7, "\x80\xff"), 0x815ac33943c88109ULL);
 }
 
 TEST(ShuffleCases, SortsByKeyAndKeepsTheIgnoredMark) {
