@@ -4,6 +4,7 @@
 // everything moves to the heap, and the sequence goes on as a std::vector would.
 
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -43,6 +44,19 @@ class InlineVector {
       spill();
     }
     return heap_.emplace_back(std::forward<Args>(args)...);
+  }
+
+  /// Appends one element made from each of `sources`, in order, as emplace_back does.
+  template <class Sources>
+  void append_each(const Sources& sources) {
+    if (!spilled() && size_ + std::size(sources) <= N) {
+      // The usual case, without a check per element.
+      std::size_t made = size_;
+      for (const auto& source : sources) std::construct_at(&slots_[made++].value, source);
+      size_ = made;
+      return;
+    }
+    for (const auto& source : sources) emplace_back(source);
   }
 
   void clear() {

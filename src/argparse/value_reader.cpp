@@ -61,7 +61,7 @@ ValueReading read_value(ValueType type, std::string_view word) {
 void push_reading(ParseResults& results, std::size_t index, ValueType type, std::string_view text,
                   const ValueReading& reading) {
   if (type == ValueType::Text) {
-    results.push_text_at(index, text);
+    results.push_borrowed_text_at(index, text);
   } else {
     results.push_scalar_at(index, reading.number);
   }

@@ -34,7 +34,7 @@ struct ValueReading {
 ValueReading read_value(ValueType type, std::string_view text);
 
 /// Appends the value `reading` found in `text` to the `index`-th declaration of
-/// `results`, which is of type `type`.
+/// `results`, which is of type `type`; a text is borrowed, not copied.
 void push_reading(ParseResults& results, std::size_t index, ValueType type, std::string_view text,
                   const ValueReading& reading);
 
