@@ -170,11 +170,13 @@ class ParseResults {
         : index(declaration), owned(std::move(text)) {}
     StoredValue(std::size_t declaration, std::uint64_t value) : index(declaration), number(value) {}
 
-    /// Takes the text out, made where the caller puts it.
-    std::string take_text() {
+    /// Takes the text out: `make` is called with it once (a view, or the string to move
+    /// from) and makes the string where the caller wants it.
+    template <class Make>
+    decltype(auto) take_text(Make&& make) {
       index = taken;
-      if (is_borrowed) return std::string(borrowed);
-      return std::move(owned);
+      if (is_borrowed) return make(borrowed);
+      return make(std::move(owned));
     }
 
     /// The position of its declaration; `taken` once the value has been taken out.
@@ -259,7 +261,14 @@ std::optional<std::vector<T>> ParseResults::remove_many_at(std::size_t index, st
   std::vector<T> out;
   out.reserve(e.count);
   const bool has_later = e.count > 1;
-  out.push_back(take_first<T>(e));
+  if constexpr (std::is_same_v<T, std::string>) {
+    // Made in the list itself, from the text where it lies.
+    e.count = 0;
+    values_[e.first].take_text(
+        [&](auto&& text) { out.emplace_back(std::forward<decltype(text)>(text)); });
+  } else {
+    out.push_back(take_first<T>(e));
+  }
   if (has_later) {
     // The first value is marked taken, so what is left of this declaration are the later
     // values, in command-line order.
@@ -268,7 +277,7 @@ std::optional<std::vector<T>> ParseResults::remove_many_at(std::size_t index, st
       StoredValue& later = values_[i];
       if (later.index != at) continue;
       if constexpr (std::is_same_v<T, std::string>) {
-        out.push_back(later.take_text());
+        later.take_text([&](auto&& text) { out.emplace_back(std::forward<decltype(text)>(text)); });
       } else {
         later.index = taken;
         if constexpr (std::is_same_v<T, bool>) {
@@ -286,7 +295,8 @@ template <class T>
 T ParseResults::take_first(Entry& e) {
   e.count = 0;
   if constexpr (std::is_same_v<T, std::string>) {
-    return values_[e.first].take_text();
+    return values_[e.first].take_text(
+        [](auto&& text) { return std::string(std::forward<decltype(text)>(text)); });
   } else if constexpr (std::is_same_v<T, bool>) {
     return e.first != 0;
   } else {
@@ -299,13 +309,8 @@ void ParseResults::take_first_into(Entry& e, std::optional<T>& value) {
   if constexpr (std::is_same_v<T, std::string>) {
     // Made in the optional itself, from the text where it lies.
     e.count = 0;
-    StoredValue& first = values_[e.first];
-    first.index = taken;
-    if (first.is_borrowed) {
-      value.emplace(first.borrowed);
-    } else {
-      value.emplace(std::move(first.owned));
-    }
+    values_[e.first].take_text(
+        [&](auto&& text) { value.emplace(std::forward<decltype(text)>(text)); });
   } else {
     value.emplace(take_first<T>(e));
   }
