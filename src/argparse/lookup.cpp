@@ -6,10 +6,15 @@ namespace argparse::detail {
 
 namespace {
 
-// Whole-word equality that looks at the first byte before comparing the rest: most names
-// a word is compared with differ in length or in their first letter.
+// Whole-word equality that looks at the length and the first byte first: most names a
+// word is compared with differ in one of them. Names are short, so the rest is compared
+// byte by byte rather than by a call.
 bool same_word(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && (a.empty() || (a.front() == b.front() && a == b));
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 // Whether one of the aliases of `command` is `name`.
@@ -31,7 +36,7 @@ SubcommandMatch match_subcommand(const Command& command, std::string_view name) 
   for (std::size_t t = 0; t < subcommands.table_count(); ++t) {
     const std::span<const Command> table = subcommands.table(t);
     for (const Command& sub : table) {
-      if (same_word(sub.name, name) || has_alias(sub, name)) {
+      if (same_word(sub.name, name) || (!sub.aliases.empty() && has_alias(sub, name))) {
         return {&sub, before_table + static_cast<std::size_t>(&sub - table.data())};
       }
     }

@@ -78,9 +78,8 @@ void ParseResults::push_at(std::size_t index, Value&& value) {
            e.id, " declared as " + std::string(to_string(e.type)));
   }
   if (std::string* text = std::get_if<std::string>(&value)) {
-    if (e.count == 0) e.first = values_.size();
-    values_.emplace_back(index, std::move(*text));
-    ++e.count;
+    owned_texts_.push_front(std::move(*text));
+    push_borrowed_text_at(index, owned_texts_.front());
   } else if (const bool* flag = std::get_if<bool>(&value)) {
     push_scalar_at(index, *flag ? 1 : 0);
   } else if (const std::uint64_t* wide = std::get_if<std::uint64_t>(&value)) {
@@ -173,9 +172,9 @@ ParseResults::Entry& ParseResults::entry_by_name(std::string_view id, ValueType 
 void ParseResults::own_texts() {
   for (std::size_t i = 0; i < values_.size(); ++i) {
     StoredValue& value = values_[i];
-    if (!value.is_borrowed) continue;
-    value.owned.assign(value.borrowed);
-    value.is_borrowed = false;
+    if (value.index == taken || entries_[value.index].type != ValueType::Text) continue;
+    owned_texts_.emplace_front(value.text);
+    value.text = owned_texts_.front();
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <forward_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -164,26 +165,12 @@ class ParseResults {
     std::uint64_t first = 0;
   };
   struct StoredValue {
-    StoredValue(std::size_t declaration, std::string_view text)
-        : index(declaration), borrowed(text), is_borrowed(true) {}
-    StoredValue(std::size_t declaration, std::string&& text)
-        : index(declaration), owned(std::move(text)) {}
+    StoredValue(std::size_t declaration, std::string_view value) : index(declaration), text(value) {}
     StoredValue(std::size_t declaration, std::uint64_t value) : index(declaration), number(value) {}
-
-    /// Takes the text out: `make` is called with it once (a view, or the string to move
-    /// from) and makes the string where the caller wants it.
-    template <class Make>
-    decltype(auto) take_text(Make&& make) {
-      index = taken;
-      if (is_borrowed) return make(borrowed);
-      return make(std::move(owned));
-    }
-
     /// The position of its declaration; `taken` once the value has been taken out.
     std::size_t index;
-    std::string owned;          ///< a text the results hold themselves
-    std::string_view borrowed;  ///< a text they refer to
-    bool is_borrowed = false;
+    /// A text value: the words it was read from, the definition, or `owned_texts_`.
+    std::string_view text;
     std::uint64_t number = 0;
   };
   static constexpr std::size_t taken = SIZE_MAX;
@@ -215,12 +202,23 @@ class ParseResults {
   // later values stay until dropped.
   template <class T>
   T take_first(Entry& e);
+  // Takes the first value out of `e`, a Text declaration that holds at least one, as the
+  // view of it, and leaves `e` empty.
+  std::string_view take_first_text(Entry& e) {
+    e.count = 0;
+    StoredValue& first = values_[e.first];
+    first.index = taken;
+    return first.text;
+  }
   // Takes the first value out of `e`, which holds at least one, into `value`.
   template <class T>
   void take_first_into(Entry& e, std::optional<T>& value);
 
   detail::InlineVector<Entry, inline_declarations> entries_;
   detail::InlineVector<StoredValue, 4> values_;
+  // The texts the results hold themselves, each in a node of its own that never moves, so
+  // that the views of `values_` stay valid however the results are moved.
+  std::forward_list<std::string> owned_texts_;
   std::unique_ptr<Subcommand> subcommand_;
 };
 
@@ -263,9 +261,7 @@ std::optional<std::vector<T>> ParseResults::remove_many_at(std::size_t index, st
   const bool has_later = e.count > 1;
   if constexpr (std::is_same_v<T, std::string>) {
     // Made in the list itself, from the text where it lies.
-    e.count = 0;
-    values_[e.first].take_text(
-        [&](auto&& text) { out.emplace_back(std::forward<decltype(text)>(text)); });
+    out.emplace_back(take_first_text(e));
   } else {
     out.push_back(take_first<T>(e));
   }
@@ -277,7 +273,8 @@ std::optional<std::vector<T>> ParseResults::remove_many_at(std::size_t index, st
       StoredValue& later = values_[i];
       if (later.index != at) continue;
       if constexpr (std::is_same_v<T, std::string>) {
-        later.take_text([&](auto&& text) { out.emplace_back(std::forward<decltype(text)>(text)); });
+        later.index = taken;
+        out.emplace_back(later.text);
       } else {
         later.index = taken;
         if constexpr (std::is_same_v<T, bool>) {
@@ -295,8 +292,7 @@ template <class T>
 T ParseResults::take_first(Entry& e) {
   e.count = 0;
   if constexpr (std::is_same_v<T, std::string>) {
-    return values_[e.first].take_text(
-        [](auto&& text) { return std::string(std::forward<decltype(text)>(text)); });
+    return std::string(take_first_text(e));
   } else if constexpr (std::is_same_v<T, bool>) {
     return e.first != 0;
   } else {
@@ -308,9 +304,7 @@ template <class T>
 void ParseResults::take_first_into(Entry& e, std::optional<T>& value) {
   if constexpr (std::is_same_v<T, std::string>) {
     // Made in the optional itself, from the text where it lies.
-    e.count = 0;
-    values_[e.first].take_text(
-        [&](auto&& text) { value.emplace(std::forward<decltype(text)>(text)); });
+    value.emplace(take_first_text(e));
   } else {
     value.emplace(take_first<T>(e));
   }
