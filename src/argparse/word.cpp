@@ -12,11 +12,9 @@ Word classify(std::string_view word) {
   }
   if (word.size() == 2) return {WordShape::EndOfOptions, {}, std::nullopt};
   const std::string_view body = word.substr(2);
-  // Option names are short: a plain walk to the '=' costs less than a call to find it.
-  for (std::size_t eq = 0; eq < body.size(); ++eq) {
-    if (body[eq] == '=') return {WordShape::Long, body.substr(0, eq), body.substr(eq + 1)};
-  }
-  return {WordShape::Long, body, std::nullopt};
+  const std::size_t eq = body.find('=');
+  if (eq == std::string_view::npos) return {WordShape::Long, body, std::nullopt};
+  return {WordShape::Long, body.substr(0, eq), body.substr(eq + 1)};
 }
 
 }  // namespace argparse::detail

@@ -50,16 +50,21 @@ struct Selected {
 // The command of `table` that a subcommand selected by `definition` at `position`, or
 // named `name`, stands for, if any. A parse records the definition it selected, whose
 // position says it at once; results made by hand carry only a name, which is looked up.
-std::optional<Selected> selected_command(const argparse::Command* definition,
-                                         std::size_t position, std::string_view name,
+std::optional<Selected> selected_by_name(std::string_view name,
                                          std::span<const argparse::Command> table) {
-  if (definition != nullptr && position < table.size() && &table[position] == definition) {
-    return Selected{position, true};
-  }
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (table[i].name == name) return Selected{i, false};
   }
   return std::nullopt;
+}
+
+inline std::optional<Selected> selected_command(const argparse::Command* definition,
+                                                std::size_t position, std::string_view name,
+                                                std::span<const argparse::Command> table) {
+  if (definition != nullptr && position < table.size() && &table[position] == definition) {
+    return Selected{position, true};
+  }
+  return selected_by_name(name, table);
 }
 
 // A level of nested results, as `argparse::parse` hands them out or a caller builds them:
