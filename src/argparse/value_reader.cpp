@@ -25,14 +25,6 @@ ValueProblem from_decimal(text::DecimalProblem p) {
   return ValueProblem::NotDecimal;
 }
 
-// Whether every byte of `word` is ASCII, which is valid UTF-8 as it stands. Most words
-// are, and need no decoding.
-bool is_ascii(std::string_view word) {
-  unsigned char bits = 0;
-  for (const char c : word) bits |= static_cast<unsigned char>(c);
-  return bits < 0x80;
-}
-
 // The value of `word` when it is one to 19 digits and nothing else, which no reading
 // refuses and no unsigned 64-bit value overflows; most numbers are written so.
 std::optional<std::uint64_t> plain_decimal(std::string_view word) {
@@ -47,10 +39,11 @@ std::optional<std::uint64_t> plain_decimal(std::string_view word) {
 
 }  // namespace
 
-ValueReading read_value(ValueType type, std::string_view word) {
+bool is_utf8_beyond_ascii(std::string_view word) { return text::is_valid_utf8(word); }
+
+ValueReading read_non_text(ValueType type, std::string_view word) {
   switch (type) {
     case ValueType::Text:
-      if (!is_ascii(word) && !text::is_valid_utf8(word)) return {0, ValueProblem::NotUtf8};
       return {};
     case ValueType::Bool:
       if (word == "true") return {1, ValueProblem::None};
@@ -85,15 +78,6 @@ ValueReading read_value(ValueType type, std::string_view word) {
     }
   }
   return {0, ValueProblem::NotDecimal};
-}
-
-void push_reading(ParseResults& results, std::size_t index, ValueType type, std::string_view text,
-                  const ValueReading& reading) {
-  if (type == ValueType::Text) {
-    results.push_borrowed_text_at(index, text);
-  } else {
-    results.push_scalar_at(index, reading.number);
-  }
 }
 
 std::string_view problem_text(ValueProblem problem) {
