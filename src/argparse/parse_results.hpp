@@ -165,7 +165,8 @@ class ParseResults {
     std::uint64_t first = 0;
   };
   struct StoredValue {
-    StoredValue(std::size_t declaration, std::string_view value) : index(declaration), text(value) {}
+    StoredValue(std::size_t declaration, std::string_view value)
+        : index(declaration), text(value) {}
     StoredValue(std::size_t declaration, std::uint64_t value) : index(declaration), number(value) {}
     /// The position of its declaration; `taken` once the value has been taken out.
     std::size_t index;

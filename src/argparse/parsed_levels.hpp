@@ -44,7 +44,8 @@ class ParsedLevels {
   std::vector<std::string_view> path_to(std::size_t depth) const {
     std::vector<std::string_view> names;
     names.reserve(depth);
-    for (std::size_t i = 1; i <= depth && i < size(); ++i) names.push_back(levels_[i].command->name);
+    for (std::size_t i = 1; i <= depth && i < size(); ++i)
+      names.push_back(levels_[i].command->name);
     return names;
   }
 

@@ -325,7 +325,8 @@ Result<ParseResults> parse(const Command& root, std::span<const std::string_view
   results->own_texts();
   for (std::size_t depth = 1; depth < levels.size(); ++depth) {
     detail::ParsedLevel& level = levels[depth];
-    results = &(results->select_subcommand(*level.command, level.position) = std::move(level.values));
+    results =
+        &(results->select_subcommand(*level.command, level.position) = std::move(level.values));
     results->own_texts();
   }
   return outcome;

@@ -174,8 +174,9 @@ constexpr std::size_t argument_index() {
 template <class Record, class Level, std::size_t... I>
 Record read_record(FieldReader<Level>& fields, std::index_sequence<I...>) {
   return Record{
-      fields.template take<typename std::tuple_element_t<I, decltype(fields_of<Record>)>::MemberType>(
-          argument_index<Record, I>(), std::get<I>(fields_of<Record>).arg.id)...};
+      fields
+          .template take<typename std::tuple_element_t<I, decltype(fields_of<Record>)>::MemberType>(
+              argument_index<Record, I>(), std::get<I>(fields_of<Record>).arg.id)...};
 }
 
 // Reads `Record` when a variant constructs its alternative from it: the conversion's
@@ -292,7 +293,8 @@ ParseResult<Cli> parse_command_line(std::span<const std::string_view> args) {
   // them where the caller receives it.
   // They refer to the words of `args`, which outlive them.
   argparse::detail::ParsedLevels levels;
-  std::optional<ParseError> failure = argparse::detail::parse_levels(cli_definition(), args, levels);
+  std::optional<ParseError> failure =
+      argparse::detail::parse_levels(cli_definition(), args, levels);
   ParseResult<Cli> cli =
       failure ? ParseResult<Cli>(std::move(*failure)) : cli_from_level(FlatLevel(levels, 0));
   if (!failure) format_conversion_error(cli, args.front());
