@@ -17,21 +17,30 @@ std::string names_list(std::span<const Arg* const> args) {
   return out;
 }
 
+// `lead` followed by the quoted word, made in one string.
+std::string with_quoted(std::string_view lead, std::string_view word) {
+  std::string message;
+  message.reserve(lead.size() + word.size() + 2);
+  message.append(lead);
+  append_quoted(message, word);
+  return message;
+}
+
 }  // namespace
 
 ParseError unknown_argument(std::string_view word, const Command& level) {
-  return ParseError::make(ParseErrorKind::UnknownArgument, "unknown argument " + quoted(word),
+  return ParseError::make(ParseErrorKind::UnknownArgument, with_quoted("unknown argument ", word),
                           similar_option(level, word));
 }
 
 ParseError unexpected_positional(std::string_view word) {
   return ParseError::make(ParseErrorKind::UnexpectedPositional,
-                          "unexpected positional argument " + quoted(word));
+                          with_quoted("unexpected positional argument ", word));
 }
 
 ParseError unrecognized_subcommand(std::string_view word, const Command& level) {
   return ParseError::make(ParseErrorKind::UnrecognizedSubcommand,
-                          "unrecognized subcommand " + quoted(word),
+                          with_quoted("unrecognized subcommand ", word),
                           similar_subcommand(level, word));
 }
 

@@ -89,7 +89,14 @@ std::string without_trailing_blanks(const std::string& text) {
 
 std::string usage_line(const Command& command, std::string_view bin_name,
                        std::span<const std::string_view> path) {
-  std::string out = shown_unquoted(bin_name);
+  std::string out;
+  append_usage_line(out, command, bin_name, path);
+  return out;
+}
+
+void append_usage_line(std::string& out, const Command& command, std::string_view bin_name,
+                       std::span<const std::string_view> path) {
+  append_shown_unquoted(out, bin_name);
   for (std::string_view name : path) {
     out += ' ';
     out += name;
@@ -103,7 +110,6 @@ std::string usage_line(const Command& command, std::string_view bin_name,
   if (!command.subcommands().empty()) {
     out += command.subcommand_required ? " <COMMAND>" : " [COMMAND]";
   }
-  return out;
 }
 
 std::string help_page(const Command& command, std::string_view bin_name,
@@ -115,7 +121,7 @@ std::string help_page(const Command& command, std::string_view bin_name,
     out += "\n\n";
   }
   out += "Usage: ";
-  out += usage_line(command, bin_name, path);
+  append_usage_line(out, command, bin_name, path);
   out += '\n';
 
   std::vector<Row> arguments;

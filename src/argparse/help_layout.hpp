@@ -13,6 +13,9 @@ namespace argparse::detail {
 /// leading to `command`, then the shape of `command`.
 std::string usage_line(const Command& command, std::string_view bin_name,
                        std::span<const std::string_view> path);
+/// Appends `usage_line(command, bin_name, path)` to `out`.
+void append_usage_line(std::string& out, const Command& command, std::string_view bin_name,
+                       std::span<const std::string_view> path);
 
 /// The help page of `command`: about (the long about when there is one), usage, and the
 /// Arguments, Commands and Options sections that are not empty. Ends with a newline.

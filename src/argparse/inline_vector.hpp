@@ -4,6 +4,7 @@
 // everything moves to the heap, and the sequence goes on as a std::vector would.
 
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -45,10 +46,24 @@ class InlineVector {
     return heap_.emplace_back(std::forward<Args>(args)...);
   }
 
+  /// Appends one element made from each of `sources`, in order, as emplace_back does.
+  template <class Sources>
+  void append_each(const Sources& sources) {
+    if (!spilled() && size_ + std::size(sources) <= N) {
+      // The usual case, without a check per element.
+      std::size_t made = size_;
+      for (const auto& source : sources) std::construct_at(&slots_[made++].value, source);
+      size_ = made;
+      return;
+    }
+    for (const auto& source : sources) emplace_back(source);
+  }
+
   void clear() {
     for (std::size_t i = 0; i < size_; ++i) std::destroy_at(&slots_[i].value);
     size_ = 0;
     heap_.clear();
+    spilled_ = false;
   }
 
  private:
@@ -59,8 +74,9 @@ class InlineVector {
     T value;
   };
 
-  // Once spilled, the heap holds every element and the inline slots none.
-  bool spilled() const { return !heap_.empty(); }
+  // Once spilled, the heap holds every element and the inline slots none. Asked on every
+  // access, so it is a flag of its own rather than a look at the heap's bounds.
+  bool spilled() const { return spilled_; }
 
   void spill() {
     heap_.reserve(2 * N);
@@ -68,10 +84,12 @@ class InlineVector {
     const std::size_t moved = size_;
     size_ = 0;
     for (std::size_t i = 0; i < moved; ++i) std::destroy_at(&slots_[i].value);
+    spilled_ = true;
   }
 
   void take_from(InlineVector& other) {
     heap_.swap(other.heap_);
+    spilled_ = other.spilled_;
     for (std::size_t i = 0; i < other.size_; ++i) {
       std::construct_at(&slots_[i].value, std::move(other.slots_[i].value));
     }
@@ -81,6 +99,7 @@ class InlineVector {
 
   Slot slots_[N];
   std::size_t size_ = 0;  ///< constructed inline slots
+  bool spilled_ = false;
   std::vector<T> heap_;
 };
 

@@ -6,28 +6,43 @@ namespace argparse::detail {
 
 namespace {
 
-// Whole-word equality that looks at the first byte before comparing the rest: most names
-// a word is compared with differ in length or in their first letter.
+// Whole-word equality that looks at the length and the first byte first: most names a
+// word is compared with differ in one of them. Names are short, so the rest is compared
+// byte by byte rather than by a call.
 bool same_word(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && (a.empty() || (a.front() == b.front() && a == b));
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// Whether one of the aliases of `command` is `name`.
+bool has_alias(const Command& command, std::string_view name) {
+  for (const Alias& alias : command.aliases) {
+    if (same_word(alias.name, name)) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 SubcommandMatch match_subcommand(const Command& command, std::string_view name) {
   const auto& subcommands = command.subcommands();
-  std::size_t position = 0;
-  // Table by table: the plain loops are what a parse spends its lookups in.
+  // Table by table, over plain arrays: the lookups are where a parse spends most of its
+  // reading, and most commands differ from the word in length. The position follows from
+  // where the command lies.
+  std::size_t before_table = 0;
   for (std::size_t t = 0; t < subcommands.table_count(); ++t) {
-    for (const Command& sub : subcommands.table(t)) {
-      if (same_word(sub.name, name)) return {&sub, position};
-      for (const Alias& alias : sub.aliases) {
-        if (same_word(alias.name, name)) return {&sub, position};
+    const std::span<const Command> table = subcommands.table(t);
+    for (const Command& sub : table) {
+      if (same_word(sub.name, name) || (!sub.aliases.empty() && has_alias(sub, name))) {
+        return {&sub, before_table + static_cast<std::size_t>(&sub - table.data())};
       }
-      ++position;
     }
+    before_table += table.size();
   }
-  if (!subcommands.empty() && name == help_command.name) return {&help_command, position};
+  if (!subcommands.empty() && name == help_command.name) return {&help_command, before_table};
   return {};
 }
 

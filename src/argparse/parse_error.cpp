@@ -23,21 +23,15 @@ void append_suggestion_line(std::string& out, std::string_view name) {
   if (!name.empty()) out.append(offer_lead).append(name).append(offer_end);
 }
 
-// The text a user sees for an error: "error: " + message, the suggestion's line when
-// there is one, an empty line, "Usage: " + usage, an empty line and a hint to try
-// `--help`.
-std::string rendered_error(std::string_view message, std::string_view usage,
-                           std::string_view suggestion) {
-  constexpr std::string_view usage_lead = "\n\nUsage: ";
-  constexpr std::string_view help_hint = "\n\nFor more information, try '--help'.\n";
-  std::string out;
-  out.reserve(error_lead.size() + message.size() + suggestion_line_size(suggestion) +
-              usage_lead.size() + usage.size() + help_hint.size());
-  out.append(error_lead).append(message);
-  append_suggestion_line(out, suggestion);
-  out.append(usage_lead).append(usage).append(help_hint);
-  return out;
-}
+// The text a user sees for an error starts with "error: " + message and the suggestion's
+// line when there is one. Unformatted, a newline ends it; formatted, an empty line,
+// "Usage: " + usage, an empty line and a hint to try `--help` follow.
+constexpr std::string_view usage_lead = "\n\nUsage: ";
+constexpr std::string_view help_hint = "\n\nFor more information, try '--help'.\n";
+
+// Room kept for a usage line when the text is first made, so that formatting it usually
+// writes into the same block.
+constexpr std::size_t usual_usage_size = 96;
 
 }  // namespace
 
@@ -77,7 +71,8 @@ ParseError::ParseError(ParseErrorKind kind, std::string message, std::string sug
     : kind_(kind), message_(std::move(message)), suggestion_(std::move(suggestion)) {
   // A help outcome shows its message as it is and needs no text of its own.
   if (is_help()) return;
-  rendered_.reserve(error_lead.size() + message_.size() + suggestion_line_size(suggestion_) + 1);
+  rendered_.reserve(error_lead.size() + message_.size() + suggestion_line_size(suggestion_) +
+                    usage_lead.size() + usual_usage_size + help_hint.size());
   rendered_.append(error_lead).append(message_);
   append_suggestion_line(rendered_, suggestion_);
   rendered_.push_back('\n');
@@ -95,7 +90,11 @@ ParseError ParseError::make(ParseErrorKind kind, std::string message,
 void ParseError::format(const Command& command, std::span<const std::string_view> path,
                         std::string_view bin_name) {
   if (is_help()) return;
-  rendered_ = rendered_error(message_, detail::usage_line(command, bin_name, path), suggestion_);
+  // What comes before the usage is the same whether formatted before or not.
+  rendered_.resize(error_lead.size() + message_.size() + suggestion_line_size(suggestion_));
+  rendered_.append(usage_lead);
+  detail::append_usage_line(rendered_, command, bin_name, path);
+  rendered_.append(help_hint);
 }
 
 void ParseError::format(const Command& command, std::string_view bin_name) {

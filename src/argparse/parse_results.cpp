@@ -77,18 +77,16 @@ void ParseResults::push_at(std::size_t index, Value&& value) {
     defect("pushing a value of type " + std::string(to_string(type_of(value))) + " to identifier",
            e.id, " declared as " + std::string(to_string(e.type)));
   }
-  if (e.count > 0) {
-    later_values_.emplace_back(LaterValue{index, std::move(value)});
-  } else if (std::string* text = std::get_if<std::string>(&value)) {
-    e.text = std::move(*text);
+  if (std::string* text = std::get_if<std::string>(&value)) {
+    owned_texts_.push_front(std::move(*text));
+    push_borrowed_text_at(index, owned_texts_.front());
   } else if (const bool* flag = std::get_if<bool>(&value)) {
-    e.number = *flag ? 1 : 0;
+    push_scalar_at(index, *flag ? 1 : 0);
   } else if (const std::uint64_t* wide = std::get_if<std::uint64_t>(&value)) {
-    e.number = *wide;
+    push_scalar_at(index, *wide);
   } else {
-    e.number = *std::get_if<std::uint32_t>(&value);
+    push_scalar_at(index, *std::get_if<std::uint32_t>(&value));
   }
-  ++e.count;
 }
 
 Value ParseResults::as_value(ValueType declared, std::uint64_t number) {
@@ -171,13 +169,19 @@ ParseResults::Entry& ParseResults::entry_by_name(std::string_view id, ValueType 
   return *e;
 }
 
-void ParseResults::drop_later_values(std::size_t index) {
-  // Kept in order, without the values of `index`.
-  detail::InlineVector<LaterValue, 4> kept;
-  for (std::size_t i = 0; i < later_values_.size(); ++i) {
-    if (later_values_[i].index != index) kept.emplace_back(std::move(later_values_[i]));
+void ParseResults::own_texts() {
+  for (std::size_t i = 0; i < values_.size(); ++i) {
+    StoredValue& value = values_[i];
+    if (value.index == taken || entries_[value.index].type != ValueType::Text) continue;
+    owned_texts_.emplace_front(value.text);
+    value.text = owned_texts_.front();
   }
-  later_values_ = std::move(kept);
+}
+
+void ParseResults::drop_values(std::size_t index) {
+  for (std::size_t i = 0; i < values_.size(); ++i) {
+    if (values_[i].index == index) values_[i].index = taken;
+  }
 }
 
 }  // namespace argparse

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <forward_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -59,6 +61,8 @@ class ParseResults {
   /// Declares `id` with its value type; it holds nothing until a value is pushed.
   /// Declaring an identifier again adds a declaration that lookups by name never reach.
   void declare(std::string_view id, ValueType type) { entries_.emplace_back(id, type); }
+  /// Declares the identifier of each of `args`, in order, with its value type.
+  void declare(std::span<const Arg> args) { entries_.append_each(args); }
   /// Appends a value to a declared identifier. Pushing to an undeclared identifier, or a
   /// value of another type than declared, stops the process like a wrong take does.
   void push(std::string_view id, Value value);
@@ -74,21 +78,34 @@ class ParseResults {
   std::size_t count_at(std::size_t index) const { return entries_[index].count; }
   /// Appends a value to the `index`-th declaration; it must be of its declared type.
   void push_at(std::size_t index, Value&& value);
-  /// Appends `text` to the `index`-th declaration, which must be of type Text.
+  /// Appends a copy of `text` to the `index`-th declaration, which must be of type Text.
   void push_text_at(std::size_t index, std::string_view text) {
-    Entry& e = entries_[index];
-    if (e.type != ValueType::Text || e.count > 0)
-      return push_at(index, Value(std::in_place_type<std::string>, text));
-    e.text.assign(text);
-    e.count = 1;
+    push_at(index, Value(std::in_place_type<std::string>, text));
   }
+  /// Appends `text` to the `index`-th declaration, which must be of type Text, without a
+  /// copy: the results refer to it until `own_texts` copies it, and a text taken out is
+  /// made from it where the taker puts it. It must outlive the results or that call.
+  void push_borrowed_text_at(std::size_t index, std::string_view text) {
+    Entry& e = entries_[index];
+    if (e.type != ValueType::Text) return push_text_at(index, text);
+    if (e.count == 0) e.first = values_.size();
+    values_.emplace_back(index, text);
+    ++e.count;
+  }
+  /// Copies every text the results refer to into the results, which from then on refer
+  /// to nothing but the definition's identifiers.
+  void own_texts();
   /// Appends a value of the `index`-th declaration's own type other than Text: a number,
   /// or a flag as 0 or 1.
   void push_scalar_at(std::size_t index, std::uint64_t number) {
     Entry& e = entries_[index];
-    if (e.type == ValueType::Text || e.count > 0) return push_at(index, as_value(e.type, number));
-    e.number = number;
-    e.count = 1;
+    if (e.type == ValueType::Text) return push_at(index, as_value(e.type, number));
+    if (e.count == 0) {
+      e.first = number;
+    } else {
+      values_.emplace_back(index, number);
+    }
+    ++e.count;
   }
   /// Records `definition`, the subcommand at `position` among its parent's subcommands, as
   /// the selected subcommand with empty results, returned for filling. Its name is the
@@ -127,23 +144,37 @@ class ParseResults {
   /// `remove_many(id)`, found by position like `remove_one_at`.
   template <class T>
   std::optional<std::vector<T>> remove_many_at(std::size_t index, std::string_view id);
+  /// `remove_one_at(index, id)`, for a caller that makes the value where it is needed:
+  /// the value itself, or `T{}` when the declaration holds none, which `found` tells.
+  template <class T>
+  T remove_first_at(std::size_t index, std::string_view id, bool& found);
 
  private:
-  // Most identifiers hold one value, so the first lives in the declaration, in the member
-  // of its type: storing and taking it is a plain move, with no variant to dispatch on.
-  // Only the later values of lists are kept apart, with the position of their declaration.
+  // A declaration holds no text of its own, so declaring one writes a few words and
+  // dropping it frees nothing. The first value of a number or flag lives in it; every text
+  // value, and the later values of numbers and flags, live in `values_`, in the order they
+  // were pushed, each with the position of its declaration.
   struct Entry {
     Entry(std::string_view entry_id, ValueType entry_type) : id(entry_id), type(entry_type) {}
+    explicit Entry(const Arg& arg) : id(arg.id), type(arg.type) {}
     std::string_view id;
     ValueType type;
     std::uint32_t count = 0;
-    std::string text;          ///< the first value of a Text declaration
-    std::uint64_t number = 0;  ///< the first value of any other type; a flag as 0 or 1
+    /// A number or flag (0 or 1): its first value. Text: where its first value is in
+    /// `values_`.
+    std::uint64_t first = 0;
   };
-  struct LaterValue {
+  struct StoredValue {
+    StoredValue(std::size_t declaration, std::string_view value)
+        : index(declaration), text(value) {}
+    StoredValue(std::size_t declaration, std::uint64_t value) : index(declaration), number(value) {}
+    /// The position of its declaration; `taken` once the value has been taken out.
     std::size_t index;
-    Value value;
+    /// A text value: the words it was read from, the definition, or `owned_texts_`.
+    std::string_view text;
+    std::uint64_t number = 0;
   };
+  static constexpr std::size_t taken = SIZE_MAX;
   struct Subcommand;
 
   Entry* find(std::string_view id);
@@ -163,16 +194,32 @@ class ParseResults {
   }
   Entry& entry_by_name(std::string_view id, ValueType type);
   std::size_t index_of(const Entry& entry) const;
-  void drop_later_values(std::size_t index);
+  // Marks every value of the `index`-th declaration in `values_` as taken.
+  void drop_values(std::size_t index);
   // A number as a value of the declared type, so that a push that does not fit is
   // reported as `push_at` reports it.
   static Value as_value(ValueType declared, std::uint64_t number);
-  // Takes the first value out of `e`, which holds at least one, and leaves it empty.
+  // Takes the first value out of `e`, which holds at least one, and leaves it empty; the
+  // later values stay until dropped.
   template <class T>
   T take_first(Entry& e);
+  // Takes the first value out of `e`, a Text declaration that holds at least one, as the
+  // view of it, and leaves `e` empty.
+  std::string_view take_first_text(Entry& e) {
+    e.count = 0;
+    StoredValue& first = values_[e.first];
+    first.index = taken;
+    return first.text;
+  }
+  // Takes the first value out of `e`, which holds at least one, into `value`.
+  template <class T>
+  void take_first_into(Entry& e, std::optional<T>& value);
 
   detail::InlineVector<Entry, inline_declarations> entries_;
-  detail::InlineVector<LaterValue, 4> later_values_;
+  detail::InlineVector<StoredValue, 4> values_;
+  // The texts the results hold themselves, each in a node of its own that never moves, so
+  // that the views of `values_` stay valid however the results are moved.
+  std::forward_list<std::string> owned_texts_;
   std::unique_ptr<Subcommand> subcommand_;
 };
 
@@ -189,8 +236,20 @@ std::optional<std::vector<T>> ParseResults::remove_many(std::string_view id) {
 template <class T>
 std::optional<T> ParseResults::remove_one_at(std::size_t index, std::string_view id) {
   Entry& e = entry_for_take(index, id, value_type_of<T>());
-  if (e.count == 0) return std::nullopt;
-  if (e.count > 1) drop_later_values(index_of(e));
+  std::optional<T> value;
+  if (e.count == 0) return value;
+  const bool has_later = e.count > 1;
+  take_first_into(e, value);
+  if (has_later) drop_values(index_of(e));
+  return value;
+}
+
+template <class T>
+T ParseResults::remove_first_at(std::size_t index, std::string_view id, bool& found) {
+  Entry& e = entry_for_take(index, id, value_type_of<T>());
+  found = e.count > 0;
+  if (!found) return T{};
+  if (e.count > 1) drop_values(index_of(e));
   return take_first<T>(e);
 }
 
@@ -201,14 +260,31 @@ std::optional<std::vector<T>> ParseResults::remove_many_at(std::size_t index, st
   std::vector<T> out;
   out.reserve(e.count);
   const bool has_later = e.count > 1;
-  out.push_back(take_first<T>(e));
+  if constexpr (std::is_same_v<T, std::string>) {
+    // Made in the list itself, from the text where it lies.
+    out.emplace_back(take_first_text(e));
+  } else {
+    out.push_back(take_first<T>(e));
+  }
   if (has_later) {
+    // The first value is marked taken, so what is left of this declaration are the later
+    // values, in command-line order.
     const std::size_t at = index_of(e);
-    for (std::size_t i = 0; i < later_values_.size(); ++i) {
-      LaterValue& later = later_values_[i];
-      if (later.index == at) out.push_back(std::move(*std::get_if<T>(&later.value)));
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      StoredValue& later = values_[i];
+      if (later.index != at) continue;
+      if constexpr (std::is_same_v<T, std::string>) {
+        later.index = taken;
+        out.emplace_back(later.text);
+      } else {
+        later.index = taken;
+        if constexpr (std::is_same_v<T, bool>) {
+          out.push_back(later.number != 0);
+        } else {
+          out.push_back(static_cast<T>(later.number));
+        }
+      }
     }
-    drop_later_values(at);
   }
   return out;
 }
@@ -217,11 +293,21 @@ template <class T>
 T ParseResults::take_first(Entry& e) {
   e.count = 0;
   if constexpr (std::is_same_v<T, std::string>) {
-    return std::move(e.text);
+    return std::string(take_first_text(e));
   } else if constexpr (std::is_same_v<T, bool>) {
-    return e.number != 0;
+    return e.first != 0;
   } else {
-    return static_cast<T>(e.number);
+    return static_cast<T>(e.first);
+  }
+}
+
+template <class T>
+void ParseResults::take_first_into(Entry& e, std::optional<T>& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    // Made in the optional itself, from the text where it lies.
+    value.emplace(take_first_text(e));
+  } else {
+    value.emplace(take_first<T>(e));
   }
 }
 

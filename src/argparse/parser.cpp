@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "argparse/builtin.hpp"
-#include "argparse/command_stack.hpp"
 #include "argparse/errors.hpp"
 #include "argparse/help_layout.hpp"
 #include "argparse/lookup.hpp"
+#include "argparse/parsed_levels.hpp"
 #include "argparse/value_reader.hpp"
 #include "argparse/word.hpp"
 
@@ -24,16 +24,15 @@ using Failure = std::optional<ParseError>;
 // a subcommand only moves the "current level" down one step.
 class Engine {
  public:
-  // Fills `top` with the results of the root level and those below it.
-  Engine(const Command& root, std::span<const std::string_view> args, std::string_view bin_name,
-         ParseResults& top)
-      : root_(root), args_(args), bin_name_(bin_name), top_(top) {}
+  // Fills `levels` with the root level and those below it.
+  Engine(const Command& root, std::span<const std::string_view> args, detail::ParsedLevels& levels)
+      : root_(root), args_(args), levels_(levels) {}
 
   Failure run() {
-    enter(root_, top_);
+    enter(root_, 0);
     for (std::size_t i = 1; i < args_.size(); ++i) {
       if (Failure failure = read_word(args_[i], i)) {
-        return at_level(stack_.size() - 1, std::move(*failure));
+        return at_level(levels_.size() - 1, std::move(*failure));
       }
     }
     return finish();
@@ -59,30 +58,37 @@ class Engine {
     return std::nullopt;
   }
 
-  void enter(const Command& command, ParseResults& results) {
-    stack_.push(command);
-    results_ = &results;
-    for (const Arg& arg : command.args) results.declare(arg.id, arg.type);
+  void enter(const Command& command, std::size_t position) {
+    command_ = &command;
+    results_ = &levels_.push(command, position).values;
+    results_->declare(command.args);
     positional_cursor_ = 0;
     positional_given_ = false;
     any_given_ = false;
     swallowing_ = false;
   }
 
-  const Command& command() const { return stack_.back(); }
+  const Command& command() const { return *command_; }
   std::size_t index_of(const Arg& arg) const {
     return static_cast<std::size_t>(&arg - command().args.data());
   }
 
+  // The program name usage lines start with; only an error or a help page shows it, so
+  // a parse that succeeds never looks for it.
+  std::string_view bin_name() const {
+    const std::string_view name = args_.empty() ? std::string_view{} : program_name(args_.front());
+    return name.empty() ? root_.name : name;
+  }
+
   // Renders a failure with the usage of the level it belongs to.
   ParseError at_level(std::size_t depth, ParseError error) const {
-    error.format(stack_[depth], stack_.path_to(depth), bin_name_);
+    error.format(*levels_[depth].command, levels_.path_to(depth), bin_name());
     return error;
   }
 
   ParseError help_of_current_level() const {
-    const auto path = stack_.path_to(stack_.size() - 1);
-    return detail::help_requested(detail::help_page(command(), bin_name_, path));
+    const auto path = levels_.path_to(levels_.size() - 1);
+    return detail::help_requested(detail::help_page(command(), bin_name(), path));
   }
 
   Failure store(std::size_t index, std::string_view text) {
@@ -101,7 +107,7 @@ class Engine {
     const bool may_select = !options_ended_ && !positional_given_ && !cmd.subcommands().empty();
     if (may_select) {
       if (const detail::SubcommandMatch sub = detail::match_subcommand(cmd, word); sub.command) {
-        enter(*sub.command, results_->select_subcommand(*sub.command, sub.position));
+        enter(*sub.command, sub.position);
         return std::nullopt;
       }
     }
@@ -186,21 +192,21 @@ class Engine {
   // The built-in `help` level: its values name the subcommand whose help is wanted,
   // starting from the command that owns this `help`.
   ParseError help_for_named_subcommand() {
-    std::size_t depth = stack_.size() - 2;
-    const Command* target = &stack_[depth];
-    std::vector<std::string_view> path = stack_.path_to(depth);
+    std::size_t depth = levels_.size() - 2;
+    const Command* target = levels_[depth].command;
+    std::vector<std::string_view> path = levels_.path_to(depth);
     const auto names = results_->remove_many<std::string>(detail::help_command_args[0].id);
     for (const std::string& name : names.value_or(std::vector<std::string>{})) {
       const Command* sub = detail::find_subcommand(*target, name);
       if (sub == nullptr) {
         ParseError e = detail::unrecognized_subcommand(name, *target);
-        e.format(*target, path, bin_name_);
+        e.format(*target, path, bin_name());
         return e;
       }
       target = sub;
       path.push_back(sub->name);
     }
-    return detail::help_requested(detail::help_page(*target, bin_name_, path));
+    return detail::help_requested(detail::help_page(*target, bin_name(), path));
   }
 
   // Settles one level once every word is read: group rules, required arguments, then
@@ -262,12 +268,12 @@ class Engine {
   }
 
   Failure finish() {
-    const std::size_t deepest = stack_.size() - 1;
+    const std::size_t deepest = levels_.size() - 1;
     const Command& cmd = command();
     if (&cmd == &detail::help_command) return help_for_named_subcommand();
     if (cmd.help_when_empty && !any_given_) {
-      const auto path = stack_.path_to(deepest);
-      return detail::help_on_empty(detail::help_page(cmd, bin_name_, path));
+      const auto path = levels_.path_to(deepest);
+      return detail::help_on_empty(detail::help_page(cmd, bin_name(), path));
     }
     if (cmd.subcommand_required && !cmd.subcommands().empty()) {
       return at_level(deepest, detail::no_subcommand());
@@ -275,21 +281,20 @@ class Engine {
 
     // Levels are settled from the root down, so the first problem reported is the
     // outermost one.
-    ParseResults* results = &top_;
-    for (std::size_t depth = 0; depth < stack_.size(); ++depth) {
-      if (Failure f = settle(stack_[depth], *results)) return at_level(depth, std::move(*f));
-      results = results->subcommand_results();  // null only after the deepest level
+    for (std::size_t depth = 0; depth < levels_.size(); ++depth) {
+      detail::ParsedLevel& level = levels_[depth];
+      if (Failure f = settle(*level.command, level.values)) return at_level(depth, std::move(*f));
     }
     return std::nullopt;
   }
 
   const Command& root_;
   std::span<const std::string_view> args_;
-  std::string_view bin_name_;
+  detail::ParsedLevels& levels_;
 
-  ParseResults& top_;
+  // The current level: its command and its values, the last of `levels_`.
+  const Command* command_ = nullptr;
   ParseResults* results_ = nullptr;
-  detail::CommandStack stack_;
 
   // State of the current level.
   std::size_t positional_cursor_ = 0;  // the positional argument the next plain word fills
@@ -301,13 +306,28 @@ class Engine {
 
 }  // namespace
 
+namespace detail {
+
+std::optional<ParseError> parse_levels(const Command& root, std::span<const std::string_view> args,
+                                       ParsedLevels& levels) {
+  return Engine(root, args, levels).run();
+}
+
+}  // namespace detail
+
 Result<ParseResults> parse(const Command& root, std::span<const std::string_view> args) {
-  std::string_view bin_name = args.empty() ? std::string_view{} : program_name(args.front());
-  if (bin_name.empty()) bin_name = root.name;
-  // The results are filled where the caller receives them, never moved on the way.
-  Result<ParseResults> outcome(std::in_place);
-  if (Failure failure = Engine(root, args, bin_name, outcome.value()).run()) {
-    outcome = std::move(*failure);
+  detail::ParsedLevels levels;
+  if (Failure failure = detail::parse_levels(root, args, levels)) return std::move(*failure);
+  // The levels nested as the results present them, each selected by its definition, and
+  // holding their texts themselves: the caller's words need not outlive them.
+  Result<ParseResults> outcome(std::in_place, std::move(levels[0].values));
+  ParseResults* results = &outcome.value();
+  results->own_texts();
+  for (std::size_t depth = 1; depth < levels.size(); ++depth) {
+    detail::ParsedLevel& level = levels[depth];
+    results =
+        &(results->select_subcommand(*level.command, level.position) = std::move(level.values));
+    results->own_texts();
   }
   return outcome;
 }

@@ -14,9 +14,13 @@ std::string escaped(std::string_view word);
 
 /// `escaped(word)` between apostrophes, the form every message quotes a word in.
 std::string quoted(std::string_view word);
+/// Appends `quoted(word)` to `out`.
+void append_quoted(std::string& out, std::string_view word);
 
 /// `word` as a usage line shows it, unquoted: only control characters and invalid bytes
 /// are escaped, as `escaped` writes them; apostrophes and backslashes stay.
 std::string shown_unquoted(std::string_view word);
+/// Appends `shown_unquoted(word)` to `out`.
+void append_shown_unquoted(std::string& out, std::string_view word);
 
 }  // namespace argparse::detail

@@ -112,9 +112,58 @@ std::size_t bounded_distance(std::string_view a, std::string_view b, std::size_t
   return std::min(previous[b.size()], limit + 1);
 }
 
+// The same distance, column by column of the table with one bit per row: bit i of `vp`
+// (`vn`) says that row i of the current column is one more (less) than row i - 1, so a
+// whole column is a few word operations. Rows are the bytes of `rows`, at most 64 and at
+// least one. The swap of two neighbours is the term `swapped`: a row that could not be
+// matched in the column before can be, one row down, when the two bytes cross.
+std::size_t bit_parallel_distance(std::string_view rows, std::string_view columns) {
+  // For each byte, the rows that hold it. Only the entries of bytes in either text are
+  // set and read.
+  std::array<std::uint64_t, 256> rows_of;
+  for (const char c : columns) rows_of[static_cast<unsigned char>(c)] = 0;
+  for (const char c : rows) rows_of[static_cast<unsigned char>(c)] = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows_of[static_cast<unsigned char>(rows[i])] |= std::uint64_t{1} << i;
+  }
+  const std::uint64_t last_row = std::uint64_t{1} << (rows.size() - 1);
+  std::uint64_t vp = ~std::uint64_t{0};
+  std::uint64_t vn = 0;
+  std::uint64_t d0 = 0;
+  std::uint64_t matches_before = 0;
+  std::size_t distance = rows.size();
+  for (const char c : columns) {
+    const std::uint64_t matches = rows_of[static_cast<unsigned char>(c)];
+    const std::uint64_t swapped = ((~d0 & matches) << 1) & matches_before;
+    d0 = (((matches & vp) + vp) ^ vp) | matches | vn | swapped;
+    const std::uint64_t hp = vn | ~(d0 | vp);
+    const std::uint64_t hn = d0 & vp;
+    if ((hp & last_row) != 0) {
+      ++distance;
+    } else if ((hn & last_row) != 0) {
+      --distance;
+    }
+    const std::uint64_t shifted = (hp << 1) | 1;
+    vn = shifted & d0;
+    vp = (hn << 1) | ~(shifted | d0);
+    matches_before = matches;
+  }
+  return distance;
+}
+
+// Rows one word of bits holds.
+constexpr std::size_t bit_parallel_rows = 64;
+
 }  // namespace
 
 std::size_t edit_distance_within(std::string_view a, std::string_view b, std::size_t limit) {
+  // The distance is the same both ways round, so the shorter text gives the rows.
+  const std::string_view shorter = a.size() <= b.size() ? a : b;
+  const std::string_view longer = a.size() <= b.size() ? b : a;
+  if (shorter.empty()) return std::min(longer.size(), limit + 1);
+  if (shorter.size() <= bit_parallel_rows) {
+    return std::min(bit_parallel_distance(shorter, longer), limit + 1);
+  }
   if (b.size() < stack_columns) {
     // Left unset: the table fills each row before it reads it.
     std::array<std::size_t, stack_columns> before, previous, current;

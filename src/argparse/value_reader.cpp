@@ -1,5 +1,7 @@
 #include "argparse/value_reader.hpp"
 
+#include <optional>
+
 #include "text/decimal.hpp"
 #include "text/utf8.hpp"
 
@@ -23,18 +25,34 @@ ValueProblem from_decimal(text::DecimalProblem p) {
   return ValueProblem::NotDecimal;
 }
 
+// The value of `word` when it is one to 19 digits and nothing else, which no reading
+// refuses and no unsigned 64-bit value overflows; most numbers are written so.
+std::optional<std::uint64_t> plain_decimal(std::string_view word) {
+  if (word.empty() || word.size() > 19) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : word) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value;
+}
+
 }  // namespace
 
-ValueReading read_value(ValueType type, std::string_view word) {
+bool is_utf8_beyond_ascii(std::string_view word) { return text::is_valid_utf8(word); }
+
+ValueReading read_non_text(ValueType type, std::string_view word) {
   switch (type) {
     case ValueType::Text:
-      if (!text::is_valid_utf8(word)) return {0, ValueProblem::NotUtf8};
       return {};
     case ValueType::Bool:
       if (word == "true") return {1, ValueProblem::None};
       if (word == "false") return {0, ValueProblem::None};
       return {0, ValueProblem::NotBool};
     case ValueType::U64: {
+      if (const std::optional<std::uint64_t> plain = plain_decimal(word)) {
+        return {*plain, ValueProblem::None};
+      }
       const text::UnsignedReading r = text::read_unsigned(word);
       if (r.problem == text::DecimalProblem::NotDecimal && word.front() == '-' &&
           text::is_digits(word.substr(1))) {
@@ -44,6 +62,10 @@ ValueReading read_value(ValueType type, std::string_view word) {
       return {r.value, ValueProblem::None};
     }
     case ValueType::U32: {
+      if (const std::optional<std::uint64_t> plain = plain_decimal(word)) {
+        if (*plain > 4294967295) return {0, ValueProblem::OutOfRange};
+        return {*plain, ValueProblem::None};
+      }
       const text::SignedReading r = text::read_signed(word);
       if (r.problem != text::DecimalProblem::None) {
         // Any signed 64-bit overflow lies outside 0..4294967295 as well.
@@ -56,15 +78,6 @@ ValueReading read_value(ValueType type, std::string_view word) {
     }
   }
   return {0, ValueProblem::NotDecimal};
-}
-
-void push_reading(ParseResults& results, std::size_t index, ValueType type, std::string_view text,
-                  const ValueReading& reading) {
-  if (type == ValueType::Text) {
-    results.push_text_at(index, text);
-  } else {
-    results.push_scalar_at(index, reading.number);
-  }
 }
 
 std::string_view problem_text(ValueProblem problem) {

@@ -29,14 +29,37 @@ struct ValueReading {
   ValueProblem problem = ValueProblem::None;
 };
 
+/// `read_value` for a type other than Text.
+ValueReading read_non_text(ValueType type, std::string_view text);
+/// Whether `text`, which holds a byte outside ASCII, is valid UTF-8.
+bool is_utf8_beyond_ascii(std::string_view text);
+
+/// Whether every byte of `text` is ASCII, which is valid UTF-8 as it stands.
+inline bool is_ascii(std::string_view text) {
+  unsigned char bits = 0;
+  for (const char c : text) bits |= static_cast<unsigned char>(c);
+  return bits < 0x80;
+}
+
 /// Reads `text` as `type`. Text is kept as given; numbers follow the rules of their type
-/// (unsigned 32-bit values are read as signed 64-bit numbers, then range-checked).
-ValueReading read_value(ValueType type, std::string_view text);
+/// (unsigned 32-bit values are read as signed 64-bit numbers, then range-checked). Most
+/// values are ASCII text, read here without a call.
+inline ValueReading read_value(ValueType type, std::string_view text) {
+  if (type != ValueType::Text) return read_non_text(type, text);
+  if (is_ascii(text) || is_utf8_beyond_ascii(text)) return {};
+  return {0, ValueProblem::NotUtf8};
+}
 
 /// Appends the value `reading` found in `text` to the `index`-th declaration of
-/// `results`, which is of type `type`.
-void push_reading(ParseResults& results, std::size_t index, ValueType type, std::string_view text,
-                  const ValueReading& reading);
+/// `results`, which is of type `type`; a text is borrowed, not copied.
+inline void push_reading(ParseResults& results, std::size_t index, ValueType type,
+                         std::string_view text, const ValueReading& reading) {
+  if (type == ValueType::Text) {
+    results.push_borrowed_text_at(index, text);
+  } else {
+    results.push_scalar_at(index, reading.number);
+  }
+}
 
 /// The reason shown after a bad value, e.g. "not a decimal number".
 std::string_view problem_text(ValueProblem problem);

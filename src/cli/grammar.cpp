@@ -217,6 +217,8 @@ constexpr Command kCli =
 
 argparse::Command cli_command() { return kCli; }
 
+const argparse::Command& cli_definition() { return kCli; }
+
 argparse::Command add_commands(argparse::Command definition) { return with_commands(definition); }
 
 argparse::Command add_live_commands(argparse::Command definition) {

@@ -10,6 +10,8 @@ namespace corvane {
 
 /// The complete command definition of the tool. Every call builds a fresh tree.
 argparse::Command cli_command();
+/// The tree `cli_command` copies: constant data, which the parse entry reads in place.
+const argparse::Command& cli_definition();
 
 /// `definition` with the 27 top-level commands appended as subcommands, in table order.
 argparse::Command add_commands(argparse::Command definition);

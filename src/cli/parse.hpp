@@ -19,7 +19,7 @@ template <class T>
 using ParseResult = argparse::Result<T>;
 
 /// Parses an argument vector (element 0 is the program) into a `Cli`, or a ParseError.
-/// Builds its own definitions; never prints, throws or ends the process.
+/// Reads the grammar's constant definitions; never prints, throws or ends the process.
 ParseResult<Cli> parse_command_line(std::span<const std::string_view> args);
 ParseResult<Cli> parse_command_line(std::initializer_list<std::string_view> args);
 

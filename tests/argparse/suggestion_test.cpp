@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,71 @@ TEST(Suggestion, EditDistanceCountsEachSlipOnce) {
                                   DistanceCase{swapped, slipped, 1}}) {
       EXPECT_EQ(edit_distance(c.a, c.b), c.distance) << length << ": " << c.a << " / " << c.b;
       EXPECT_EQ(edit_distance(c.b, c.a), c.distance) << length << ": " << c.b << " / " << c.a;
+    }
+  }
+}
+
+// The distance as the textbook table computes it: every cell, no bound, a swap of two
+// neighbours one edit. The engine's faster methods must agree with it everywhere.
+std::size_t reference_distance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// Every word of up to `length` letters from `alphabet`.
+std::vector<std::string> all_words(std::string_view alphabet, std::size_t length) {
+  std::vector<std::string> words{""};
+  for (std::size_t start = 0; words.back().size() < length;) {
+    const std::size_t end = words.size();
+    for (std::size_t w = start; w < end; ++w) {
+      for (const char c : alphabet) words.push_back(words[w] + c);
+    }
+    start = end;
+  }
+  return words;
+}
+
+TEST(Suggestion, EditDistanceAgreesWithTheFullTable) {
+  // Every pair of short words over three letters: repeats, swaps and overlaps of all kinds.
+  const std::vector<std::string> words = all_words("abc", 4);
+  for (const std::string& a : words) {
+    for (const std::string& b : words) {
+      ASSERT_EQ(edit_distance(a, b), reference_distance(a, b)) << a << " / " << b;
+      for (std::size_t limit = 0; limit < 3; ++limit) {
+        ASSERT_EQ(argparse::detail::edit_distance_within(a, b, limit),
+                  std::min(reference_distance(a, b), limit + 1))
+            << a << " / " << b << " within " << limit;
+      }
+    }
+  }
+  // Long words, on both sides of 64 bytes, where one word of bits no longer holds a word.
+  std::uint32_t state = 12345;
+  const auto next_letter = [&] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<char>('a' + (state >> 16) % 4);
+  };
+  for (const std::size_t length : {63, 64, 65, 80}) {
+    for (int round = 0; round < 20; ++round) {
+      std::string a;
+      std::string b;
+      for (std::size_t i = 0; i < length; ++i) a += next_letter();
+      for (std::size_t i = 0; i + round % 3 < length; ++i) b += next_letter();
+      EXPECT_EQ(edit_distance(a, b), reference_distance(a, b)) << a << " / " << b;
+      b = a;
+      std::swap(b[length / 2], b[length / 2 + 1]);
+      b.erase(length / 3, 1);
+      EXPECT_EQ(edit_distance(a, b), reference_distance(a, b)) << a << " / " << b;
     }
   }
 }
