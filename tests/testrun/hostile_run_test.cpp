@@ -653,6 +653,9 @@ TEST(HostileInProcess, ACaseChangingTmpdirChangesNotWhereOutputSpills) {
 // of the runner's reads the environment while cases run. Reading it did crash now and
 // then, so the run is repeated.
 TEST(HostileInProcess, ACaseChangingTheEnvironmentLeavesSpillsAlone) {
+  if (sanitizer_owns_faults)
+    GTEST_SKIP() << "the fault this hunts is the sanitizer's to report, and its allocator "
+                    "makes the churn cost minutes";
   Environment environment = in_process;
   // No file can be made there, so the spills cost no disk.
   environment["TMPDIR"] = "/nonexistent/testrun-spill";

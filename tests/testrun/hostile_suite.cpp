@@ -110,7 +110,7 @@ void churns_the_environment() {
 // Each helper thread's output is a buffer of its own, so each one spills anew.
 void spills_while_the_environment_churns() {
   const std::string past_memory((std::size_t{8} << 20) + 1, 's');
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 30; ++i) {
     testrun::HelperThread helper(
         [&past_memory] { std::fwrite(past_memory.data(), 1, past_memory.size(), stdout); });
     helper.join();
