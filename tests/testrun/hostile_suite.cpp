@@ -1,6 +1,7 @@
 // Cases that try to take the runner down with them: exits, crashes, forks, floods,
-// hangs and failing checks on threads of their own. Each is run on its own, or next
-// to the quiet cases, by hostile_run_test; none of them belongs in a plain full run.
+// hangs, failing checks on threads of their own, and processes started to outlive
+// them. Each is run on its own, or next to the quiet cases, by hostile_run_test; none
+// of them belongs in a plain full run.
 
 #undef NDEBUG  // the assert case needs its assertion
 #include <fcntl.h>
