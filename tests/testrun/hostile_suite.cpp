@@ -260,7 +260,7 @@ void aborts_the_runner() {
   while (::ioctl(1, FIONREAD, &unread) == 0 && unread > 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   // Read is not yet kept: the runner's thread stores what it read a moment later.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ::kill(runner, SIGABRT);
   for (int i = 0; i < 200 && ::getppid() == runner; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
