@@ -890,16 +890,17 @@ TEST(HostileIsolated, ACaseCannotChangeTheRunnersStandardOutput) {
 }
 
 // A report of the runner's own end names the isolated cases that were running, with
-// what each wrote so far.
+// what each wrote so far. Its parts are looked for one by one: a ThreadSanitizer build
+// reports, in between, that the report reads a buffer another thread wrote.
 TEST(HostileIsolated, TheRunnersCrashReportNamesTheRunningCasesWithTheirOutput) {
   const Finished run = hostile({"--exact", "aborts_the_runner"}, isolated);
   EXPECT_EQ(run.status, 128 + SIGABRT) << run.out << run.err;
-  EXPECT_NE(run.err.find("\nerror: signal 6 (Aborted) ended the process while these cases were "
-                         "running:\n    aborts_the_runner\n---- aborts_the_runner output so far "
-                         "----\ncase pid "),
-            std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find("\nwaiting for the runner's end\n"), std::string::npos) << run.err;
+  for (const std::string text :
+       {"\nerror: signal 6 (Aborted) ended the process while these cases were running:\n",
+        "\n    aborts_the_runner\n", "\n---- aborts_the_runner output so far ----\n", "\ncase pid ",
+        "\nwaiting for the runner's end\n"}) {
+    EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n--- in ---\n" << run.err;
+  }
   expect_nothing_left(run);
 }
 

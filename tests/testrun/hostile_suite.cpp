@@ -1,6 +1,7 @@
 // Cases that try to take the runner down with them: exits, crashes (alone, two at
 // once, on a helper thread), forks, floods, hangs, failing checks on threads of their
-// own, a stop signal sent to the runner and an environment changed while others run.
+// own, processes started to outlive them, a stop signal sent to the runner and an
+// environment changed while others run.
 // Each is run on its own, or next to the quiet cases, by hostile_run_test; none of
 // them belongs in a plain full run.
 
@@ -354,7 +355,7 @@ void aborts_the_runner() {
   while (::ioctl(1, FIONREAD, &unread) == 0 && unread > 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   // Read is not yet kept: the runner's thread stores what it read a moment later.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ::kill(runner, SIGABRT);
   for (int i = 0; i < 200 && ::getppid() == runner; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

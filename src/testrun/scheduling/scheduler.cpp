@@ -61,11 +61,14 @@ class Scheduler {
 
   void hand_out() {
     while (may_start()) {
-      // A case whose start failed waits first in line; it was announced already.
+      // A case whose process could not be started comes first; it was announced already.
       const bool retry = !retries_.empty();
       const CaseDescriptor& descriptor = retry ? *retries_.front() : *cases_[next_].descriptor;
-      if (!retry && !announced_) listener_.case_started(descriptor);
-      if (!retry) announced_ = true;
+      if (!retry) {
+        // A case whose thread could not be started was announced already.
+        if (!announced_) listener_.case_started(descriptor);
+        announced_ = true;
+      }
       if (!retry && !cases_[next_].run) {
         take_next();
         CaseFinished ignored;
@@ -100,19 +103,11 @@ class Scheduler {
         // one of them ending gives some back, so the case waits for that. Only with
         // nothing running is there no hope left.
         if (!running_.empty()) return;
-        if (retry) {
-          retries_.pop_front();
-        } else {
-          take_next();
-        }
+        take(retry);
         report(never_started(descriptor, {"could not start a thread for this case", error}));
         continue;
       }
-      if (retry) {
-        retries_.pop_front();
-      } else {
-        take_next();
-      }
+      take(retry);
       running_.push_back(std::move(slot));
     }
   }
@@ -127,6 +122,14 @@ class Scheduler {
   void take_next() {
     ++next_;
     announced_ = false;
+  }
+
+  void take(bool retry) {
+    if (retry) {
+      retries_.pop_front();
+    } else {
+      take_next();
+    }
   }
 
   static CaseFinished never_started(const CaseDescriptor& descriptor, const StartFailure& failure) {
