@@ -43,9 +43,10 @@ constexpr ValueType value_type_of<std::uint32_t>() {
   return ValueType::U32;
 }
 
-/// Results of one command level. Values are taken out (moved) by the `remove_*`
-/// operations; each identifier is meant to be taken once. Identifiers are views of the
-/// definition's strings, so the definition must outlive the results.
+/// Results of one command level. Values are taken out by the `remove_*` operations; each
+/// identifier is meant to be taken once. Identifiers are views of the definition's
+/// strings, so the definition must outlive the results; so must the texts pushed as
+/// borrowed, until `own_texts`.
 ///
 /// Taking an identifier that was never declared, or taking it as another type than
 /// declared, is a defect of the calling program: it stops the process.
@@ -273,16 +274,13 @@ std::optional<std::vector<T>> ParseResults::remove_many_at(std::size_t index, st
     for (std::size_t i = 0; i < values_.size(); ++i) {
       StoredValue& later = values_[i];
       if (later.index != at) continue;
+      later.index = taken;
       if constexpr (std::is_same_v<T, std::string>) {
-        later.index = taken;
         out.emplace_back(later.text);
+      } else if constexpr (std::is_same_v<T, bool>) {
+        out.push_back(later.number != 0);
       } else {
-        later.index = taken;
-        if constexpr (std::is_same_v<T, bool>) {
-          out.push_back(later.number != 0);
-        } else {
-          out.push_back(static_cast<T>(later.number));
-        }
+        out.push_back(static_cast<T>(later.number));
       }
     }
   }
@@ -291,13 +289,15 @@ std::optional<std::vector<T>> ParseResults::remove_many_at(std::size_t index, st
 
 template <class T>
 T ParseResults::take_first(Entry& e) {
-  e.count = 0;
   if constexpr (std::is_same_v<T, std::string>) {
     return std::string(take_first_text(e));
-  } else if constexpr (std::is_same_v<T, bool>) {
-    return e.first != 0;
   } else {
-    return static_cast<T>(e.first);
+    e.count = 0;
+    if constexpr (std::is_same_v<T, bool>) {
+      return e.first != 0;
+    } else {
+      return static_cast<T>(e.first);
+    }
   }
 }
 
