@@ -81,10 +81,6 @@ class Nearest {
 
 namespace {
 
-// The table's three rows live on the stack for names of ordinary length: a refused
-// word is compared with every shown name, and heap rows cost more than the sums.
-constexpr std::size_t stack_columns = 48;
-
 template <typename Row>
 std::size_t bounded_distance(std::string_view a, std::string_view b, std::size_t limit, Row before,
                              Row previous, Row current) {
@@ -164,11 +160,7 @@ std::size_t edit_distance_within(std::string_view a, std::string_view b, std::si
   if (shorter.size() <= bit_parallel_rows) {
     return std::min(bit_parallel_distance(shorter, longer), limit + 1);
   }
-  if (b.size() < stack_columns) {
-    // Left unset: the table fills each row before it reads it.
-    std::array<std::size_t, stack_columns> before, previous, current;
-    return bounded_distance(a, b, limit, before.data(), previous.data(), current.data());
-  }
+  // Only names past a word of bits get here, which are rare enough for heap rows.
   std::vector<std::size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
   return bounded_distance(a, b, limit, before.data(), previous.data(), current.data());
 }
