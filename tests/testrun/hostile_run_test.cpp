@@ -37,6 +37,18 @@ namespace {
 using test_support::Finished;
 using testrun::sanitizer_owns_faults;
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool thread_sanitizer_build = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool thread_sanitizer_build = true;
+#else
+constexpr bool thread_sanitizer_build = false;
+#endif
+#else
+constexpr bool thread_sanitizer_build = false;
+#endif
+
 using Environment = std::map<std::string, std::optional<std::string>>;
 
 const Environment in_process{};
@@ -543,14 +555,25 @@ const char* signal_name(int number) { return ::sigdescr_np(number); }
 TEST(HostileInProcess, AStopSignalIsReportedWithTheRunningCases) {
   std::vector<Row> rows;
   for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
-    rows.push_back(
-        {signal_name(number),
-         "stopped_from_outside",
-         {{"HOSTILE_STOP_SIGNAL", std::to_string(number) + " self"}},
-         128 + number,
-         {first_quiet_passed},
-         {running_report("signal " + std::to_string(number) + " (" + signal_name(number) + ")",
-                         "stopped_from_outside", "before the stop\n")}});
+    const std::string reason =
+        "signal " + std::to_string(number) + " (" + signal_name(number) + ")";
+    std::vector<std::string> stderr_has{
+        running_report(reason, "stopped_from_outside", "before the stop\n")};
+    // The handler reads the running case's output while the case may still be writing
+    // it; the report accepts that (the output may come out torn), but ThreadSanitizer
+    // calls it a race and puts its warning in the middle of the report. There, the
+    // names and the output are looked for apart.
+    if (thread_sanitizer_build)
+      stderr_has = {"\nerror: " + reason +
+                        " ended the process while these cases were running:\n    "
+                        "stopped_from_outside\n",
+                    "before the stop\n"};
+    rows.push_back({signal_name(number),
+                    "stopped_from_outside",
+                    {{"HOSTILE_STOP_SIGNAL", std::to_string(number) + " self"}},
+                    128 + number,
+                    {first_quiet_passed},
+                    stderr_has});
   }
   for (const Row& row : rows) check(row);
 }
