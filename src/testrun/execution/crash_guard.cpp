@@ -263,13 +263,16 @@ void on_fatal_signal(int number) {
   end_by(number);
 }
 
-// The running isolated cases go first: whatever happens to the report, nothing a case
-// started outlives the runner.
+// The report is claimed before the running isolated cases are ended: a case's thread
+// wakes when its process goes, and from then on it must find the claim and keep its
+// place in the report (see RunningCase). Then the processes go, before anything is
+// written: whatever happens to the report, nothing a case started outlives the runner.
 void on_stop_signal(int number) {
   const int saved_errno = errno;
+  const Claim claim = claim_report();
   // A copy made by fork() inside a case holds the runner's table, not its children.
   if (!forked_child.load()) end_running_groups();
-  switch (claim_report()) {
+  switch (claim) {
     case Claim::Granted:
       report(signal_reason(number), ParentNeeds::OutputOnly);
       break;
@@ -424,10 +427,20 @@ RunningCase::RunningCase(const CaseDescriptor& descriptor, const CapturedOutput*
   }
 }
 
+// Once a report is claimed, the process ends when it is written, and a case that is
+// leaving now would only take its name and output out from under it: its thread waits
+// for the end instead. Checked before the slot is emptied, so the report names the
+// case; and after, since the report may have read the slot just before it was emptied
+// and be reading the output this thread would otherwise go on to free.
 RunningCase::~RunningCase() {
   if (slot_ >= armed.slot_count) return;
+  const auto wait_if_reported_elsewhere = [] {
+    if (report_given.load() && reporting_thread.load() != current_thread_id()) wait_for_the_end();
+  };
+  wait_if_reported_elsewhere();
   armed.slots[slot_].output.store(nullptr);
   armed.slots[slot_].descriptor.store(nullptr);
+  wait_if_reported_elsewhere();
 }
 
 bool run_in_progress() { return guard_active.load(); }
