@@ -36,18 +36,7 @@ namespace {
 
 using test_support::Finished;
 using testrun::sanitizer_owns_faults;
-
-#if defined(__SANITIZE_THREAD__)
-constexpr bool thread_sanitizer_build = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool thread_sanitizer_build = true;
-#else
-constexpr bool thread_sanitizer_build = false;
-#endif
-#else
-constexpr bool thread_sanitizer_build = false;
-#endif
+using testrun::thread_sanitizer_build;
 
 using Environment = std::map<std::string, std::optional<std::string>>;
 

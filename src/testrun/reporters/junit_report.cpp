@@ -82,22 +82,21 @@ void put_head(Put put, std::string_view name, std::string_view place,
     number(value);
     put("\"");
   };
+  // The suite counts what it skipped; the document as a whole does not.
+  const auto name_and_counts = [&](bool with_skipped) {
+    put(name);
+    counted("tests", counts.tests);
+    counted("failures", counts.failures);
+    counted("errors", counts.errors);
+    if (with_skipped) counted("skipped", counts.skipped);
+    put(" time=\"");
+    put(counts.time);
+    put("\"");
+  };
   put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites");
-  put(name);
-  counted("tests", counts.tests);
-  counted("failures", counts.failures);
-  counted("errors", counts.errors);
-  put(" time=\"");
-  put(counts.time);
-  put("\">\n  <testsuite");
-  put(name);
-  counted("tests", counts.tests);
-  counted("failures", counts.failures);
-  counted("errors", counts.errors);
-  counted("skipped", counts.skipped);
-  put(" time=\"");
-  put(counts.time);
-  put("\"");
+  name_and_counts(false);
+  put(">\n  <testsuite");
+  name_and_counts(true);
   put(place);
   put(">\n");
   if (shuffle_seed) {

@@ -1,21 +1,29 @@
 #pragma once
-// Whether this build carries a sanitizer that installs its own handlers for memory
-// faults. Where one does, it owns those signals and its own report is worth more than
-// the runner's; tests that need the runner's handlers skip themselves on the same fact.
+// Which sanitizer this build carries, if any. One that installs its own handlers for
+// memory faults owns those signals, and its own report is worth more than the
+// runner's; tests that need the runner's handlers skip themselves on the same fact.
+
+#if defined(__has_feature)
+#define TESTRUN_HAS_FEATURE(name) __has_feature(name)
+#else
+#define TESTRUN_HAS_FEATURE(name) 0
+#endif
 
 namespace testrun {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr bool sanitizer_owns_faults = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-inline constexpr bool sanitizer_owns_faults = true;
+#if defined(__SANITIZE_THREAD__) || TESTRUN_HAS_FEATURE(thread_sanitizer)
+inline constexpr bool thread_sanitizer_build = true;
 #else
-inline constexpr bool sanitizer_owns_faults = false;
+inline constexpr bool thread_sanitizer_build = false;
 #endif
+
+#if defined(__SANITIZE_ADDRESS__) || TESTRUN_HAS_FEATURE(address_sanitizer) || \
+    TESTRUN_HAS_FEATURE(memory_sanitizer)
+inline constexpr bool sanitizer_owns_faults = true;
 #else
-inline constexpr bool sanitizer_owns_faults = false;
+inline constexpr bool sanitizer_owns_faults = thread_sanitizer_build;
 #endif
 
 }  // namespace testrun
+
+#undef TESTRUN_HAS_FEATURE
