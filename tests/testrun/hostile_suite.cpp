@@ -195,7 +195,9 @@ void fork_child_returns() {
 void fork_child_fails() {
   const pid_t child = ::fork();
   if (child < 0) testrun::fail("fork failed", at());
-  if (child == 0) testrun::fail("the child's check failed", at());
+  // A message short enough to need no heap: a sanitizer's allocator that is not made
+  // safe for fork() can leave the child waiting forever on a lock another thread held.
+  if (child == 0) testrun::fail("child failed", at());
   const int status = status_of_child(child);
   if (status == 0) testrun::fail("the child's failing check ended it with status 0", at());
 }

@@ -1,8 +1,11 @@
 #include "testrun/execution/failure_notice.hpp"
 
 #include <atomic>
+#include <cstdint>
 
 #include "testrun/support/backtrace.hpp"
+#include "testrun/support/decimal_digits.hpp"
+#include "testrun/support/output_writer.hpp"
 
 namespace testrun {
 namespace {
@@ -11,33 +14,66 @@ std::atomic<bool> first_notice_given{false};
 
 thread_local std::string_view thread_name = "main";
 
-}  // namespace
-
-std::string failure_notice(const FailureReport& report) {
-  std::string text = "\nthread '";
-  text += report.thread_name;
-  text += "' (";
-  text += std::to_string(report.thread_id);
-  text += ") panicked at ";
-  text += report.where.path;
-  text += ':';
-  text += std::to_string(report.where.line);
-  text += ':';
-  text += std::to_string(report.where.column);
-  text += ":\n";
-  text += report.message;
-  text += '\n';
+// The notice, handed to `put` piece by piece: nothing here allocates but the backtrace,
+// which is formatted only when backtraces are on.
+template <typename Put>
+void compose_notice(const FailureReport& report, Put put) {
+  const auto number = [&put](std::uint64_t value) {
+    DigitBuffer digits;
+    put(decimal_digits(value, digits));
+  };
+  put("\nthread '");
+  put(report.thread_name);
+  put("' (");
+  if (report.thread_id < 0) put("-");
+  number(report.thread_id < 0 ? 0ULL - static_cast<std::uint64_t>(report.thread_id)
+                              : static_cast<std::uint64_t>(report.thread_id));
+  put(") panicked at ");
+  put(report.where.path);
+  put(":");
+  number(report.where.line);
+  put(":");
+  number(report.where.column);
+  put(":\n");
+  put(report.message);
+  put("\n");
   const bool first = !first_notice_given.exchange(true);
   if (backtraces_enabled()) {
     if (report.backtrace != nullptr && !report.backtrace->empty()) {
-      text += format_backtrace(*report.backtrace);
+      put(format_backtrace(*report.backtrace));
     } else {
-      text += "note: no backtrace was taken: the case did not fail through testrun::fail\n";
+      put("note: no backtrace was taken: the case did not fail through testrun::fail\n");
     }
   } else if (first) {
-    text += backtrace_note;
+    put(backtrace_note);
   }
+}
+
+}  // namespace
+
+std::string failure_notice(const FailureReport& report) {
+  std::string text;
+  compose_notice(report, [&text](std::string_view piece) { text += piece; });
   return text;
+}
+
+void write_failure_notice(const FailureReport& report, int fd) {
+  // Gathered in a fixed buffer, so that a notice of usual length leaves in one write.
+  char buffer[4096];
+  std::size_t used = 0;
+  compose_notice(report, [&](std::string_view piece) {
+    if (used + piece.size() > sizeof buffer) {
+      write_all(fd, {buffer, used});
+      used = 0;
+    }
+    if (piece.size() > sizeof buffer) {
+      write_all(fd, piece);
+      return;
+    }
+    piece.copy(buffer + used, piece.size());
+    used += piece.size();
+  });
+  write_all(fd, {buffer, used});
 }
 
 bool claim_backtrace_note() { return !first_notice_given.exchange(true); }

@@ -27,6 +27,11 @@ struct FailureReport {
 /// is the first notice of the process.
 std::string failure_notice(const FailureReport& report);
 
+/// Writes the same notice to `fd` without allocating (unless it carries a backtrace):
+/// for a process made by fork() from one with other threads, where an allocator lock
+/// may be held by a thread that did not come along.
+void write_failure_notice(const FailureReport& report, int fd);
+
 /// Claims the backtrace note for a notice written elsewhere (by a case's own process):
 /// true when no notice of this process had it yet, which this call changes.
 bool claim_backtrace_note();

@@ -46,11 +46,12 @@ std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
 [[noreturn]] void end_forked_child(const CaseDescriptor& descriptor,
                                    const std::optional<Stop>& stop) {
   if (!stop) ::_exit(0);
-  write_all(2, failure_notice({.thread_name = descriptor.name,
-                               .thread_id = current_thread_id(),
-                               .where = stop->where,
-                               .message = stop->message,
-                               .backtrace = &stop->backtrace}));
+  write_failure_notice({.thread_name = descriptor.name,
+                        .thread_id = current_thread_id(),
+                        .where = stop->where,
+                        .message = stop->message,
+                        .backtrace = &stop->backtrace},
+                       2);
   ::_exit(failure_exit_status);
 }
 
