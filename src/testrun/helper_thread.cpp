@@ -1,6 +1,10 @@
 #include "testrun/helper_thread.hpp"
 
 #include <exception>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -8,6 +12,7 @@
 #include "testrun/execution/case_context.hpp"
 #include "testrun/execution/crash_guard.hpp"
 #include "testrun/execution/failure_notice.hpp"
+#include "testrun/execution/helper_tracking.hpp"
 #include "testrun/execution/stream_routing.hpp"
 #include "testrun/support/platform_thread.hpp"
 
@@ -46,36 +51,86 @@ std::optional<HelperFailure> run_guarded(const std::function<void()>& work,
 
 }  // namespace
 
-HelperThread::HelperThread(std::function<void()> work) {
-  CaseContext* const context = current_case_context();
-  if (context != nullptr && context->capture)
-    output_ = std::make_unique<CapturedOutput>(context->spill);
-  thread_ = std::thread([this, context, work = std::move(work)] {
-    if (context == nullptr) {
-      work();  // a plain thread: nothing to report to
-      return;
-    }
+struct HelperThread::State {
+  PlatformThread thread;
+  std::unique_ptr<CapturedOutput> output;  ///< held apart until the join; null without capture
+  HelperRecord record;
+  bool joined = false;
+};
+
+namespace {
+
+// Everything of the case's is let go before the case's end is told the work is done:
+// from then on the case may end and its context go.
+void work_for_case(HelperThread::State& state, CaseContext* context,
+                   const std::function<void()>& work) {
+  {
     const CaseContextScope scope(context);
     const CaseDescriptor& descriptor = *context->descriptor;
     name_current_thread(descriptor.name);
-    // Until the join hands it to the case, a crash report can reach what the thread
-    // wrote only from here.
-    const RunningCase running(descriptor, output_.get(), RunningCase::Role::Helper);
-    capture_into(output_.get());
+    // Until the case's end or the join hands it on, a crash report can reach what the
+    // thread wrote only from here.
+    const RunningCase running(descriptor, state.output.get(), RunningCase::Role::Helper);
+    capture_into(state.output.get());
     std::optional<HelperFailure> failure = run_guarded(work, descriptor.declared_at());
     capture_into(nullptr);
-    if (!failure) return;
-    const std::lock_guard lock(context->mutex);
-    if (!context->helper_failure) context->helper_failure = std::move(failure);
-  });
+    if (failure) {
+      const std::lock_guard lock(context->mutex);
+      if (!context->helper_failure) context->helper_failure = std::move(failure);
+    }
+  }
+  helper_work_done(state.record);
+}
+
+}  // namespace
+
+HelperThread::HelperThread(std::function<void()> work) : state_(std::make_unique<State>()) {
+  CaseContext* const context = current_case_context();
+  State& state = *state_;
+  if (context != nullptr) {
+    if (context->capture) state.output = std::make_unique<CapturedOutput>(context->spill);
+    state.record.context = context;
+    state.record.output = state.output.get();
+    enlist_helper(state.record);
+  }
+  const std::string_view name = context != nullptr ? context->descriptor->name : "helper";
+  const int error =
+      state.thread.start(name, case_stack_size, [&state, context, work = std::move(work)] {
+        if (context == nullptr) {
+          work();  // a plain thread: nothing to report to
+          return;
+        }
+        work_for_case(state, context, work);
+      });
+  if (error != 0) {
+    release_helper(state.record);
+    state.joined = true;
+    throw std::system_error(error, std::generic_category(),
+                            "testrun::HelperThread could not start a thread");
+  }
 }
 
 HelperThread::~HelperThread() { join(); }
 
+HelperThread::HelperThread(HelperThread&& other) noexcept = default;
+
+HelperThread& HelperThread::operator=(HelperThread&& other) noexcept {
+  if (this != &other) {
+    join();
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+bool HelperThread::joinable() const noexcept { return state_ != nullptr && !state_->joined; }
+
 void HelperThread::join() {
-  if (!thread_.joinable()) return;
-  thread_.join();
-  if (output_ && !output_->empty()) write_to_case_stderr(output_->text());
+  if (!joinable()) return;
+  state_->thread.join();
+  state_->joined = true;
+  const bool still_ours = release_helper(state_->record);
+  if (still_ours && state_->output && !state_->output->empty())
+    write_to_case_stderr(state_->output->text());
 }
 
 }  // namespace testrun

@@ -333,6 +333,7 @@ TEST(HostileBothModes, WellBehavedTroublemakersPass) {
                                       "fork_child_fails",
                                       "fork_child_returns",
                                       "helper_thread_passes",
+                                      "helpers_in_a_vector",
                                       "sigpipe_default_for_programs",
                                       "a_quiet",
                                       "z_quiet"};
@@ -343,7 +344,7 @@ TEST(HostileBothModes, WellBehavedTroublemakersPass) {
       const Finished run = hostile(args, environment);
       ASSERT_FALSE(run.timed_out) << run.out << run.err;
       ASSERT_EQ(run.status, 0) << run.out << run.err;
-      ASSERT_NE(run.out.find("test result: ok. 6 passed; 0 failed;"), std::string::npos) << run.out;
+      ASSERT_NE(run.out.find("test result: ok. 7 passed; 0 failed;"), std::string::npos) << run.out;
     }
   }
 }
@@ -532,6 +533,68 @@ TEST(HostileBothModes, AHelperThreadsOutputIsInTheCrashReport) {
         "case's process was ended by signal 6 (Aborted)\n",
         quiet_ones_passed},
        {}},
+  };
+  for (const Row& row : rows) check(row);
+}
+
+// A helper thread kept past its case (in a static) is waited for before the case is
+// reported, in both modes: its late failure is its case's, with what it wrote, and one
+// that was never joined fails its case for that. Never status 0, never a crash.
+TEST(HostileBothModes, AHelperThreadCannotOutliveItsCase) {
+  const std::string kept_block =
+      "---- helper_kept_past_its_case stdout ----\nthe case's own line\nthe helper's line, "
+      "after its case returned\n";
+  const std::string unjoined_message =
+      "the case returned without joining 1 testrun::HelperThread; the runner waited for its "
+      "work to end. Join every helper thread before the case returns\n";
+  std::vector<Row> rows;
+  for (const Environment* environment : {&in_process, &isolated}) {
+    const std::string mode = environment->empty() ? "in-process" : "isolated";
+    rows.push_back({"a kept helper fails late, " + mode,
+                    "helper_kept_past_its_case",
+                    *environment,
+                    101,
+                    {"test helper_kept_past_its_case ... FAILED\n", kept_block,
+                     "the kept helper's check failed\n", quiet_ones_passed},
+                    {}});
+    rows.push_back({"a helper left unjoined, " + mode,
+                    "helper_left_unjoined",
+                    *environment,
+                    101,
+                    {"test helper_left_unjoined ... FAILED\n",
+                     "---- helper_left_unjoined stdout ----\nthe unjoined helper's line\n",
+                     unjoined_message, quiet_ones_passed},
+                    {}});
+  }
+  for (const Row& row : rows) check(row);
+}
+
+// A helper thread's stack is as deep as its case's and an overflow on it is reported
+// like one on the case's own thread: the case named, with what it and the helper wrote.
+// Under AddressSanitizer the sanitizer's own handler reports the overflow instead.
+TEST(HostileBothModes, AStackOverflowOnAHelperThreadIsReportedWithItsCase) {
+  const std::vector<Row> rows{
+      {"in-process",
+       "helper_stack_overflow",
+       in_process,
+       128 + 11,
+       {first_quiet_passed},
+       {running_report("signal 11 (Segmentation fault)", "helper_stack_overflow",
+                       "the case's own line\n") +
+        "\n" +
+        output_block("helper_stack_overflow", "before the helper's overflow\n", " (helper thread)")
+            .substr(1)},
+       true},
+      {"isolated",
+       "helper_stack_overflow",
+       isolated,
+       101,
+       {"test helper_stack_overflow ... FAILED\n",
+        "---- helper_stack_overflow stdout ----\nthe case's own line\nbefore the helper's "
+        "overflow\n\nthe case's process was ended by signal 11 (Segmentation fault)\n",
+        quiet_ones_passed},
+       {},
+       true},
   };
   for (const Row& row : rows) check(row);
 }

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -242,6 +243,53 @@ void helper_thread_passes() {
 
 void quiet() { std::puts("a quiet case's line"); }
 
+// --- Helper threads that outlive their case, or overflow -----------------------------
+// A helper kept in a static: the case returns at once, and the helper's check fails a
+// while later, when its case would be over if nobody waited for the helper.
+std::optional<testrun::HelperThread> kept_helper;
+
+void helper_kept_past_its_case() {
+  std::puts("the case's own line");
+  kept_helper.emplace([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::puts("the helper's line, after its case returned");
+    testrun::fail("the kept helper's check failed", at());
+  });
+}
+
+// The same without a failure: the helper does its work and is never joined.
+std::optional<testrun::HelperThread> unjoined_helper;
+
+void helper_left_unjoined() {
+  unjoined_helper.emplace([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::puts("the unjoined helper's line");
+  });
+}
+
+void helper_stack_overflow() {
+  std::puts("the case's own line");
+  testrun::HelperThread helper([] {
+    std::puts("before the helper's overflow");
+    std::fflush(stdout);
+    static_cast<void>(recurse_forever(0));
+  });
+  helper.join();
+}
+
+// Helpers kept in a vector, moved as it grows and moved out of it again.
+void helpers_in_a_vector() {
+  std::atomic<int> sum{0};
+  std::vector<testrun::HelperThread> helpers;
+  for (int i = 1; i <= 8; ++i) helpers.emplace_back([&sum, i] { sum += i; });
+  testrun::HelperThread last = std::move(helpers.back());
+  helpers.pop_back();
+  for (testrun::HelperThread& helper : helpers) helper.join();
+  if (last.joinable()) last.join();
+  if (last.joinable()) testrun::fail("a joined helper is still joinable", at());
+  if (sum != 36) testrun::fail("the helpers added up to " + std::to_string(sum.load()), at());
+}
+
 // The run ends only when that thread's failure is reported, so the wait is a bound,
 // never reached.
 void stray_thread_fails() {
@@ -442,10 +490,14 @@ int main(int argc, char** argv) {
       make("fork_child_returns", fork_child_returns),
       make("hang", hangs),
       make("hang_in_a_program", hangs_in_a_program),
+      make("helper_kept_past_its_case", helper_kept_past_its_case),
+      make("helper_left_unjoined", helper_left_unjoined),
+      make("helper_stack_overflow", helper_stack_overflow),
       make("helper_thread_crashes", helper_thread_crashes),
       make("helper_thread_fails", helper_thread_fails),
       make("helper_thread_passes", helper_thread_passes),
       make("helper_threads_fail_twice", helper_threads_fail_twice),
+      make("helpers_in_a_vector", helpers_in_a_vector),
       make("killed_after_output", killed_after_output),
       make("leaves_a_background_program", leaves_a_background_program),
       make("leaves_a_forked_helper", leaves_a_forked_helper),

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "testrun/case.hpp"
 #include "testrun/execution/captured_output.hpp"
@@ -19,6 +20,8 @@ struct HelperFailure {
   std::string notice;
 };
 
+struct HelperRecord;
+
 /// One running case, as its threads see it.
 struct CaseContext {
   const CaseDescriptor* descriptor = nullptr;
@@ -26,6 +29,7 @@ struct CaseContext {
   SpillSettings spill;                          ///< for the output of helper threads, when captured
   std::mutex mutex;                             ///< guards `helper_failure`
   std::optional<HelperFailure> helper_failure;  ///< the first one only
+  std::vector<HelperRecord*> helpers;           ///< not joined yet; see helper_tracking
 };
 
 /// The context of the case the calling thread works for; null on other threads.

@@ -9,6 +9,7 @@
 #include "testrun/execution/case_context.hpp"
 #include "testrun/execution/crash_guard.hpp"
 #include "testrun/execution/failure_notice.hpp"
+#include "testrun/execution/helper_tracking.hpp"
 #include "testrun/execution/stream_routing.hpp"
 #include "testrun/support/exit_status.hpp"
 #include "testrun/support/output_writer.hpp"
@@ -53,6 +54,16 @@ std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
                         .backtrace = &stop->backtrace},
                        2);
   ::_exit(failure_exit_status);
+}
+
+// The helper's own failure, if it had one, is the case's; otherwise the case fails
+// for having left the helper running.
+std::string unjoined_helpers_message(std::size_t count) {
+  const bool one = count == 1;
+  return "the case returned without joining " + std::to_string(count) +
+         (one ? " testrun::HelperThread" : " testrun::HelperThread objects") +
+         "; the runner waited for " + (one ? "its" : "their") +
+         " work to end. Join every helper thread before the case returns";
 }
 
 // The note that explains why an expected failure did not count, or nothing.
@@ -106,27 +117,34 @@ CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output) {
 
   CaseRun run;
   std::optional<Stop> stop;
+  std::size_t unjoined_helpers = 0;
   {
     const CaseContextScope scope(&context);
     const RunningCase running(descriptor, output);
     const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     stop = run_body(descriptor);
-    run.elapsed = std::chrono::steady_clock::now() - started;
+    // Before the helpers are waited for: a copy made by fork() has none of them.
     if (in_forked_child()) end_forked_child(descriptor, stop);
+    // Still among the running cases meanwhile, so that a helper's crash names it.
+    unjoined_helpers = settle_helpers(context);
+    run.elapsed = std::chrono::steady_clock::now() - started;
   }
-  // Helper threads were joined inside the body; a failure of theirs already wrote
-  // its notice.
+  // Every helper thread's work is over; a failure of theirs already wrote its notice.
   std::string notice;
   if (!stop && context.helper_failure) {
     stop = Stop{std::move(context.helper_failure->message), context.helper_failure->where, {}};
     notice = std::move(context.helper_failure->notice);
-  } else if (stop) {
-    notice = failure_notice({.thread_name = descriptor.name,
-                             .thread_id = current_thread_id(),
-                             .where = stop->where,
-                             .message = stop->message,
-                             .backtrace = &stop->backtrace});
-    write_to_case_stderr(notice);
+  } else {
+    if (!stop && unjoined_helpers > 0)
+      stop = Stop{unjoined_helpers_message(unjoined_helpers), descriptor.declared_at(), {}};
+    if (stop) {
+      notice = failure_notice({.thread_name = descriptor.name,
+                               .thread_id = current_thread_id(),
+                               .where = stop->where,
+                               .message = stop->message,
+                               .backtrace = &stop->backtrace});
+      write_to_case_stderr(notice);
+    }
   }
   const bool expected_to_fail = descriptor.expected_failure.mode != ExpectedFailure::Mode::No;
   const std::optional<std::string> note = unmet_expectation(descriptor.expected_failure, stop);

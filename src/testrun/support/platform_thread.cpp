@@ -12,6 +12,8 @@
 #include <memory>
 #include <utility>
 
+#include "testrun/support/signal_stack_pool.hpp"
+
 namespace testrun {
 namespace {
 
@@ -30,31 +32,30 @@ void copy_system_thread_name(std::string_view name, char (&into)[system_name_siz
 }
 
 // A case that recurses without end overflows its stack, and a handler for the fault
-// cannot run on the stack that is full: each thread gets a small stack for signal
-// handlers, so the crash report still names the case. It is carved from the top of the
-// thread's own stack, in the frame that runs the work: an overflow grows away from it,
-// toward the guard page, and taking it costs neither an allocation nor a free. Left
-// unwritten until a signal needs it, so a thread that never faults pays no pages.
-constexpr std::size_t signal_stack_size = std::size_t{64} << 10;
-
+// cannot run on the stack that is full: each thread gets a stack for signal handlers
+// from the pool, so the crash report still names the case. A signal stack set up
+// before (a sanitizer sets its own on each thread it starts, and frees it when the
+// thread ends) is put back once the work is done; without one there is nothing to put
+// back, as the setting ends with the thread and the stack goes back to the pool only
+// once the thread has been joined.
 class SignalStack {
  public:
-  SignalStack() {
+  explicit SignalStack(void* memory) {
+    if (memory == nullptr) return;
     stack_t stack{};
-    stack.ss_sp = memory_;
-    stack.ss_size = sizeof memory_;
-    installed_ = ::sigaltstack(&stack, &previous_) == 0;
+    stack.ss_sp = memory;
+    stack.ss_size = signal_stack_size;
+    restore_ = ::sigaltstack(&stack, &previous_) == 0 && (previous_.ss_flags & SS_DISABLE) == 0;
   }
   ~SignalStack() {
-    if (installed_) ::sigaltstack(&previous_, nullptr);
+    if (restore_) ::sigaltstack(&previous_, nullptr);
   }
   SignalStack(const SignalStack&) = delete;
   SignalStack& operator=(const SignalStack&) = delete;
 
  private:
-  alignas(16) char memory_[signal_stack_size];
   stack_t previous_{};
-  bool installed_ = false;
+  bool restore_ = false;
 };
 
 }  // namespace
@@ -65,6 +66,7 @@ struct PlatformThread::Handle {
   pthread_t thread{};
   char name[system_name_size]{};
   std::function<void()> work;
+  void* signal_stack = nullptr;  ///< from the pool, given back at the join
 };
 
 namespace {
@@ -72,7 +74,7 @@ namespace {
 void* run_started(void* argument) {
   PlatformThread::Handle& handle = *static_cast<PlatformThread::Handle*>(argument);
   ::pthread_setname_np(::pthread_self(), handle.name);
-  const SignalStack signal_stack;
+  const SignalStack signal_stack(handle.signal_stack);
   handle.work();
   return nullptr;
 }
@@ -96,17 +98,19 @@ int PlatformThread::start(std::string_view name, std::size_t stack_size,
   handle_->work = std::move(work);
   pthread_attr_t attributes;
   ::pthread_attr_init(&attributes);
-  // The signal stack comes on top, so the work has all of `stack_size` for itself.
-  ::pthread_attr_setstacksize(&attributes, stack_size + signal_stack_size);
+  ::pthread_attr_setstacksize(&attributes, stack_size);
+  handle_->signal_stack = take_signal_stack();
   start_error_ = ::pthread_create(&handle_->thread, &attributes, run_started, handle_.get());
   ::pthread_attr_destroy(&attributes);
   running_ = start_error_ == 0;
+  if (!running_) give_back_signal_stack(std::exchange(handle_->signal_stack, nullptr));
   return start_error_;
 }
 
 void PlatformThread::join() {
   if (!running_) return;
   ::pthread_join(handle_->thread, nullptr);
+  give_back_signal_stack(std::exchange(handle_->signal_stack, nullptr));
   running_ = false;
 }
 

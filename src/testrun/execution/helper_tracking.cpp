@@ -1,0 +1,76 @@
+#include "testrun/execution/helper_tracking.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "testrun/execution/stream_routing.hpp"
+
+namespace testrun {
+namespace {
+
+// One lock for all cases' helpers: a record may outlive its case (a helper kept in a
+// static), and then no lock of the case's is left to take. Helpers come and go far
+// more rarely than anything that lock would slow down.
+std::mutex& helpers_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::condition_variable& helper_finished() {
+  static std::condition_variable finished;
+  return finished;
+}
+
+void forget(std::vector<HelperRecord*>& helpers, HelperRecord* record) {
+  helpers.erase(std::remove(helpers.begin(), helpers.end(), record), helpers.end());
+}
+
+}  // namespace
+
+void enlist_helper(HelperRecord& record) {
+  const std::lock_guard lock(helpers_mutex());
+  record.context->helpers.push_back(&record);
+}
+
+void helper_work_done(HelperRecord& record) {
+  const std::lock_guard lock(helpers_mutex());
+  record.work_done = true;
+  // Under the lock: the case's thread may leave and free its context as soon as it can
+  // take the lock again.
+  helper_finished().notify_all();
+}
+
+bool release_helper(HelperRecord& record) {
+  const std::lock_guard lock(helpers_mutex());
+  if (record.context != nullptr) forget(record.context->helpers, &record);
+  record.context = nullptr;
+  return !record.output_taken;
+}
+
+std::size_t settle_helpers(CaseContext& context) {
+  std::vector<std::string> outputs;
+  std::size_t settled = 0;
+  {
+    std::unique_lock lock(helpers_mutex());
+    helper_finished().wait(lock, [&] {
+      return std::all_of(context.helpers.begin(), context.helpers.end(),
+                         [](const HelperRecord* record) { return record->work_done; });
+    });
+    // Read under the lock: once let go, a record's owner may join and free it at once.
+    for (HelperRecord* record : context.helpers) {
+      if (record->output != nullptr && !record->output->empty())
+        outputs.push_back(record->output->text());
+      record->context = nullptr;
+      record->output_taken = true;
+    }
+    settled = context.helpers.size();
+    context.helpers.clear();
+  }
+  for (const std::string& output : outputs) write_to_case_stderr(output);
+  return settled;
+}
+
+}  // namespace testrun
