@@ -26,6 +26,7 @@
 #include "testrun/scheduling/run_plan.hpp"
 #include "testrun/scheduling/scheduler.hpp"
 #include "testrun/support/backtrace.hpp"
+#include "testrun/support/child_processes.hpp"
 #include "testrun/support/display_text.hpp"
 #include "testrun/support/environment.hpp"
 #include "testrun/support/error_text.hpp"
@@ -115,9 +116,28 @@ int refuse_log_file(const std::string& path, const std::string& why) {
   return refuse("cannot write the log file '" + display_text(path) + "': " + why);
 }
 
+// What cases leave running, or what comes back to the runner when a case's process
+// ends before its own children (see child_processes), is ended once the cases are
+// over; children the program had before the run are its own, and stay.
+class LeftBehind {
+ public:
+  LeftBehind() : before_(children_of_this_process()), took_in_orphans_(take_in_orphans()) {}
+  ~LeftBehind() {
+    end_children(before_);
+    take_in_orphans(took_in_orphans_);
+  }
+  LeftBehind(const LeftBehind&) = delete;
+  LeftBehind& operator=(const LeftBehind&) = delete;
+
+ private:
+  std::vector<pid_t> before_;
+  bool took_in_orphans_;
+};
+
 // Output capture, the crash guard and the table of isolated cases' process groups stand
 // around the cases, and nothing else.
 SuiteFinished run_guarded(const RunPlan& plan, RunListener& listener) {
+  const LeftBehind left_behind;
   const std::size_t at_once =
       std::clamp<std::size_t>(plan.selection.cases.size(), 1, plan.schedule.threads);
   std::optional<OutputCapture> routing;

@@ -956,6 +956,62 @@ TEST(HostileIsolated, NothingACaseStartedOutlivesIt) {
   }
 }
 
+// Processes a case starts in a session or a group of their own, or as a daemon whose
+// parent is gone, end with the case, in both modes; when the case's process itself is
+// killed (a timeout), they come back to the runner and end with the run.
+TEST(HostileBothModes, ProcessesThatLeaveTheCasesGroupDoNotOutliveTheRun) {
+  struct Case {
+    std::string label;
+    std::string case_name;
+    Environment environment;
+    int status;
+  };
+  Environment timed = isolated;
+  timed["TESTRUN_TIMEOUT"] = "1";
+  const std::vector<Case> rows{
+      {"in-process", "leaves_its_process_group", in_process, 0},
+      {"isolated", "leaves_its_process_group", isolated, 0},
+      {"isolated, the case's process killed by its timeout", "leaves_its_process_group_then_hangs",
+       timed, 101},
+  };
+  for (const Case& row : rows) {
+    SCOPED_TRACE(row.label);
+    const Finished run = hostile({"--exact", "--show-output", row.case_name}, row.environment);
+    EXPECT_FALSE(run.timed_out) << run.out << run.err;
+    EXPECT_EQ(run.status, row.status) << run.out << run.err;
+    // A session, a group and a daemon.
+    EXPECT_EQ(pids_said(run.out, "helper").size(), 3U) << run.out;
+    expect_nothing_left(run);
+  }
+}
+
+// True once `pid` ended (gone, or a zombie its new parent has not reaped), within a
+// bound that only a process left running reaches.
+bool ends_soon(pid_t pid) {
+  for (int i = 0; i < 100; ++i) {
+    const std::optional<ProcessFacts> facts = facts_of(pid);
+    if (!facts || facts->state == 'Z') return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// A runner killed with SIGKILL runs no code at its end, yet the isolated case's process
+// it was running ends with it.
+TEST(HostileIsolated, ACasesProcessEndsWhenItsRunnerIsKilled) {
+  const testrun_tests::TemporaryFile pid_file("case.pid", "");
+  Environment environment = isolated;
+  environment["HOSTILE_PID_FILE"] = pid_file.path();
+  const Finished run = hostile({"--exact", "kills_the_runner"}, environment);
+  EXPECT_EQ(run.status, 128 + SIGKILL) << run.out << run.err;
+  pid_t case_process = 0;
+  std::ifstream(pid_file.path()) >> case_process;
+  ASSERT_GT(case_process, 0) << run.out << run.err;
+  EXPECT_TRUE(ends_soon(case_process)) << "the case's process outlived its runner";
+  if (const auto facts = facts_of(case_process); facts && facts->state != 'Z')
+    ::kill(case_process, SIGKILL);
+}
+
 // The case's process gets standard streams of its own: making its standard output
 // non-blocking leaves the runner's as it was.
 TEST(HostileIsolated, ACaseCannotChangeTheRunnersStandardOutput) {

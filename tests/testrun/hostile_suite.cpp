@@ -427,6 +427,97 @@ pid_t start_sleeper() {
   return pid;
 }
 
+// --- Processes that leave the case's process group, and a runner killed outright ---
+// Each prints "helper pid N" for a sleep that must end with the case (or, when the case
+// process itself is killed, at the end of the run); none prints "case pid", as the
+// case's process is the runner in-process.
+
+// `sleep 60` with what `setup` does to its spawn attributes.
+pid_t start_sleeper_with(void (*setup)(posix_spawnattr_t&)) {
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  setup(attributes);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  for (const int fd : {0, 1, 2})
+    ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+  char program[] = "/bin/sleep";
+  char seconds[] = "60";
+  char* arguments[] = {program, seconds, nullptr};
+  pid_t pid = -1;
+  const int error = ::posix_spawn(&pid, program, &actions, &attributes, arguments, environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::posix_spawnattr_destroy(&attributes);
+  if (error != 0) testrun::fail("could not start sleep", at());
+  return pid;
+}
+
+void in_a_session_of_its_own(posix_spawnattr_t& attributes) {
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+}
+
+void in_a_group_of_its_own(posix_spawnattr_t& attributes) {
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  ::posix_spawnattr_setpgroup(&attributes, 0);
+}
+
+// As a daemon starts: a child in a session of its own starts the sleep and ends, so
+// the sleep's parent is gone before the case is.
+pid_t start_daemon() {
+  int ends[2];
+  if (::pipe(ends) != 0) testrun::fail("pipe failed", at());
+  const pid_t middle = ::fork();
+  if (middle < 0) testrun::fail("fork failed", at());
+  // The copy has only this thread, and a lock another thread held at the fork stays
+  // held in it: nothing below allocates.
+  if (middle == 0) {
+    ::setsid();
+    const pid_t daemon = ::fork();
+    if (daemon == 0) {
+      const int null = ::open("/dev/null", O_RDWR);
+      for (const int fd : {0, 1, 2}) ::dup2(null, fd);
+      char program[] = "/bin/sleep";
+      char seconds[] = "60";
+      char* arguments[] = {program, seconds, nullptr};
+      ::execv(program, arguments);
+      ::_exit(127);
+    }
+    static_cast<void>(::write(ends[1], &daemon, sizeof daemon));
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  pid_t daemon = -1;
+  const bool told = ::read(ends[0], &daemon, sizeof daemon) == sizeof daemon;
+  ::close(ends[0]);
+  static_cast<void>(status_of_child(middle));
+  if (!told || daemon <= 0) testrun::fail("the daemon did not start", at());
+  return daemon;
+}
+
+void leaves_its_process_group() {
+  for (const pid_t helper : {start_sleeper_with(in_a_session_of_its_own),
+                             start_sleeper_with(in_a_group_of_its_own), start_daemon()})
+    std::printf("helper pid %d\n", static_cast<int>(helper));
+  std::fflush(stdout);
+}
+
+void leaves_its_process_group_then_hangs() {
+  leaves_its_process_group();
+  hangs();
+}
+
+// Meant to run isolated: writes its process's id to HOSTILE_PID_FILE, then ends the
+// runner with SIGKILL, which no handler sees, and waits a while for its own end.
+void kills_the_runner() {
+  if (!parent_is_a_runner()) testrun::fail("this case runs only in a process of its own", at());
+  const char* pid_file = std::getenv("HOSTILE_PID_FILE");
+  if (pid_file == nullptr) testrun::fail("HOSTILE_PID_FILE is not set", at());
+  std::ofstream(pid_file) << ::getpid() << "\n";
+  const pid_t runner = ::getppid();
+  ::kill(runner, SIGKILL);
+  for (int i = 0; i < 300; ++i) ::usleep(100'000);
+}
+
 // Tells the runner to stop, as `kill` from outside would: HOSTILE_STOP_SIGNAL holds the
 // signal's number and "self" (in-process, the runner is this process) or "parent" (an
 // isolated case's runner). With HOSTILE_PID_FILE set, it first starts a process that
@@ -499,8 +590,11 @@ int main(int argc, char** argv) {
       make("helper_threads_fail_twice", helper_threads_fail_twice),
       make("helpers_in_a_vector", helpers_in_a_vector),
       make("killed_after_output", killed_after_output),
+      make("kills_the_runner", kills_the_runner),
       make("leaves_a_background_program", leaves_a_background_program),
       make("leaves_a_forked_helper", leaves_a_forked_helper),
+      make("leaves_its_process_group", leaves_its_process_group),
+      make("leaves_its_process_group_then_hangs", leaves_its_process_group_then_hangs),
       make("makes_stdout_nonblocking", makes_stdout_nonblocking),
       make("null_dereference", dereferences_null),
       make("sigbus", raises_sigbus),

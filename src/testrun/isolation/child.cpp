@@ -13,6 +13,7 @@
 #include "testrun/execution/run_case.hpp"
 #include "testrun/isolation/protocol.hpp"
 #include "testrun/support/backtrace.hpp"
+#include "testrun/support/child_processes.hpp"
 #include "testrun/support/exit_status.hpp"
 #include "testrun/support/output_writer.hpp"
 #include "testrun/support/platform_thread.hpp"
@@ -37,6 +38,12 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
     write_all(2, std::string("error: ") + isolated_case_variable + " is malformed\n");
     return failure_exit_status;
   }
+  // A runner killed outright (SIGKILL, the OOM killer) runs no code at its end, so the
+  // system ends this process with it; one that is gone already has nobody to answer.
+  if (!end_with_parent(static_cast<pid_t>(request->runner))) return failure_exit_status;
+  // What the case starts and leaves behind, in its process group or out of it, comes
+  // back here when its parent ends, and is ended with the case.
+  take_in_orphans();
   ::fcntl(request->fd, F_SETFD, FD_CLOEXEC);
   // The runner captures or passes on what this process writes as it arrives, so that
   // it has every byte however the process ends: nothing may wait in a buffer here.
@@ -60,6 +67,7 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
     }
     thread.join();
   }
+  end_children();
   CaseAnswer answer;
   answer.outcome = run.outcome;
   answer.gave_backtrace_note =

@@ -1,6 +1,7 @@
 #include "testrun/isolation/launcher.hpp"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <optional>
@@ -63,6 +64,7 @@ std::variant<CaseFinished, StartFailure> CaseProcessLauncher::run(const CaseDesc
   const std::string request = std::string(isolated_case_variable) + "=" +
                               encode_request({.fd = answer_descriptor,
                                               .note_given = backtrace_note_given(),
+                                              .runner = static_cast<long>(::getpid()),
                                               .name = std::string(descriptor.name)});
   std::vector<char*> child_environment;
   child_environment.reserve(environment_.size() + 2);

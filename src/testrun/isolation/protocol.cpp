@@ -55,7 +55,8 @@ char flag(bool value) { return value ? '1' : '0'; }
 }  // namespace
 
 std::string encode_request(const CaseRequest& request) {
-  return std::to_string(request.fd) + ":" + flag(request.note_given) + ":" + request.name;
+  return std::to_string(request.fd) + ":" + flag(request.note_given) + ":" +
+         std::to_string(request.runner) + ":" + request.name;
 }
 
 std::optional<CaseRequest> decode_request(std::string_view text) {
@@ -64,12 +65,20 @@ std::optional<CaseRequest> decode_request(std::string_view text) {
     return std::nullopt;
   }
   const auto fd = read_unsigned(text.substr(0, fd_end));
-  const auto* value = std::get_if<std::uint64_t>(&fd);
-  if (value == nullptr || *value > 1'000'000) return std::nullopt;
+  const auto* fd_value = std::get_if<std::uint64_t>(&fd);
+  if (fd_value == nullptr || *fd_value > 1'000'000) return std::nullopt;
+  const std::size_t runner_start = fd_end + 3;
+  const std::size_t runner_end = text.find(':', runner_start);
+  if (runner_end == std::string_view::npos) return std::nullopt;
+  const auto runner = read_unsigned(text.substr(runner_start, runner_end - runner_start));
+  const auto* runner_value = std::get_if<std::uint64_t>(&runner);
+  if (runner_value == nullptr || *runner_value == 0 || *runner_value > 0x7fff'ffff)
+    return std::nullopt;
   CaseRequest request;
-  request.fd = static_cast<int>(*value);
+  request.fd = static_cast<int>(*fd_value);
   request.note_given = text[fd_end + 1] == flag(true);
-  request.name = std::string(text.substr(fd_end + 3));
+  request.runner = static_cast<long>(*runner_value);
+  request.name = std::string(text.substr(runner_end + 1));
   return request;
 }
 

@@ -19,11 +19,12 @@ inline constexpr const char* isolated_case_variable = "TESTRUN_ISOLATED_CASE";
 struct CaseRequest {
   int fd = -1;              ///< the descriptor of the answer's pipe in the child
   bool note_given = false;  ///< a notice of the run has shown the backtrace note already
+  long runner = 0;          ///< the runner's process id, which the child ends with
   std::string name;         ///< the case's exact name
 };
 
-/// "FD:N:NAME": FD in decimal, N "1" when the note was given and "0" otherwise, then
-/// the name.
+/// "FD:N:PID:NAME": FD in decimal, N "1" when the note was given and "0" otherwise,
+/// the runner's process id in decimal, then the name.
 std::string encode_request(const CaseRequest& request);
 
 /// Reads a value written by `encode_request`; nullopt when `text` is not one.

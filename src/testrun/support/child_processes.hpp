@@ -1,0 +1,30 @@
+#pragma once
+// What becomes of the processes a case starts when they would outlive it: they come
+// back to the case's process, or to the runner, which ends them.
+
+#include <sys/types.h>
+
+#include <vector>
+
+namespace testrun {
+
+/// Makes the calling process the one that descendants come back to when their parent
+/// ends before them (a daemon's double fork, a child that left its process group),
+/// instead of the system's first process, so that `end_children` reaches them. With
+/// `on` false, stops that. Returns whether the process did so before.
+bool take_in_orphans(bool on = true) noexcept;
+
+/// The calling process's children, running or ended and unreaped; an empty list
+/// costs one system call.
+std::vector<pid_t> children_of_this_process();
+
+/// Ends every child of the calling process but those in `keep`, and what comes back to
+/// it as they end (see `take_in_orphans`), and reaps them, until none is left.
+void end_children(const std::vector<pid_t>& keep = {});
+
+/// Makes the calling process end by SIGKILL as soon as the thread of `parent` that
+/// started it ends, the process `parent` included. False when `parent` has ended
+/// already: the process then has nobody to work for.
+bool end_with_parent(pid_t parent) noexcept;
+
+}  // namespace testrun
