@@ -12,7 +12,7 @@
 #include <memory>
 #include <utility>
 
-#include "testrun/support/signal_stack_pool.hpp"
+#include "testrun/support/stack_pool.hpp"
 
 namespace testrun {
 namespace {
@@ -33,11 +33,15 @@ void copy_system_thread_name(std::string_view name, char (&into)[system_name_siz
 
 // A case that recurses without end overflows its stack, and a handler for the fault
 // cannot run on the stack that is full: each thread gets a stack for signal handlers
-// from the pool, so the crash report still names the case. A signal stack set up
-// before (a sanitizer sets its own on each thread it starts, and frees it when the
-// thread ends) is put back once the work is done; without one there is nothing to put
-// back, as the setting ends with the thread and the stack goes back to the pool only
-// once the thread has been joined.
+// beside its own (see stack_pool), so the crash report still names the case. A signal
+// stack set up before (a sanitizer sets its own on each thread it starts, and frees it
+// when the thread ends) is put back once the work is done; without one there is
+// nothing to put back, as the setting ends with the thread and the block goes back to
+// the pool only once the thread has been joined.
+// The C library keeps a thread's own record and its thread-local variables at the top
+// of a stack it is given; room for them comes on top of the size asked for.
+constexpr std::size_t thread_record_room = std::size_t{64} << 10;
+
 class SignalStack {
  public:
   explicit SignalStack(void* memory) {
@@ -66,7 +70,7 @@ struct PlatformThread::Handle {
   pthread_t thread{};
   char name[system_name_size]{};
   std::function<void()> work;
-  void* signal_stack = nullptr;  ///< from the pool, given back at the join
+  StackBlock stacks;  ///< from the pool, given back at the join
 };
 
 namespace {
@@ -74,7 +78,7 @@ namespace {
 void* run_started(void* argument) {
   PlatformThread::Handle& handle = *static_cast<PlatformThread::Handle*>(argument);
   ::pthread_setname_np(::pthread_self(), handle.name);
-  const SignalStack signal_stack(handle.signal_stack);
+  const SignalStack signal_stack(handle.stacks.signal_stack);
   handle.work();
   return nullptr;
 }
@@ -98,19 +102,24 @@ int PlatformThread::start(std::string_view name, std::size_t stack_size,
   handle_->work = std::move(work);
   pthread_attr_t attributes;
   ::pthread_attr_init(&attributes);
-  ::pthread_attr_setstacksize(&attributes, stack_size);
-  handle_->signal_stack = take_signal_stack();
+  handle_->stacks = take_stack(stack_size + thread_record_room);
+  if (handle_->stacks.stack == nullptr ||
+      ::pthread_attr_setstack(&attributes, handle_->stacks.stack, handle_->stacks.stack_size) !=
+          0) {
+    give_back_stack(std::exchange(handle_->stacks, {}));
+    ::pthread_attr_setstacksize(&attributes, stack_size);  // the C library's own, then
+  }
   start_error_ = ::pthread_create(&handle_->thread, &attributes, run_started, handle_.get());
   ::pthread_attr_destroy(&attributes);
   running_ = start_error_ == 0;
-  if (!running_) give_back_signal_stack(std::exchange(handle_->signal_stack, nullptr));
+  if (!running_) give_back_stack(std::exchange(handle_->stacks, {}));
   return start_error_;
 }
 
 void PlatformThread::join() {
   if (!running_) return;
   ::pthread_join(handle_->thread, nullptr);
-  give_back_signal_stack(std::exchange(handle_->signal_stack, nullptr));
+  give_back_stack(std::exchange(handle_->stacks, {}));
   running_ = false;
 }
 
