@@ -7,7 +7,8 @@
 #     for `cli_parse`.
 # Instructions come from callgrind (every thread, dynamic loading included) and are
 # repeatable; peak memory is the maximum resident set from /usr/bin/time, the median
-# of several runs.
+# of several runs; minor page faults too (the median of FAULT_RUNS=5 runs), as a page
+# the kernel has to find and clear costs more than a few thousand instructions.
 #
 # It also gives what one `parse_command_line` costs on the vectors that matter most:
 # parse_cost parses a vector N times, and the difference to a run of 0 calls, divided
@@ -16,14 +17,18 @@
 #   bench/process_cost.sh [BUILD_DIR]      (default: build; PARSE_CALLS=1000 by default)
 #
 # Prints the figures and the budgets with their ratios as Markdown tables; exits 1
-# when an instruction budget is exceeded. Instruction counts vary by about 1% between
-# runs and are held to their budgets; peak memory swings by about 0.4 MB, so its budgets
-# are shown but never fail the run.
+# when an instruction or page-fault budget is exceeded. Instruction counts vary by
+# about 1% between runs and are held to their budgets; peak memory swings by about
+# 0.4 MB, so its budgets are shown but never fail the run. Each case thread running at
+# once faults in pages of its own (the top of its stack, its thread record, a malloc
+# arena), about three, so the fault budget is held on a run with two case threads, as
+# on a two-core machine, and the default run's figure, which follows the cores, is shown.
 set -euo pipefail
 
 build_dir=${1:-build}
 bin="$build_dir/bin"
 memory_runs=${MEMORY_RUNS:-7}
+fault_runs=${FAULT_RUNS:-5}
 parse_calls=${PARSE_CALLS:-1000}
 
 for tool in valgrind /usr/bin/time "${CC:-cc}"; do
@@ -62,8 +67,17 @@ peak_kib() {
   done | sort -n | sed -n "$(((memory_runs + 1) / 2))p"
 }
 
+# Median minor page faults of a command.
+minor_faults() {
+  local run
+  for ((run = 0; run < fault_runs; ++run)); do
+    /usr/bin/time -f %R -o "$work/time.out" "$@" >/dev/null 2>&1 || failed "$@"
+    tail -n 1 "$work/time.out"
+  done | sort -n | sed -n "$(((fault_runs + 1) / 2))p"
+}
+
 names=("empty C program" "corvane hook-check" "corvane send target from --deferred"
-       "process_floor (43 threads)" "cli_parse, full run")
+       "process_floor (43 threads)" "cli_parse, full run" "cli_parse, two case threads")
 # Sets `command` to the command line of program number $1 of `names`.
 command_of() {
   case $1 in
@@ -72,13 +86,15 @@ command_of() {
     2) command=("$bin/corvane" send target from --deferred) ;;
     3) command=("$bin/process_floor") ;;
     4) command=("$bin/cli_parse") ;;
+    5) command=("$bin/cli_parse" --test-threads 2) ;;
   esac
 }
-declare -a command counted peaks
+declare -a command counted peaks faults
 for i in "${!names[@]}"; do
   command_of "$i"
   counted[$i]=$(instructions "${command[@]}")
   peaks[$i]=$(peak_kib "${command[@]}")
+  faults[$i]=$(minor_faults "${command[@]}")
 done
 
 # One parse of each vector, with its budget in instructions per call.
@@ -108,10 +124,10 @@ thousands() { awk -v n="$1" 'BEGIN { printf "%.0fk", n / 1000 }'; }
 megabytes() { awk -v k="$1" 'BEGIN { printf "%.2f MB", k / 1024 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
 
-echo "| program | instructions | peak memory |"
-echo "|---|---|---|"
+echo "| program | instructions | minor page faults | peak memory |"
+echo "|---|---|---|---|"
 for i in "${!names[@]}"; do
-  echo "| ${names[$i]} | $(thousands "${counted[$i]}") | $(megabytes "${peaks[$i]}") |"
+  echo "| ${names[$i]} | $(thousands "${counted[$i]}") | ${faults[$i]} | $(megabytes "${peaks[$i]}") |"
 done
 echo
 
@@ -150,6 +166,8 @@ done
 budget "${names[4]}: instructions / process_floor's" "$(quotient "${counted[4]}" "$floor")" 1.6 \
   "$(ratio "${counted[4]}" "$floor")" "1.60x"
 budget "${names[4]}: peak memory" "${peaks[4]}" 2662.4 "$(megabytes "${peaks[4]}")" "2.60 MB" shown
+budget "${names[5]}: minor page faults" "${faults[5]}" 120 "${faults[5]}" 120
+budget "${names[4]}: minor page faults" "${faults[4]}" 120 "${faults[4]}" 120 shown
 for i in "${!parse_names[@]}"; do
   budget "parse_command_line, ${parse_names[$i]}: instructions per call" "${per_call[$i]}" \
     "${parse_budgets[$i]}" "${per_call[$i]}" "${parse_budgets[$i]}"

@@ -2,6 +2,7 @@
 // What a thread knows about the case it works for: the case's own thread and the
 // helper threads it starts share one context.
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ struct CaseContext {
   std::mutex mutex;                             ///< guards `helper_failure`
   std::optional<HelperFailure> helper_failure;  ///< the first one only
   std::vector<HelperRecord*> helpers;           ///< not joined yet; see helper_tracking
+  /// Set once a helper was started: only the case's own thread starts the first one, so
+  /// while it reads false there is nothing to wait for, and no lock to take.
+  std::atomic<bool> had_helpers{false};
 };
 
 /// The context of the case the calling thread works for; null on other threads.

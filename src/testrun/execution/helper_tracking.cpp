@@ -31,6 +31,7 @@ void forget(std::vector<HelperRecord*>& helpers, HelperRecord* record) {
 }  // namespace
 
 void enlist_helper(HelperRecord& record) {
+  record.context->had_helpers.store(true, std::memory_order_relaxed);
   const std::lock_guard lock(helpers_mutex());
   record.context->helpers.push_back(&record);
 }
@@ -51,6 +52,7 @@ bool release_helper(HelperRecord& record) {
 }
 
 std::size_t settle_helpers(CaseContext& context) {
+  if (!context.had_helpers.load(std::memory_order_relaxed)) return 0;
   std::vector<std::string> outputs;
   std::size_t settled = 0;
   {

@@ -70,7 +70,7 @@ struct PlatformThread::Handle {
   pthread_t thread{};
   char name[system_name_size]{};
   std::function<void()> work;
-  StackBlock stacks;  ///< from the pool, given back at the join
+  StackBlock stacks;  ///< from the pool, kept for the next start, given back at the end
 };
 
 namespace {
@@ -93,7 +93,10 @@ PlatformThread::PlatformThread(std::string_view name, std::size_t stack_size,
   start(name, stack_size, std::move(work));
 }
 
-PlatformThread::~PlatformThread() { join(); }
+PlatformThread::~PlatformThread() {
+  join();
+  give_back_stack(handle_->stacks);
+}
 
 int PlatformThread::start(std::string_view name, std::size_t stack_size,
                           std::function<void()> work) {
@@ -102,7 +105,13 @@ int PlatformThread::start(std::string_view name, std::size_t stack_size,
   handle_->work = std::move(work);
   pthread_attr_t attributes;
   ::pthread_attr_init(&attributes);
-  handle_->stacks = take_stack(stack_size + thread_record_room);
+  // A scheduler's slot starts thread after thread on one object: it keeps its stacks,
+  // and the pool is only for objects that start one thread each (helpers).
+  const std::size_t block_size = stack_size + thread_record_room;
+  if (handle_->stacks.stack_size != block_size) {
+    give_back_stack(std::exchange(handle_->stacks, {}));
+    handle_->stacks = take_stack(block_size);
+  }
   if (handle_->stacks.stack == nullptr ||
       ::pthread_attr_setstack(&attributes, handle_->stacks.stack, handle_->stacks.stack_size) !=
           0) {
@@ -112,14 +121,12 @@ int PlatformThread::start(std::string_view name, std::size_t stack_size,
   start_error_ = ::pthread_create(&handle_->thread, &attributes, run_started, handle_.get());
   ::pthread_attr_destroy(&attributes);
   running_ = start_error_ == 0;
-  if (!running_) give_back_stack(std::exchange(handle_->stacks, {}));
   return start_error_;
 }
 
 void PlatformThread::join() {
   if (!running_) return;
   ::pthread_join(handle_->thread, nullptr);
-  give_back_stack(std::exchange(handle_->stacks, {}));
   running_ = false;
 }
 
