@@ -571,8 +571,14 @@ TEST(HostileBothModes, AHelperThreadCannotOutliveItsCase) {
 
 // A helper thread's stack is as deep as its case's and an overflow on it is reported
 // like one on the case's own thread: the case named, with what it and the helper wrote.
-// Under AddressSanitizer the sanitizer's own handler reports the overflow instead.
+// A sanitizer that owns the fault signals reports the overflow itself and ends the
+// process before the runner's handler could run: in-process nothing names the case
+// then, while isolated the case still fails alone, its block holding the sanitizer's
+// report in place of the line saying which signal ended the process.
 TEST(HostileBothModes, AStackOverflowOnAHelperThreadIsReportedWithItsCase) {
+  const std::string isolated_block =
+      "---- helper_stack_overflow stdout ----\nthe case's own line\nbefore the helper's "
+      "overflow\n";
   const std::vector<Row> rows{
       {"in-process",
        "helper_stack_overflow",
@@ -590,11 +596,11 @@ TEST(HostileBothModes, AStackOverflowOnAHelperThreadIsReportedWithItsCase) {
        isolated,
        101,
        {"test helper_stack_overflow ... FAILED\n",
-        "---- helper_stack_overflow stdout ----\nthe case's own line\nbefore the helper's "
-        "overflow\n\nthe case's process was ended by signal 11 (Segmentation fault)\n",
+        sanitizer_owns_faults
+            ? isolated_block
+            : isolated_block + "\nthe case's process was ended by signal 11 (Segmentation fault)\n",
         quiet_ones_passed},
-       {},
-       true},
+       {}},
   };
   for (const Row& row : rows) check(row);
 }
