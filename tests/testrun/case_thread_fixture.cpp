@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testrun/case.hpp"
+#include "testrun/helper_thread.hpp"
 #include "testrun/runner.hpp"
 
 namespace {
@@ -25,7 +26,19 @@ int recurse(int depth) {
 // Deeper than a 1 MiB stack allows, well within the main thread's 8 MiB.
 void deep_recursion() {
   constexpr int depth = 1100;
-  if (recurse(depth) != depth + 1) testrun::fail("the recursion lost a level", {source, 28, 36});
+  if (recurse(depth) != depth + 1) testrun::fail("the recursion lost a level", {source, 29, 36});
+}
+
+// Within a megabyte of the 8 MiB a case's thread promises, a sanitizer's larger frames
+// included; on the case's thread and on a helper thread.
+void deepest_recursion() {
+  constexpr int depth = 6000;
+  if (recurse(depth) != depth + 1) testrun::fail("the recursion lost a level", {source, 36, 36});
+}
+
+void deepest_on_a_helper() {
+  testrun::HelperThread helper(deepest_recursion);
+  helper.join();
 }
 
 // A stream writes a lone character through a different path than a string.
@@ -57,8 +70,10 @@ testrun::CaseDescriptor make(std::string_view name, void (*body)(), std::uint32_
 
 int main(int argc, char** argv) {
   static const std::vector<testrun::CaseDescriptor> cases{
-      make("deep_recursion", deep_recursion, 26),
-      make("single_characters", single_characters, 32),
+      make("deep_recursion", deep_recursion, 27),
+      make("deepest_on_a_helper", deepest_on_a_helper, 39),
+      make("deepest_recursion", deepest_recursion, 34),
+      make("single_characters", single_characters, 45),
   };
   return testrun::run_suite(argc, argv, cases);
 }

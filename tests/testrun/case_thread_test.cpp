@@ -24,6 +24,30 @@ TEST(CaseThread, HasTheStackOfAMainThread) {
   }
 }
 
+// A case's thread and a helper thread are as deep as a main thread's to within its
+// last megabyte, in both modes.
+TEST(CaseThread, AHelperThreadHasTheStackOfAMainThreadToo) {
+  for (const char* isolate : {"0", "1"}) {
+    test_support::Launch launch{
+        {TESTRUN_CASE_THREAD_FIXTURE_PATH, "--exact", "deepest_recursion", "deepest_on_a_helper"},
+        {{"TESTRUN_ISOLATE", isolate}}};
+    const test_support::Finished run = test_support::run_process(launch);
+    EXPECT_EQ(run.status, 0) << "TESTRUN_ISOLATE=" << isolate << "\n" << run.out << run.err;
+    EXPECT_NE(run.out.find("test result: ok. 2 passed;"), std::string::npos) << run.out;
+  }
+}
+
+// Thread-local variables larger than the room left for them on a stack of the
+// runner's own: the threads start on stacks the C library sizes instead.
+TEST(CaseThread, LargeThreadLocalVariablesStillFit) {
+  for (const char* isolate : {"0", "1"}) {
+    test_support::Launch launch{{TESTRUN_LARGE_TLS_FIXTURE_PATH}, {{"TESTRUN_ISOLATE", isolate}}};
+    const test_support::Finished run = test_support::run_process(launch);
+    EXPECT_EQ(run.status, 0) << "TESTRUN_ISOLATE=" << isolate << "\n" << run.out << run.err;
+    EXPECT_NE(run.out.find("test result: ok. 2 passed;"), std::string::npos) << run.out;
+  }
+}
+
 TEST(CaseThread, CapturesSingleCharacterWrites) {
   for (const char* threads : {"1", "2"}) {
     const test_support::Finished run =

@@ -1,14 +1,16 @@
 // Direct POSIX and Linux calls, because std::thread can neither choose its stack size
-// (its default can be smaller than the main thread's) nor name itself, nor give a
-// signal handler a stack of its own, and std::thread::id is not the number the
-// system shows for a thread.
+// (its default can be smaller than the main thread's) nor run on a stack it is given,
+// nor name itself, nor give a signal handler a stack of its own, and std::thread::id
+// is not the number the system shows for a thread.
 
 #include "testrun/support/platform_thread.hpp"
 
+#include <link.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <utility>
 
@@ -31,17 +33,37 @@ void copy_system_thread_name(std::string_view name, char (&into)[system_name_siz
   into[cut] = '\0';
 }
 
+// The C library keeps a thread's own record and its thread-local variables at the top
+// of a stack it is given, where they would shorten the stack asked for: they get room
+// of their own on top of it. The modules loaded at start make the static block of
+// thread-local variables, whose size is fixed from then on; the record and the
+// library's reserve for modules loaded later fit in the margin.
+int add_thread_local_size(dl_phdr_info* module, std::size_t, void* total) {
+  for (ElfW(Half) i = 0; i < module->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& header = module->dlpi_phdr[i];
+    if (header.p_type != PT_TLS) continue;
+    const std::size_t align = header.p_align > 0 ? header.p_align : 1;
+    *static_cast<std::size_t*>(total) += (header.p_memsz + align - 1) / align * align;
+  }
+  return 0;
+}
+
+std::size_t thread_record_room() {
+  static const std::size_t room = [] {
+    std::size_t thread_locals = 0;
+    ::dl_iterate_phdr(add_thread_local_size, &thread_locals);
+    return thread_locals + (std::size_t{64} << 10);
+  }();
+  return room;
+}
+
 // A case that recurses without end overflows its stack, and a handler for the fault
 // cannot run on the stack that is full: each thread gets a stack for signal handlers
 // beside its own (see stack_pool), so the crash report still names the case. A signal
 // stack set up before (a sanitizer sets its own on each thread it starts, and frees it
 // when the thread ends) is put back once the work is done; without one there is
-// nothing to put back, as the setting ends with the thread and the block goes back to
-// the pool only once the thread has been joined.
-// The C library keeps a thread's own record and its thread-local variables at the top
-// of a stack it is given; room for them comes on top of the size asked for.
-constexpr std::size_t thread_record_room = std::size_t{64} << 10;
-
+// nothing to put back, as the setting ends with the thread and its block serves
+// another thread only once this one has been joined.
 class SignalStack {
  public:
   explicit SignalStack(void* memory) {
@@ -107,18 +129,24 @@ int PlatformThread::start(std::string_view name, std::size_t stack_size,
   ::pthread_attr_init(&attributes);
   // A scheduler's slot starts thread after thread on one object: it keeps its stacks,
   // and the pool is only for objects that start one thread each (helpers).
-  const std::size_t block_size = stack_size + thread_record_room;
+  const std::size_t block_size = stack_size + thread_record_room();
   if (handle_->stacks.stack_size != block_size) {
     give_back_stack(std::exchange(handle_->stacks, {}));
     handle_->stacks = take_stack(block_size);
   }
-  if (handle_->stacks.stack == nullptr ||
-      ::pthread_attr_setstack(&attributes, handle_->stacks.stack, handle_->stacks.stack_size) !=
-          0) {
-    give_back_stack(std::exchange(handle_->stacks, {}));
-    ::pthread_attr_setstacksize(&attributes, stack_size);  // the C library's own, then
-  }
+  const bool own_stack =
+      handle_->stacks.stack != nullptr &&
+      ::pthread_attr_setstack(&attributes, handle_->stacks.stack, handle_->stacks.stack_size) == 0;
+  if (!own_stack) ::pthread_attr_setstacksize(&attributes, stack_size);
   start_error_ = ::pthread_create(&handle_->thread, &attributes, run_started, handle_.get());
+  // Should the C library refuse the stack all the same, its own, sized by it, then,
+  // with the block's signal stack still.
+  if (own_stack && start_error_ == EINVAL) {
+    ::pthread_attr_destroy(&attributes);
+    ::pthread_attr_init(&attributes);
+    ::pthread_attr_setstacksize(&attributes, stack_size);
+    start_error_ = ::pthread_create(&handle_->thread, &attributes, run_started, handle_.get());
+  }
   ::pthread_attr_destroy(&attributes);
   running_ = start_error_ == 0;
   return start_error_;
