@@ -7,10 +7,13 @@
 #include <string>
 
 #include "support/subprocess.hpp"
+#include "testrun/support/sanitizer_build.hpp"
 
 namespace {
 
 TEST(ReportFailure, EndsTheRunWithAnErrorInEitherMode) {
+  if (testrun::thread_sanitizer_build)
+    GTEST_SKIP() << "the sanitizer's own new and delete cannot be replaced in this build";
   for (const char* isolate : {"0", "1"}) {
     SCOPED_TRACE(std::string("TESTRUN_ISOLATE=") + isolate);
     const test_support::Finished run = test_support::run_process(

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -296,6 +297,40 @@ TEST(Scheduler, NoWarningWithOneThread) {
   run(cases, settings, recorder);
   releaser.join();
   EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "long slow"), 0);
+}
+
+// A listener that throws ends the run there: the exception reaches the caller, but
+// only once the case still running has ended, as its thread reports into the run.
+std::atomic<bool> lingering_ended{false};
+void lingering() {
+  std::this_thread::sleep_for(100ms);
+  lingering_ended = true;
+}
+
+class ThrowingOnFinish final : public testrun::RunListener {
+ public:
+  void case_finished(const testrun::CaseFinished& /*event*/) override {
+    ++finished;
+    throw std::runtime_error("the report failed");
+  }
+  int finished = 0;
+};
+
+TEST(Scheduler, AListenerThatThrowsEndsTheRunOnceTheRunningCasesEnded) {
+  const std::vector<testrun::CaseDescriptor> cases{make_case("lingering", lingering),
+                                                   make_case("quick", passes)};
+  lingering_ended = false;
+  ThrowingOnFinish listener;
+  testrun::ScheduleSettings settings;
+  settings.threads = 2;
+  try {
+    run(cases, settings, listener);
+    ADD_FAILURE() << "the listener's exception was lost";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "the report failed");
+    EXPECT_TRUE(lingering_ended);
+  }
+  EXPECT_EQ(listener.finished, 1);
 }
 
 TEST(Scheduler, FailFastStartsNothingAfterAFailure) {
