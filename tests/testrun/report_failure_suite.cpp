@@ -101,9 +101,16 @@ void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std
 void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
 #endif
 
-// Still running when the report fails, so the runner must let it end (or end its
-// process) before it goes.
-TESTRUN_CASE(a_case_still_running) { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
+// Still running when the report fails: it lingers for REPORT_FAILURE_LINGER_MS, then
+// creates the file REPORT_FAILURE_MARK, so the test sees whether the runner let it
+// end or ended its process.
+TESTRUN_CASE(a_case_still_running) {
+  const char* linger = std::getenv("REPORT_FAILURE_LINGER_MS");
+  std::this_thread::sleep_for(std::chrono::milliseconds(linger ? std::atoi(linger) : 0));
+  if (const char* mark = std::getenv("REPORT_FAILURE_MARK")) {
+    if (std::FILE* file = std::fopen(mark, "w")) std::fclose(file);
+  }
+}
 
 TESTRUN_CASE(b_case_failing_with_a_large_output) {
   const std::string line(1023, 'x');
