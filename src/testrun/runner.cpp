@@ -122,8 +122,11 @@ int refuse_log_file(const std::string& path, const std::string& why) {
 // over; children the program had before the run are its own, and stay.
 class LeftBehind {
  public:
-  LeftBehind() : before_(children_of_this_process()), took_in_orphans_(take_in_orphans()) {}
+  LeftBehind() : before_(children_of_this_process()), took_in_orphans_(take_in_orphans()) {
+    start_ending_orphans(before_);
+  }
   ~LeftBehind() {
+    stop_ending_orphans();
     end_children(before_);
     take_in_orphans(took_in_orphans_);
   }

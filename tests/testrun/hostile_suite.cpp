@@ -494,16 +494,44 @@ pid_t start_daemon() {
   return daemon;
 }
 
+// With HOSTILE_PID_FILE set, the helpers' ids go there too, one a line.
 void leaves_its_process_group() {
+  const char* pid_file = std::getenv("HOSTILE_PID_FILE");
+  std::ofstream pids;
+  if (pid_file != nullptr) pids.open(pid_file);
   for (const pid_t helper : {start_sleeper_with(in_a_session_of_its_own),
-                             start_sleeper_with(in_a_group_of_its_own), start_daemon()})
+                             start_sleeper_with(in_a_group_of_its_own), start_daemon()}) {
     std::printf("helper pid %d\n", static_cast<int>(helper));
+    pids << helper << "\n";
+  }
   std::fflush(stdout);
 }
 
 void leaves_its_process_group_then_hangs() {
   leaves_its_process_group();
   hangs();
+}
+
+// Run after a case that wrote the ids of processes it left to HOSTILE_PID_FILE: each
+// of them has ended by now, or ends within a bound only a process left running reaches.
+void orphans_are_gone() {
+  const char* pid_file = std::getenv("HOSTILE_PID_FILE");
+  if (pid_file == nullptr) testrun::fail("HOSTILE_PID_FILE is not set", at());
+  std::ifstream pids(pid_file);
+  int count = 0;
+  for (pid_t pid = 0; pids >> pid; ++count) {
+    const auto running = [pid] {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      if (!std::getline(stat, line)) return false;
+      const std::size_t close = line.rfind(')');
+      return close != std::string::npos && line.size() > close + 2 && line[close + 2] != 'Z';
+    };
+    for (int i = 0; i < 100 && running(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (running()) testrun::fail("process " + std::to_string(pid) + " is still running", at());
+  }
+  if (count == 0) testrun::fail("no process ids to look for", at());
 }
 
 // Meant to run isolated: writes its process's id to HOSTILE_PID_FILE, then ends the
@@ -597,6 +625,7 @@ int main(int argc, char** argv) {
       make("leaves_its_process_group_then_hangs", leaves_its_process_group_then_hangs),
       make("makes_stdout_nonblocking", makes_stdout_nonblocking),
       make("null_dereference", dereferences_null),
+      make("orphans_are_gone", orphans_are_gone),
       make("sigbus", raises_sigbus),
       make("sigpipe_default_for_programs", programs_see_default_sigpipe),
       make("spill_while_environment_churns", spills_while_the_environment_churns),

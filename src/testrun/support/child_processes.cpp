@@ -15,6 +15,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
+
+#include "testrun/support/running_groups.hpp"
 
 namespace testrun {
 namespace {
@@ -47,7 +51,45 @@ pid_t parent_of(const char* pid) {
   return parent_in_stat(line);
 }
 
+std::mutex& new_children_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// Guarded by new_children_mutex; empty while no run ends orphans.
+std::optional<std::vector<pid_t>>& kept_children() {
+  static std::optional<std::vector<pid_t>> kept;
+  return kept;
+}
+
 }  // namespace
+
+std::unique_lock<std::mutex> hold_new_children() {
+  return std::unique_lock<std::mutex>(new_children_mutex());
+}
+
+void start_ending_orphans(std::vector<pid_t> children) {
+  const std::lock_guard lock(new_children_mutex());
+  kept_children() = std::move(children);
+}
+
+void stop_ending_orphans() {
+  const std::lock_guard lock(new_children_mutex());
+  kept_children().reset();
+}
+
+void end_orphans() {
+  if (!has_children()) return;
+  const std::lock_guard lock(new_children_mutex());
+  if (!kept_children()) return;
+  std::vector<pid_t> keep = *kept_children();
+  for (const pid_t child : children_of_this_process()) {
+    if (is_running_group(child)) keep.push_back(child);
+  }
+  // A running case's process found here stays kept: new ones wait for the lock, and
+  // one that ends meanwhile is reaped by its own thread, never by this one.
+  end_children(keep);
+}
 
 bool take_in_orphans(bool on) noexcept {
   int before = 0;

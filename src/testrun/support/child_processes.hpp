@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <mutex>
 #include <vector>
 
 namespace testrun {
@@ -21,6 +22,21 @@ std::vector<pid_t> children_of_this_process();
 /// Ends every child of the calling process but those in `keep`, and what comes back to
 /// it as they end (see `take_in_orphans`), and reaps them, until none is left.
 void end_children(const std::vector<pid_t>& keep = {});
+
+/// Held while a child is started and recorded (see running_groups), so that
+/// `end_orphans` never takes a child that is only being started for an orphan.
+std::unique_lock<std::mutex> hold_new_children();
+
+/// From now on `end_orphans` acts, leaving `children` alone: the program's own, those
+/// it had before the run. Until then, and after `stop_ending_orphans`, it does nothing.
+void start_ending_orphans(std::vector<pid_t> children);
+void stop_ending_orphans();
+
+/// Ends and reaps every child of the calling process that is neither a running group's
+/// leader (an isolated case's process) nor kept: what a case's process left behind and
+/// came back here when that process was killed. Costs a system call when the process
+/// has no child, a look at every process otherwise.
+void end_orphans();
 
 /// Makes the calling process end by SIGKILL as soon as the thread of `parent` that
 /// started it ends, the process `parent` included. False when `parent` has ended

@@ -45,6 +45,13 @@ void forget_running_group(pid_t group) noexcept {
   }
 }
 
+bool is_running_group(pid_t group) noexcept {
+  for (std::size_t i = 0; i < table.capacity; ++i) {
+    if (table.groups[i].load() == group) return true;
+  }
+  return false;
+}
+
 void end_running_groups() noexcept {
   for (std::size_t i = 0; i < table.capacity; ++i) {
     const pid_t group = table.groups[i].load();

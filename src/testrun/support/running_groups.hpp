@@ -27,6 +27,9 @@ bool note_running_group(pid_t group) noexcept;
 /// Forgets `group`; nothing when it was not recorded.
 void forget_running_group(pid_t group) noexcept;
 
+/// True when `group` is recorded.
+bool is_running_group(pid_t group) noexcept;
+
 /// Sends SIGKILL to every recorded group. Async-signal-safe.
 void end_running_groups() noexcept;
 
