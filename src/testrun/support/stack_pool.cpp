@@ -51,6 +51,9 @@ StackBlock map_block(std::size_t stack_size) noexcept {
                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
   if (mapped == MAP_FAILED) return {};
   char* const base = static_cast<char*>(mapped);
+  // A stack is touched a few pages at its top; where the system backs memory with huge
+  // pages unasked, one would make each slot clear and keep 2 MiB for them.
+  static_cast<void>(::madvise(mapped, total, MADV_NOHUGEPAGE));
   if (::mprotect(base, guard, PROT_NONE) != 0 ||
       ::mprotect(base + guard + stack, guard, PROT_NONE) != 0) {
     ::munmap(mapped, total);
