@@ -148,6 +148,12 @@ Expectation ran_exactly(std::set<std::string> names) {
   };
 }
 
+Expectation outcomes_are(std::map<std::string, std::string> outcomes) {
+  return [outcomes](const Outcome& outcome) {
+    EXPECT_EQ(console_outcomes(outcome.run.out), outcomes) << outcome.run.out;
+  };
+}
+
 Expectation refused_with(std::string error) {
   return [error](const Outcome& outcome) {
     EXPECT_EQ(outcome.run.err, error);
@@ -327,6 +333,14 @@ TEST(BazelEnvironment, EachVariableTakesEffect) {
        0,
        ran_exactly({"pass_005"})},
 
+      {"a filter that matches nothing runs nothing and passes",
+       Suite::Fixture,
+       {},
+       {{"TESTBRIDGE_TEST_ONLY", "no_such_case"}},
+       {in_process},
+       0,
+       ran_exactly({})},
+
       // TESTBRIDGE_TEST_RUNNER_FAIL_FAST
       {"fail-fast: no case starts after the first failure",
        Suite::Fixture,
@@ -365,13 +379,15 @@ TEST(BazelEnvironment, EachVariableTakesEffect) {
        all_of(
            {ran_exactly({"a_quiet", "premature_exit_file_stands"}), premature_exit_file(false)})},
       {"and after a failure",
-       Suite::Fixture,
-       {"fail_first"},
+       Suite::Hostile,
+       {"--exact", "helper_thread_fails", "premature_exit_file_stands"},
        {{"TEST_PREMATURE_EXIT_FILE", "{dir}/premature"}},
        both_modes,
        101,
-       premature_exit_file(false)},
-      {"a case's _exit(0) leaves it behind, in-process; isolated, the case fails",
+       all_of(
+           {outcomes_are({{"helper_thread_fails", "FAILED"}, {"premature_exit_file_stands", "ok"}}),
+            premature_exit_file(false)})},
+      {"a case's _exit(0) leaves it behind in-process; isolated, the case fails and it goes",
        Suite::Hostile,
        {"--exact", "--test-threads", "1", "a_quiet", "underscore_exit_zero", "z_quiet"},
        {{"TEST_PREMATURE_EXIT_FILE", "{dir}/premature"}},
@@ -428,13 +444,6 @@ TEST(BazelEnvironment, WhatTheyLeaveAlone) {
        {in_process},
        0,
        ran_exactly(with(pass_names(0, 100)))},
-      {"a filter that matches nothing runs nothing and passes",
-       Suite::Fixture,
-       {},
-       {{"TESTBRIDGE_TEST_ONLY", "no_such_case"}},
-       {in_process},
-       0,
-       ran_exactly({})},
       {"fail-fast 0 runs every case",
        Suite::Fixture,
        {"--test-threads", "1", "fail_"},
