@@ -471,68 +471,69 @@ TEST(BazelEnvironment, WhatTheyLeaveAlone) {
   for (const Row& row : rows) check(row);
 }
 
-// However the process ends, the JUnit file is whole and validates: in-process the
-// case that was running is an error naming the ending and the premature exit file
-// stays; isolated, the same case is an ordinary failure and the run ends normally.
+// However the process ends, the JUnit file is whole and validates. When the runner's
+// process ends (in-process, or a stop signal sent to the runner itself), the case that
+// was running is an error naming the ending, the case after it never started, and the
+// premature exit file stays; isolated, a case's ending is its own failure and the run
+// ends normally.
 TEST(BazelEnvironment, TheJunitFileSurvivesTheEndOfTheProcess) {
   struct Ending {
     std::string case_name;
+    const Mode& mode;
     Environment environment;
     int status;
-    std::string message;
+    std::string message;  ///< of the error; empty when the case simply failed
     bool needs_fault_handlers = false;
   };
+  const std::string stop = std::to_string(SIGTERM);
   const Ending endings[] = {
-      {"abort", {}, 128 + SIGABRT, "signal 6 (Aborted)"},
-      {"null_dereference", {}, 128 + SIGSEGV, "signal 11 (Segmentation fault)", true},
-      {"exit_zero", {}, 101, "exit(0)"},
-      {"terminate", {}, 128 + SIGABRT, "std::terminate"},
+      {"abort", in_process, {}, 128 + SIGABRT, "signal 6 (Aborted)"},
+      {"abort", isolated, {}, 101, ""},
+      {"null_dereference", in_process, {}, 128 + SIGSEGV, "signal 11 (Segmentation fault)", true},
+      {"null_dereference", isolated, {}, 101, ""},
+      {"exit_zero", in_process, {}, 101, "exit(0)"},
+      {"exit_zero", isolated, {}, 101, ""},
+      {"terminate", in_process, {}, 128 + SIGABRT, "std::terminate"},
+      {"terminate", isolated, {}, 101, ""},
       {"stopped_from_outside",
-       {{"HOSTILE_STOP_SIGNAL", std::to_string(SIGTERM) + " self"}},
+       in_process,
+       {{"HOSTILE_STOP_SIGNAL", stop + " self"}},
+       128 + SIGTERM,
+       "signal 15 (Terminated)"},
+      {"stopped_from_outside",
+       isolated,
+       {{"HOSTILE_STOP_SIGNAL", stop + " parent"}},
        128 + SIGTERM,
        "signal 15 (Terminated)"},
   };
   for (const Ending& ending : endings) {
     if (ending.needs_fault_handlers && testrun::sanitizer_owns_faults) continue;
-    for (const Mode& mode : both_modes) {
-      // Told to stop, an isolated case's process stops its runner instead.
-      if (mode.isolated && ending.case_name == "stopped_from_outside") continue;
-      SCOPED_TRACE(ending.case_name + ", " + mode.label);
-      const Folder folder;
-      Environment environment = ending.environment;
-      environment.insert(mode.environment.begin(), mode.environment.end());
-      environment["XML_OUTPUT_FILE"] = folder / "test.xml";
-      environment["TEST_PREMATURE_EXIT_FILE"] = folder / "premature";
-      const Finished run = run_suite(
-          Suite::Hostile,
-          {"--exact", "--test-threads", "1", "a_quiet", ending.case_name, "z_quiet"}, environment);
-      EXPECT_EQ(run.status, mode.isolated ? 101 : ending.status) << run.out << run.err;
-      const std::string path = folder / "test.xml";
-      ASSERT_TRUE(exists(path)) << run.err;
-      const std::string xml = read_file(path);
-      testrun_tests::expect_valid_junit(path);
-      if (mode.isolated) {
-        EXPECT_EQ(junit_outcomes(xml), (std::map<std::string, std::string>{
-                                           {"a_quiet", "ok"},
-                                           {ending.case_name, "FAILED"},
-                                           {"z_quiet", "ok"},
-                                       }))
-            << xml;
-        EXPECT_FALSE(exists(folder / "premature"));
-        continue;
-      }
-      EXPECT_EQ(junit_outcomes(xml), (std::map<std::string, std::string>{
-                                         {"a_quiet", "ok"},
-                                         {ending.case_name, "error"},
-                                     }))
-          << xml;
-      EXPECT_NE(xml.find("<error type=\"crash\" message=\"" + ending.message +
-                         " ended the process while this case was running\"/>"),
-                std::string::npos)
-          << xml;
-      EXPECT_NE(xml.find(" tests=\"2\" failures=\"0\" errors=\"1\" "), std::string::npos) << xml;
-      EXPECT_TRUE(exists(folder / "premature"));
-    }
+    SCOPED_TRACE(ending.case_name + ", " + ending.mode.label);
+    const Folder folder;
+    Environment environment = ending.environment;
+    environment.insert(ending.mode.environment.begin(), ending.mode.environment.end());
+    environment["XML_OUTPUT_FILE"] = folder / "test.xml";
+    environment["TEST_PREMATURE_EXIT_FILE"] = folder / "premature";
+    const Finished run = run_suite(
+        Suite::Hostile, {"--exact", "--test-threads", "1", "a_quiet", ending.case_name, "z_quiet"},
+        environment);
+    EXPECT_EQ(run.status, ending.status) << run.out << run.err;
+    const std::string path = folder / "test.xml";
+    ASSERT_TRUE(exists(path)) << run.err;
+    const std::string xml = read_file(path);
+    testrun_tests::expect_valid_junit(path);
+    const bool runner_ended = !ending.message.empty();
+    std::map<std::string, std::string> want{{"a_quiet", "ok"},
+                                            {ending.case_name, runner_ended ? "error" : "FAILED"}};
+    if (!runner_ended) want["z_quiet"] = "ok";
+    EXPECT_EQ(junit_outcomes(xml), want) << xml;
+    EXPECT_EQ(exists(folder / "premature"), runner_ended);
+    if (!runner_ended) continue;
+    EXPECT_NE(xml.find("<error type=\"crash\" message=\"" + ending.message +
+                       " ended the process while this case was running\"/>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find(" tests=\"2\" failures=\"0\" errors=\"1\" "), std::string::npos) << xml;
   }
 }
 
