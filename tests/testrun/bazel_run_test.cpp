@@ -519,7 +519,10 @@ TEST(BazelEnvironment, TheJunitFileSurvivesTheEndOfTheProcess) {
         environment);
     EXPECT_EQ(run.status, ending.status) << run.out << run.err;
     const std::string path = folder / "test.xml";
-    ASSERT_TRUE(exists(path)) << run.err;
+    if (!exists(path)) {
+      ADD_FAILURE() << "no JUnit file\n" << run.err;
+      continue;
+    }
     const std::string xml = read_file(path);
     testrun_tests::expect_valid_junit(path);
     const bool runner_ended = !ending.message.empty();
