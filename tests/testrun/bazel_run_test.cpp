@@ -460,6 +460,22 @@ TEST(BazelEnvironment, WhatTheyLeaveAlone) {
        {in_process},
        0,
        [](const Outcome& outcome) { EXPECT_FALSE(exists(outcome.folder / "test.xml")); }},
+      // Bazel sets the file for every run, so a passing case's 200 MB of output must not
+      // cost its size in memory; the output is in Bazel's log of the console.
+      {"a flood of output from a passing case stays out of the JUnit file",
+       Suite::Hostile,
+       {"--exact", "flood"},
+       {{"XML_OUTPUT_FILE", "{dir}/test.xml"}},
+       both_modes,
+       0,
+       [](const Outcome& outcome) {
+         expect_junit_file_matches_console(outcome);
+         EXPECT_LT(std::filesystem::file_size(outcome.folder / "test.xml"), 4096U);
+         // A sanitizer's own memory use would swamp the bound.
+         if (!testrun::sanitizer_owns_faults) {
+           EXPECT_LT(outcome.run.peak_memory_kib, 96 * 1024);
+         }
+       }},
       {"an empty TEST_TMPDIR leaves TMPDIR in charge",
        Suite::Hostile,
        {"--exact", "flood_then_fail"},

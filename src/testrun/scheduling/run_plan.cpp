@@ -40,10 +40,12 @@ std::optional<PlanFailure> take_shard(Selection& selection, const RunnerEnvironm
 
 // The console shows the output of passes only on request, and a pass turns into a
 // failure only under --ensure-time; otherwise a large one never has to be read back
-// into memory. A JUnit file holds what the JUnit format holds.
-bool keeps_passed_output(const Options& options, const RunnerEnvironment& environment) {
+// into memory. A build system's JUnit file, there in every run it makes, does without
+// it too: its log holds the console, and a chatty passing case must not cost its
+// output's size in memory.
+bool keeps_passed_output(const Options& options) {
   return options.show_output || options.ensure_time || options.format == OutputFormat::Json ||
-         options.format == OutputFormat::Junit || environment.xml_output_file.has_value();
+         options.format == OutputFormat::Junit;
 }
 
 // "1" asks for it, "0" does not, as with the runner's own switches.
@@ -98,7 +100,7 @@ std::variant<RunPlan, PlanFailure> plan_run(const Options& options,
   ScheduleSettings& schedule = plan.schedule;
   schedule.threads = std::get<std::size_t>(threads);
   schedule.output = {.capture = capture,
-                     .keep_passed_output = keeps_passed_output(options, environment),
+                     .keep_passed_output = keeps_passed_output(options),
                      .spill = {.directory = environment.temporary_directory}};
   schedule.fail_fast = options.fail_fast || std::get<bool>(fail_fast);
   schedule.filtered_out = plan.selection.filtered_out;
