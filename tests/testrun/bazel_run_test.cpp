@@ -333,6 +333,15 @@ TEST(BazelEnvironment, EachVariableTakesEffect) {
        0,
        ran_exactly({"pass_005"})},
 
+      {"a listing lists what the filter keeps",
+       Suite::Fixture,
+       {"--list", "-q"},
+       {{"TESTBRIDGE_TEST_ONLY", "throw_"}},
+       {in_process},
+       0,
+       [](const Outcome& outcome) {
+         EXPECT_EQ(outcome.run.out, "throw_int: test\nthrow_runtime_error: test\n");
+       }},
       {"a filter that matches nothing runs nothing and passes",
        Suite::Fixture,
        {},
