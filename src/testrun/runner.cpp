@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -191,7 +192,16 @@ int run_selection(const Options& options, Selection selection, const RunnerEnvir
   if (log) listeners.add(log->report);
   // One more document the crash guard completes when the process ends first.
   if (junit_file) listeners.add(*junit_file);
-  const SuiteFinished summary = run_guarded(plan, listeners);
+  SuiteFinished summary;
+  try {
+    summary = run_guarded(plan, listeners);
+  } catch (const std::exception& error) {
+    // A format that cannot go on (its allocations failed) leaves nothing trustworthy to
+    // finish the report with; the scheduler has let go of every case by now.
+    return ended_normally(
+        premature_exit,
+        refuse("the report failed (" + display_text(error.what()) + "); the run stopped"));
+  }
   if (out.failed()) return ended_normally(premature_exit, output_failed(out));
   if (log && log->writer.failed()) {
     return ended_normally(premature_exit,
