@@ -86,6 +86,16 @@ TEST(JsonReport, EveryLineParsesAndTheCountsEqualTheSummary) {
           "\xEF\xBF\xBD"
           R"(\nsecond line","position":{"file":"tests/testrun/fixture_suite.cpp","line":60,"column":3}})"),
       std::string::npos);
+  // A passed case's output is reported as well, not only a failed one's.
+  const std::vector<std::string> lines = lines_of(run.out);
+  const auto passed_with_output = std::find_if(lines.begin(), lines.end(), [](const auto& line) {
+    return line.starts_with(
+        R"({"type":"test","event":"finished","name":"capture_all_streams","outcome":"ok",)");
+  });
+  ASSERT_NE(passed_with_output, lines.end()) << run.out;
+  EXPECT_TRUE(passed_with_output->ends_with(
+      R"("output":"cout line\ncerr line\nclog line\nprintf 1\nfprintf stderr\nputs line\n"})"))
+      << *passed_with_output;
 
   EXPECT_NE(fixture({}).out.find("test result: FAILED. 105 passed; 7 failed; 3 ignored;"),
             std::string::npos);
