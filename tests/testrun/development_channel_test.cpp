@@ -75,7 +75,7 @@ TEST(JsonReport, EveryLineParsesAndTheCountsEqualTheSummary) {
                          "\xEF\xBF\xBD\xEF\xBF\xBD"),
             std::string::npos);
   // C1 controls too, and nothing else beyond ASCII: U+0145 ends in the byte of U+0085.
-  EXPECT_NE(run.out.find(R"( cr\r c1 \u0085\u009b not c1 )"
+  EXPECT_NE(run.out.find(R"( cr\r c1 \u0080\u0085\u009b\u009f not c1 )"
                          "\xC5\x85"
                          R"(\n)"),
             std::string::npos)
@@ -147,12 +147,11 @@ TEST(JunitReport, ValidatesAgainstTheSchemaAndCountsEqualTheSummary) {
       << run.out;
   EXPECT_TRUE(run.out.ends_with("</testsuite>\n</testsuites>\n"));
   // Forbidden characters are shown, markup and the CDATA end are inert.
-  EXPECT_NE(
-      run.out.find("<system-out>esc \\x1b[31mred\\x1b[0m ]]&gt; &lt;tag a=&quot;1&quot;&gt; "
-                   "&amp; &apos; \x7f "
-                   "\xEF\xBF\xBD\xEF\xBF\xBD \\u{fffe} \\x01\\x00 cr&#13; c1 \xC2\x85\xC2\x9B not "
-                   "c1 \xC5\x85\n"),
-      std::string::npos)
+  EXPECT_NE(run.out.find("<system-out>esc \\x1b[31mred\\x1b[0m ]]&gt; &lt;tag a=&quot;1&quot;&gt; "
+                         "&amp; &apos; \x7f "
+                         "\xEF\xBF\xBD\xEF\xBF\xBD \\u{fffe} \\x01\\x00 cr&#13; "
+                         "c1 \xC2\x80\xC2\x85\xC2\x9B\xC2\x9F not c1 \xC5\x85\n"),
+            std::string::npos)
       << run.out;
   EXPECT_NE(
       run.out.find(
