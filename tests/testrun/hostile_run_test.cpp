@@ -567,6 +567,29 @@ TEST(HostileInProcess, AStopSignalIsReportedWithTheRunningCases) {
   for (const Row& row : rows) check(row);
 }
 
+// A stop signal that was ignored when the run began (`nohup`, `trap '' HUP`) stays
+// ignored: the case that sends it passes, and the run ends as if it had never come.
+TEST(HostileBothModes, AStopSignalIgnoredWhenTheRunBeganStaysIgnored) {
+  for (const auto& [mode, target] : {std::pair{in_process, "self"}, {isolated, "parent"}}) {
+    SCOPED_TRACE(mode.empty() ? "in-process" : "isolated");
+    test_support::Launch launch;
+    launch.program = "/bin/sh";
+    launch.argv = {"sh", "-c", "trap '' HUP; exec \"$0\" \"$@\"", TESTRUN_HOSTILE_PATH};
+    const std::vector<std::string> args = next_to_quiet("stopped_from_outside");
+    launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+    launch.environment = mode;
+    launch.environment["HOSTILE_STOP_SIGNAL"] = std::to_string(SIGHUP) + " " + target + " returns";
+    launch.time_limit = std::chrono::seconds(120);
+    const Finished run = test_support::run_process(launch);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(first_quiet_passed + "test stopped_from_outside ... ok\n"
+                                                "test z_quiet ... ok\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 // True once no process `pid` is left, zombies included; waits a little, since the
 // process that reaps it may not have done so yet.
 bool process_gone(pid_t pid) {
