@@ -35,7 +35,7 @@ constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Helper threads come and go in numbers no setting bounds; past this many at once, the
 // output of the newest is missing from a crash report (it still joins its case's).
-constexpr std::size_t helper_slots = 1024;
+constexpr std::size_t helper_slots = 256;
 
 struct Slot {
   std::atomic<const CaseDescriptor*> descriptor{nullptr};
