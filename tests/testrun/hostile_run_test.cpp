@@ -1053,7 +1053,7 @@ bool ends_soon(pid_t pid) {
 }
 
 // A runner killed with SIGKILL runs no code at its end, yet the isolated case's process
-// it was running ends with it.
+// it was running ends with it, and so does what that process started in its group.
 TEST(HostileIsolated, ACasesProcessEndsWhenItsRunnerIsKilled) {
   const testrun_tests::TemporaryFile pid_file("case.pid", "");
   Environment environment = isolated;
@@ -1061,11 +1061,15 @@ TEST(HostileIsolated, ACasesProcessEndsWhenItsRunnerIsKilled) {
   const Finished run = hostile({"--exact", "kills_the_runner"}, environment);
   EXPECT_EQ(run.status, 128 + SIGKILL) << run.out << run.err;
   pid_t case_process = 0;
-  std::ifstream(pid_file.path()) >> case_process;
+  pid_t sleeper = 0;
+  std::ifstream(pid_file.path()) >> case_process >> sleeper;
   ASSERT_GT(case_process, 0) << run.out << run.err;
+  ASSERT_GT(sleeper, 0) << run.out << run.err;
   EXPECT_TRUE(ends_soon(case_process)) << "the case's process outlived its runner";
-  if (const auto facts = facts_of(case_process); facts && facts->state != 'Z')
-    ::kill(case_process, SIGKILL);
+  EXPECT_TRUE(ends_soon(sleeper)) << "a process in the case's group outlived its runner";
+  for (const pid_t pid : {case_process, sleeper}) {
+    if (const auto facts = facts_of(pid); facts && facts->state != 'Z') ::kill(pid, SIGKILL);
+  }
 }
 
 // The case's process gets standard streams of its own: making its standard output

@@ -534,13 +534,14 @@ void orphans_are_gone() {
   if (count == 0) testrun::fail("no process ids to look for", at());
 }
 
-// Meant to run isolated: writes its process's id to HOSTILE_PID_FILE, then ends the
-// runner with SIGKILL, which no handler sees, and waits a while for its own end.
+// Meant to run isolated: writes its process's id to HOSTILE_PID_FILE, and on the next
+// line that of a process it started in its group, then ends the runner with SIGKILL,
+// which no handler sees, and waits a while for its own end.
 void kills_the_runner() {
   if (!parent_is_a_runner()) testrun::fail("this case runs only in a process of its own", at());
   const char* pid_file = std::getenv("HOSTILE_PID_FILE");
   if (pid_file == nullptr) testrun::fail("HOSTILE_PID_FILE is not set", at());
-  std::ofstream(pid_file) << ::getpid() << "\n";
+  std::ofstream(pid_file) << ::getpid() << "\n" << start_sleeper() << "\n";
   const pid_t runner = ::getppid();
   ::kill(runner, SIGKILL);
   for (int i = 0; i < 300; ++i) ::usleep(100'000);

@@ -38,9 +38,10 @@ void stop_ending_orphans();
 /// has no child, a look at every process otherwise.
 void end_orphans();
 
-/// Makes the calling process end by SIGKILL as soon as the thread of `parent` that
-/// started it ends, the process `parent` included. False when `parent` has ended
-/// already: the process then has nobody to work for.
+/// Makes the calling process, which leads its process group, end with its group by
+/// SIGKILL as soon as the thread of `parent` that started it ends, the process `parent`
+/// included. False when `parent` has ended already: the process then has nobody to
+/// work for.
 bool end_with_parent(pid_t parent) noexcept;
 
 }  // namespace testrun
