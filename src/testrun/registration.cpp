@@ -1,6 +1,8 @@
 #include "testrun/registration.hpp"
 
 #include <algorithm>
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "testrun/runner.hpp"
@@ -15,7 +17,34 @@ std::vector<CaseDescriptor>& registry() {
   return cases;
 }
 
+// The names of table rows, made at registration; a deque never moves what it holds.
+std::deque<std::string>& row_names() {
+  static std::deque<std::string> names;
+  return names;
+}
+
 }  // namespace
+
+namespace detail {
+
+void register_row(const CaseDescriptor& table, std::size_t row, std::string_view label) {
+  std::string& name = row_names().emplace_back(table.name);
+  name += "::";
+  name += label;
+  CaseDescriptor descriptor = table;
+  descriptor.name = name;
+  descriptor.row = row;
+  registry().push_back(descriptor);
+}
+
+void register_numbered_row(const CaseDescriptor& table, std::size_t row, std::size_t count) {
+  const std::string last = std::to_string(count == 0 ? 0 : count - 1);
+  std::string label = std::to_string(row);
+  label.insert(0, last.size() - label.size(), '0');
+  register_row(table, row, label);
+}
+
+}  // namespace detail
 
 CaseRegistration::CaseRegistration(const CaseDescriptor& descriptor) {
   registry().push_back(descriptor);
