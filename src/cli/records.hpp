@@ -6,6 +6,7 @@
 // diagnostic text.
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -570,5 +571,11 @@ struct Cli {
   std::optional<Commands> command;
   friend bool operator==(const Cli&, const Cli&) = default;
 };
+
+/// The one-line diagnostic text (`Cli { command: Some(Ring { ... }) }`): what a check
+/// shows for a record that differs.
+std::ostream& operator<<(std::ostream& out, const Cli& value);
+std::ostream& operator<<(std::ostream& out, const Commands& value);
+std::ostream& operator<<(std::ostream& out, const LiveCommands& value);
 
 }  // namespace corvane

@@ -169,8 +169,8 @@ void append_tuple(std::string& out, const Tuple& tuple) {
   out += '(';
   std::apply(
       [&out](const auto&... element) {
-        bool first = true;
-        const auto next = [&](const auto& shown) {
+        [[maybe_unused]] bool first = true;
+        [[maybe_unused]] const auto next = [&](const auto& shown) {
           if (!first) out += ", ";
           first = false;
           append_value(out, shown);
