@@ -25,7 +25,6 @@
 
 #include "argparse/result.hpp"
 #include "cli/parse.hpp"
-
 #include "testrun/checks.hpp"
 
 namespace {
@@ -157,12 +156,18 @@ TEST(ValueText, ShowsStandardContainersAndWrappersElementByElement) {
 // look alike.
 TEST(ValueText, EscapesInvisibleAndLookAlikeCharacters) {
   const std::pair<std::string_view, std::string_view> rows[] = {
-      {"a\xc2\xa0" "b", R"("a\u{a0}b")"},              // no-break space
-      {"a\xe2\x80\x8b" "b", R"("a\u{200b}b")"},      // zero-width space
-      {"\xef\xbb\xbfx", R"("\u{feff}x")"},           // byte order mark
-      {"a\xe2\x80\xae" "b", R"("a\u{202e}b")"},         // right-to-left override
-      {"\xe3\x80\x80", R"("\u{3000}")"},             // ideographic space
-      {"\xc2\xad", R"("\u{ad}")"},                    // soft hyphen
+      {"a\xc2\xa0"
+       "b",
+       R"("a\u{a0}b")"},  // no-break space
+      {"a\xe2\x80\x8b"
+       "b",
+       R"("a\u{200b}b")"},                  // zero-width space
+      {"\xef\xbb\xbfx", R"("\u{feff}x")"},  // byte order mark
+      {"a\xe2\x80\xae"
+       "b",
+       R"("a\u{202e}b")"},                                           // right-to-left override
+      {"\xe3\x80\x80", R"("\u{3000}")"},                             // ideographic space
+      {"\xc2\xad", R"("\u{ad}")"},                                   // soft hyphen
       {"caf\xc3\xa9 \xe2\x9c\x93", "\"caf\xc3\xa9 \xe2\x9c\x93\""},  // visible: as they are
   };
   for (const auto& [text, want] : rows) EXPECT_EQ(value_text(text), want) << want;
@@ -192,7 +197,8 @@ TEST(ValueText, ShowsTheGrammarsRecordsAsTheirDiagnosticText) {
   const argparse::Result<corvane::Cli> parsed =
       corvane::parse_command_line({"corvane", "ring", "alice"});
   ASSERT_TRUE(parsed.has_value());
-  EXPECT_EQ(value_text(parsed.value()), R"(Cli { command: Some(Ring { target: "alice", from: None }) })");
+  EXPECT_EQ(value_text(parsed.value()),
+            R"(Cli { command: Some(Ring { target: "alice", from: None }) })");
   ASSERT_TRUE(parsed.value().command.has_value());
   EXPECT_EQ(value_text(*parsed.value().command), R"(Ring { target: "alice", from: None })");
   EXPECT_EQ(value_text(corvane::Cli{}), "Cli { command: None }");
