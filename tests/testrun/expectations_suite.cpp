@@ -1,0 +1,95 @@
+// A suite on the public face that fails on purpose: expectations that let a case go on,
+// table cases, fixture cases, and a case named like a function of the file.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "testrun/testrun.hpp"
+
+TESTRUN_CASE(expects_three) {
+  testrun::expect_eq(1 + 1, 3, "the first");
+  testrun::expect_lt(5, 4);
+  testrun::expect(false, "the third");
+  std::puts("reached the end");
+}
+
+TESTRUN_CASE(expects_then_a_check) {
+  testrun::expect_ne(2, 2);
+  testrun::check_eq(std::string("a"), "b");
+  testrun::expect(false, "never reached");
+}
+
+TESTRUN_CASE(expects_on_a_helper) {
+  testrun::expect_gt(1, 2, "on the case's thread");
+  testrun::HelperThread helper([] { testrun::expect_near(1.0, 2.0, 0.5, "on the helper"); });
+  helper.join();
+  testrun::expect(false, "after the join");
+}
+
+TESTRUN_CASE(expected_to_fail_by_an_expectation, testrun::expected_to_fail("the second")) {
+  testrun::expect(false, "the first");
+  testrun::expect(false, "the second");
+}
+
+// A case may share its name with a function of the file.
+std::string_view trim(std::string_view text);
+TESTRUN_CASE(trim) { testrun::check_eq(trim("  a "), "a"); }
+std::string_view trim(std::string_view text) {
+  while (text.starts_with(' ')) text.remove_prefix(1);
+  while (text.ends_with(' ')) text.remove_suffix(1);
+  return text;
+}
+
+struct Split {
+  std::string_view name;
+  std::string_view text;
+  std::size_t words;
+};
+constexpr Split splits[] = {
+    {"empty", "", 0},
+    {"one", "a", 1},
+    {"wrong", "a b", 3},  // fails, and hides no other row
+    {"two", "a b", 2},
+};
+
+std::size_t count_words(std::string_view text) {
+  std::size_t words = 0;
+  bool in_word = false;
+  for (const char c : text) {
+    if (c != ' ' && !in_word) ++words;
+    in_word = c != ' ';
+  }
+  return words;
+}
+
+TESTRUN_TABLE_CASE(splits_words, splits) { testrun::check_eq(count_words(row.text), row.words); }
+
+// Rows without a name take their index, as many digits as the last one has.
+constexpr int squares[] = {0, 1, 4, 9, 16, 25, 36, 49, 64, 81, 100};
+TESTRUN_TABLE_CASE(squares_are_squares, squares) {
+  int root = 0;
+  while (root * root < row) ++root;
+  testrun::check_eq(root * root, row);
+}
+
+class Perch {
+ public:
+  Perch() { std::puts("perch set up"); }
+  ~Perch() { std::puts("perch torn down"); }
+
+ protected:
+  int messages = 2;
+};
+
+TESTRUN_FIXTURE_CASE(Perch, fixture_body_fails) {
+  testrun::check_eq(messages, 3);
+  std::puts("never printed");
+}
+
+TESTRUN_FIXTURE_CASE(Perch, fixture_body_passes) {
+  messages += 1;
+  testrun::check_eq(messages, 3);
+}
+
+int main(int argc, char** argv) { return testrun::run_registered(argc, argv); }
