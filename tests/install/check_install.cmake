@@ -58,10 +58,14 @@ run("${CMAKE_COMMAND}" -S "${EXAMPLE_DIR}" -B "${example}" -G "${GENERATOR}"
     "-DCMAKE_PREFIX_PATH=${prefix}")
 run("${CMAKE_COMMAND}" --build "${example}")
 
-# Every case a test of its own, the one failing on purpose passing as expected to fail.
+# Every case a test of its own (each row of a table too), the one failing on purpose
+# passing as expected to fail, and the ignored one not run.
 run("${CMAKE_CTEST_COMMAND}" --test-dir "${example}" --output-on-failure)
-if(NOT output MATCHES "100% tests passed, 0 tests failed out of 8\n")
-  message(FATAL_ERROR "The example's CTest run did not pass its 8 case tests:\n${output}")
+if(NOT output MATCHES "100% tests passed, 0 tests failed out of 12\n" OR
+   NOT output MATCHES "splits_words::runs_of_spaces [.]+ +Passed" OR
+   NOT output MATCHES "[0-9]+ - splits_at_tabs \\(Disabled\\)")
+  message(FATAL_ERROR "The example's CTest run did not pass its 12 case tests and leave "
+                      "splits_at_tabs disabled:\n${output}")
 endif()
 
 # The failing check's block: both sides, at the check's own line and column. The column
