@@ -19,6 +19,10 @@ namespace detail {
 /// What a check does when it does not hold.
 enum class OnFailure : unsigned char { Stop, Continue };
 
+/// True in a copy of the runner made by fork() inside a case, where a failure's text is
+/// put together without the heap.
+bool in_forked_copy();
+
 /// Stops the case or records the failure, as `policy` says.
 void report_failure(OnFailure policy, std::string_view message, SourcePosition where);
 
@@ -140,10 +144,54 @@ std::pair<std::string, std::string> side_texts(const L& left, const R& right) {
   }
 }
 
+/// Whole numbers and `bool` written into a buffer of the caller's: what a forked copy
+/// can show without the heap.
+template <class T>
+concept shown_in_place = whole_number<T> || std::is_same_v<T, bool>;
+
+struct PlacedText {
+  char digits[24];
+  std::size_t size = 0;
+  std::string_view view() const { return {digits, size}; }
+};
+
+template <shown_in_place T>
+PlacedText placed_text(T value) {
+  PlacedText text;
+  if constexpr (std::is_same_v<T, bool>) {
+    const std::string_view word = value ? "true" : "false";
+    text.size = word.copy(text.digits, word.size());
+  } else {
+    // Digits from the right, as the magnitude of the most negative value has no type
+    // of its own sign.
+    using Unsigned = std::make_unsigned_t<T>;
+    bool negative = false;
+    if constexpr (std::is_signed_v<T>) negative = value < 0;
+    Unsigned magnitude =
+        negative ? Unsigned(0) - static_cast<Unsigned>(value) : static_cast<Unsigned>(value);
+    char reversed[24];
+    std::size_t count = 0;
+    do {
+      reversed[count++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) text.digits[text.size++] = '-';
+    while (count > 0) text.digits[text.size++] = reversed[--count];
+  }
+  return text;
+}
+
 template <class Relation, class L, class R>
 void compare(OnFailure policy, const L& left, const R& right, std::string_view message,
              SourcePosition where) {
   if (Relation::holds(left, right)) return;
+  if constexpr (shown_in_place<L> && shown_in_place<R>) {
+    if (in_forked_copy()) {
+      fail_comparison(policy, Relation::assertion, placed_text(left).view(),
+                      placed_text(right).view(), message, where);
+      return;
+    }
+  }
   const auto [left_text, right_text] = side_texts(left, right);
   fail_comparison(policy, Relation::assertion, left_text, right_text, message, where);
 }
