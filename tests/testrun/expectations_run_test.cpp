@@ -131,14 +131,19 @@ TEST(TableCases, EachRowIsACaseOfItsOwnListedFilteredAndRunAlone) {
     want += "squares_are_squares::0" + std::to_string(row) + ": test\n";
   EXPECT_EQ(listing.out, want + "\n10 tests, 0 benchmarks\n");
 
-  const Finished table = suite({"splits_words"});
-  EXPECT_EQ(table.status, 101);
-  // The bad row fails alone; the rows after it still run and pass.
-  EXPECT_TRUE(
-      in_order(table.out, {"test splits_words::two ... ok", "test splits_words::wrong ... FAILED",
-                           "---- splits_words::wrong stdout ----", "left: 2\n right: 3\n",
-                           "test result: FAILED. 3 passed; 1 failed;"}))
-      << table.out;
+  // In a process of its own, the row is found by its name as well.
+  for (const Environment& environment : {Environment{}, Environment{{"TESTRUN_ISOLATE", "1"}}}) {
+    SCOPED_TRACE(environment.empty() ? "in-process" : "isolated");
+    // One at a time, so that the rows finish in their order.
+    const Finished table = suite({"--test-threads", "1", "splits_words"}, environment);
+    EXPECT_EQ(table.status, 101);
+    // The bad row fails alone; the rows after it still run and pass.
+    EXPECT_TRUE(
+        in_order(table.out, {"test splits_words::two ... ok", "test splits_words::wrong ... FAILED",
+                             "---- splits_words::wrong stdout ----", "left: 2\n right: 3\n",
+                             "test result: FAILED. 3 passed; 1 failed;"}))
+        << table.out;
+  }
 
   const Finished one = suite({"--exact", "splits_words::two"});
   EXPECT_EQ(one.status, 0);
