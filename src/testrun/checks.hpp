@@ -144,13 +144,13 @@ std::pair<std::string, std::string> side_texts(const L& left, const R& right) {
   }
 }
 
-/// Whole numbers and `bool` written into a buffer of the caller's: what a forked copy
-/// can show without the heap.
+/// Numbers and `bool` written into a buffer of the caller's: what a forked copy can show
+/// without the heap.
 template <class T>
-concept shown_in_place = whole_number<T> || std::is_same_v<T, bool>;
+concept shown_in_place = whole_number<T> || std::is_same_v<T, bool> || std::is_floating_point_v<T>;
 
 struct PlacedText {
-  char digits[24];
+  char digits[64];
   std::size_t size = 0;
   std::string_view view() const { return {digits, size}; }
 };
@@ -161,6 +161,8 @@ PlacedText placed_text(T value) {
   if constexpr (std::is_same_v<T, bool>) {
     const std::string_view word = value ? "true" : "false";
     text.size = word.copy(text.digits, word.size());
+  } else if constexpr (std::is_floating_point_v<T>) {
+    text.size = place_floating(text.digits, value);
   } else {
     // Digits from the right, as the magnitude of the most negative value has no type
     // of its own sign.
@@ -187,8 +189,16 @@ void compare(OnFailure policy, const L& left, const R& right, std::string_view m
   if (Relation::holds(left, right)) return;
   if constexpr (shown_in_place<L> && shown_in_place<R>) {
     if (in_forked_copy()) {
-      fail_comparison(policy, Relation::assertion, placed_text(left).view(),
-                      placed_text(right).view(), message, where);
+      // At the wider type's precision when the two differ, as `side_texts` shows them.
+      using Shown = std::conditional_t<std::is_floating_point_v<L> && std::is_floating_point_v<R>,
+                                       std::common_type_t<L, R>, void>;
+      if constexpr (std::is_void_v<Shown>) {
+        fail_comparison(policy, Relation::assertion, placed_text(left).view(),
+                        placed_text(right).view(), message, where);
+      } else {
+        fail_comparison(policy, Relation::assertion, placed_text(static_cast<Shown>(left)).view(),
+                        placed_text(static_cast<Shown>(right)).view(), message, where);
+      }
       return;
     }
   }
@@ -208,6 +218,11 @@ void compare_near(OnFailure policy, const L& left, const R& right, const Toleran
   const Common difference = a > b ? a - b : b - a;
   // Equal infinities are near; NaN, which equals nothing, never is.
   if (a == b || difference <= static_cast<Common>(tolerance)) return;
+  if (in_forked_copy()) {
+    fail_near(policy, placed_text(a).view(), placed_text(b).view(), placed_text(difference).view(),
+              placed_text(static_cast<Common>(tolerance)).view(), message, where);
+    return;
+  }
   fail_near(policy, value_text(a), value_text(b), value_text(difference),
             value_text(static_cast<Common>(tolerance)), message, where);
 }

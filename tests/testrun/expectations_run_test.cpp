@@ -123,6 +123,15 @@ TEST(Expectations, AnExpectedFailureMatchesTheTextOfAnyOfThem) {
   EXPECT_TRUE(in_order(run.out, {"test result: ok. 1 passed; 0 failed;"}));
 }
 
+TEST(Expectations, AForkedCopyOfACaseFailsWithoutTheHeap) {
+  for (const Environment& environment : {Environment{}, Environment{{"TESTRUN_ISOLATE", "1"}}}) {
+    SCOPED_TRACE(environment.empty() ? "in-process" : "isolated");
+    const Finished run = suite({"--exact", "a_forked_copy_fails_without_the_heap"}, environment);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ((run.out + run.err).find("used the heap"), std::string::npos) << run.out << run.err;
+  }
+}
+
 TEST(TableCases, EachRowIsACaseOfItsOwnListedFilteredAndRunAlone) {
   const Finished listing = suite({"--list", "squares_are_squares::0"});
   EXPECT_EQ(listing.status, 0);

@@ -1,11 +1,52 @@
 // A suite on the public face that fails on purpose: expectations that let a case go on,
 // table cases, fixture cases, and a case named like a function of the file.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "testrun/testrun.hpp"
+
+// Set in a forked copy of a case, where any use of the heap ends the copy with status 97.
+std::atomic<bool> heap_forbidden{false};
+
+void* operator new(std::size_t size) {
+  if (heap_forbidden.load(std::memory_order_relaxed)) {
+    constexpr char says[] = "the forked copy used the heap\n";
+    [[maybe_unused]] const ssize_t written = ::write(2, says, sizeof says - 1);
+    ::_exit(97);
+  }
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+
+// A copy made by fork() may find the allocator's lock held by a thread it does not
+// have: its failing checks must reach their notices without the heap.
+TESTRUN_CASE(a_forked_copy_fails_without_the_heap) {
+  const pid_t child = ::fork();
+  testrun::check_ge(child, 0, "fork");
+  if (child == 0) {
+    heap_forbidden = true;
+    testrun::expect(false, "an expectation longer than a short string keeps in place");
+    testrun::expect_near(0.1f, 0.2, 0.01, "numbers of two types");
+    TESTRUN_CHECK(child != 0);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) testrun::fail("waitpid failed");
+  }
+  testrun::check(WIFEXITED(status), "the copy ended by itself");
+  testrun::check_eq(WEXITSTATUS(status), 101, "101 for its failures, not 97 for the heap");
+}
 
 TESTRUN_CASE(expects_three) {
   testrun::expect_eq(1 + 1, 3, "the first");
