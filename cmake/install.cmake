@@ -4,7 +4,6 @@
 # corvane::cli, and register a suite's cases with CTest through testrun_discover_cases.
 include(CMakePackageConfigHelpers)
 
-set(CORVANE_PACKAGE_VERSION 0.1.0)
 # The standard library the package is built with. Its libraries cannot be linked into a
 # program built with the other one (no symbol of std:: matches), so the package records
 # it and refuses such a consumer when it is found, not with a page of link errors.
@@ -69,7 +68,7 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/corvane_cli_config.cmake
                               ${CMAKE_BINARY_DIR}/corvane_cli-config.cmake
                               INSTALL_DESTINATION ${CORVANE_CMAKE_PACKAGE_DIR})
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/corvane_cli-config-version.cmake
-                                 VERSION ${CORVANE_PACKAGE_VERSION}
+                                 VERSION ${PROJECT_VERSION}
                                  COMPATIBILITY SameMinorVersion)
 # The per-case CTest registration travels with the package; its configuration loads it.
 install(FILES ${CMAKE_BINARY_DIR}/corvane_cli-config.cmake ${CMAKE_BINARY_DIR}/corvane_cli-config-version.cmake
