@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "support/subprocess.hpp"
+#include "testrun/support/sanitizer_build.hpp"
 
 namespace {
 
@@ -39,15 +41,25 @@ Finished suite(std::vector<std::string> args, Environment environment = {}) {
   return ::testing::AssertionSuccess();
 }
 
+// "expectations_suite.cpp:LINE:" of the line of the suite that ends with "// marker".
+std::string place(std::string_view marker) {
+  std::ifstream source(TESTRUN_EXPECTATIONS_SUITE_SOURCE);
+  std::string line;
+  for (int number = 1; std::getline(source, line); ++number) {
+    if (line.ends_with("// " + std::string(marker)))
+      return "expectations_suite.cpp:" + std::to_string(number) + ":";
+  }
+  ADD_FAILURE() << "no line of the suite is marked " << marker;
+  return "no such line";
+}
+
 // The three failures of `expects_three` as a notice shows them, and as a JSON string.
-const std::vector<std::string> three_notices = {
-    "expectations_suite.cpp:11:",
-    "assertion `left == right` failed\n  the first\n  left: 2\n right: 3\n",
-    "expectations_suite.cpp:12:",
-    "assertion `left < right` failed\n  left: 5\n right: 4\n",
-    "expectations_suite.cpp:13:",
-    "assertion failed\n  the third\n",
-};
+std::vector<std::string> three_notices() {
+  return {
+      place("three: 1"), "assertion `left == right` failed\n  the first\n  left: 2\n right: 3\n",
+      place("three: 2"), "assertion `left < right` failed\n  left: 5\n right: 4\n",
+      place("three: 3"), "assertion failed\n  the third\n"};
+}
 const std::vector<std::string> three_in_json = {
     R"(assertion `left == right` failed\n  the first\n  left: 2\n right: 3\n)",
     R"(assertion `left < right` failed\n  left: 5\n right: 4\n)",
@@ -62,12 +74,12 @@ TEST(Expectations, ACaseShowsEveryFailedExpectationInOrderInEachFormat) {
     Environment environment;
     std::vector<std::string> pieces;
   };
-  std::vector<std::string> with_the_end = three_notices;
+  std::vector<std::string> with_the_end = three_notices();
   with_the_end.emplace_back("reached the end");
   const Row rows[] = {
       {"pretty", {}, {}, with_the_end},
       {"pretty, isolated", {}, {{"TESTRUN_ISOLATE", "1"}}, with_the_end},
-      {"pretty, not captured", {"--nocapture"}, {}, three_notices},
+      {"pretty, not captured", {"--nocapture"}, {}, three_notices()},
       {"terse", {"-q"}, {}, with_the_end},
       {"json", {"-Z", "unstable-options", "--format", "json"}, unstable, three_in_json},
       {"json, isolated",
@@ -78,9 +90,9 @@ TEST(Expectations, ACaseShowsEveryFailedExpectationInOrderInEachFormat) {
       {"junit",
        {"-Z", "unstable-options", "--format", "junit"},
        unstable,
-       {"expectations_suite.cpp:11:", "the first\n  left: 2\n right: 3\n",
-        "expectations_suite.cpp:12:", "assertion `left &lt; right` failed\n  left: 5\n right: 4\n",
-        "expectations_suite.cpp:13:", "assertion failed\n  the third\n"}},
+       {place("three: 1"), "the first\n  left: 2\n right: 3\n", place("three: 2"),
+        "assertion `left &lt; right` failed\n  left: 5\n right: 4\n", place("three: 3"),
+        "assertion failed\n  the third\n"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -97,7 +109,7 @@ TEST(Expectations, TheLogFileRecordsTheCaseAsFailedAndTheConsoleShowsEveryFailur
   const std::string log = ::testing::TempDir() + "expectations_log.txt";
   const Finished run = suite({"--logfile", log, "--exact", "expects_three"});
   EXPECT_EQ(run.status, 101);
-  EXPECT_TRUE(in_order(run.out, three_notices));
+  EXPECT_TRUE(in_order(run.out, three_notices()));
   const Finished read = test_support::run_process({.argv = {"/bin/cat", log}, .environment = {}});
   EXPECT_EQ(read.out, "failed expects_three\n");
 }
@@ -105,8 +117,8 @@ TEST(Expectations, TheLogFileRecordsTheCaseAsFailedAndTheConsoleShowsEveryFailur
 TEST(Expectations, AFatalCheckAfterThemStopsTheCase) {
   const Finished run = suite({"--exact", "expects_then_a_check"});
   EXPECT_EQ(run.status, 101);
-  EXPECT_TRUE(in_order(run.out, {"expectations_suite.cpp:18:", "assertion `left != right` failed",
-                                 "expectations_suite.cpp:19:", "left: \"a\"\n right: \"b\"\n"}));
+  EXPECT_TRUE(in_order(run.out, {place("then: expectation"), "assertion `left != right` failed",
+                                 place("then: check"), "left: \"a\"\n right: \"b\"\n"}));
   EXPECT_EQ(run.out.find("never reached"), std::string::npos) << run.out;
 }
 
@@ -124,6 +136,8 @@ TEST(Expectations, AnExpectedFailureMatchesTheTextOfAnyOfThem) {
 }
 
 TEST(Expectations, AForkedCopyOfACaseFailsWithoutTheHeap) {
+  if (testrun::thread_sanitizer_build)
+    GTEST_SKIP() << "the sanitizer's own new and delete cannot be replaced in this build";
   for (const Environment& environment : {Environment{}, Environment{{"TESTRUN_ISOLATE", "1"}}}) {
     SCOPED_TRACE(environment.empty() ? "in-process" : "isolated");
     const Finished run = suite({"--exact", "a_forked_copy_fails_without_the_heap"}, environment);
