@@ -202,6 +202,12 @@ TEST(ValueText, ShowsTheGrammarsRecordsAsTheirDiagnosticText) {
   ASSERT_TRUE(parsed.value().command.has_value());
   EXPECT_EQ(value_text(*parsed.value().command), R"(Ring { target: "alice", from: None })");
   EXPECT_EQ(value_text(corvane::Cli{}), "Cli { command: None }");
+  // A record on its own, as a check on one member of the variant meets it.
+  const auto* ring = parsed.value().command->get_if<corvane::Commands::Ring>();
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ(value_text(*ring), R"(Ring { target: "alice", from: None })");
+  EXPECT_EQ(value_text(corvane::live::Signoff{"me", std::nullopt, std::nullopt}),
+            R"(Signoff { id: "me", has_psyche: None, message: None })");
 }
 
 }  // namespace
