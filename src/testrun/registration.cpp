@@ -30,7 +30,19 @@ namespace detail {
 void register_row(const CaseDescriptor& table, std::size_t row, std::string_view label) {
   std::string& name = row_names().emplace_back(table.name);
   name += "::";
-  name += label;
+  // A name is one line of a listing, which CTest's discovery reads back: a control
+  // character in a row's label is written as its number.
+  for (const char c : label) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      name += c;
+      continue;
+    }
+    constexpr std::string_view hex = "0123456789abcdef";
+    name += "\\x";
+    name += hex[byte >> 4];
+    name += hex[byte & 0xF];
+  }
   CaseDescriptor descriptor = table;
   descriptor.name = name;
   descriptor.row = row;

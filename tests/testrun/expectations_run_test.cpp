@@ -164,9 +164,14 @@ TEST(TableCases, EachRowIsACaseOfItsOwnListedFilteredAndRunAlone) {
     EXPECT_TRUE(
         in_order(table.out, {"test splits_words::two ... ok", "test splits_words::wrong ... FAILED",
                              "---- splits_words::wrong stdout ----", "left: 2\n right: 3\n",
-                             "test result: FAILED. 3 passed; 1 failed;"}))
+                             "test result: FAILED. 4 passed; 1 failed;"}))
         << table.out;
   }
+
+  const Finished named = suite({"--list", "splits_words::two"});
+  EXPECT_EQ(
+      named.out,
+      "splits_words::two: test\nsplits_words::two\\x09by a tab: test\n\n2 tests, 0 benchmarks\n");
 
   const Finished one = suite({"--exact", "splits_words::two"});
   EXPECT_EQ(one.status, 0);

@@ -159,6 +159,7 @@ constexpr Split splits[] = {
     {"one", "a", 1},
     {"wrong", "a b", 3},  // fails, and hides no other row
     {"two", "a b", 2},
+    {"two\tby a tab", "a b", 2},  // a control character in a label keeps its name on one line
 };
 
 std::size_t count_words(std::string_view text) {
