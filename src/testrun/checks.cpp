@@ -93,6 +93,10 @@ void fail_comparison(OnFailure policy, std::string_view assertion, std::string_v
     append_head(text, assertion, message);
     append_side(text, "left", left, 6);
     append_side(text, "right", right, 6);
+    // A type whose text form leaves out what differs (an `operator<<` that writes only
+    // part of it, two unprintable values) must not read as a runner that lies.
+    if (assertion == Equal::assertion && left == right)
+      text += "\n  the two sides differ, though their texts are alike";
   });
 }
 

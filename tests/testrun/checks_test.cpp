@@ -56,6 +56,16 @@ TEST(Checks, EachSaysWhatDidNotHold) {
          testrun::check_eq(std::vector<int>{1, 2}, std::vector<int>{1, 3});
        },
        "assertion `left == right` failed\n  left: { 1, 2 }\n right: { 1, 3 }"},
+      {"eq of values that show alike",
+       [] {
+         struct Opaque {
+           int a;
+           bool operator==(const Opaque& other) const { return a == other.a; }
+         };
+         testrun::check_eq(Opaque{1}, Opaque{2});
+       },
+       "assertion `left == right` failed\n  left: <unprintable 4-byte value>\n right: <unprintable "
+       "4-byte value>\n  the two sides differ, though their texts are alike"},
       {"check with a message", [] { testrun::check(false, "no perch"); },
        "assertion failed\n  no perch"},
       {"near", [] { testrun::check_near(1.0, 1.5, 0.25); },
