@@ -21,6 +21,13 @@ struct HelperFailure {
   std::string notice;
 };
 
+/// A failure recorded by `record_failure`; its notice is already in the output.
+struct RecordedFailure {
+  std::string message;
+  SourcePosition where;
+  std::string notice;
+};
+
 struct HelperRecord;
 
 /// One running case, as its threads see it.
@@ -28,13 +35,17 @@ struct CaseContext {
   const CaseDescriptor* descriptor = nullptr;
   bool capture = false;
   SpillSettings spill;                          ///< for the output of helper threads, when captured
-  std::mutex mutex;                             ///< guards `helper_failure`
+  std::mutex mutex;                             ///< guards `helper_failure` and `recorded`
   std::optional<HelperFailure> helper_failure;  ///< the first one only
+  std::vector<RecordedFailure> recorded;        ///< in the order they were recorded
   std::vector<HelperRecord*> helpers;           ///< not joined yet; see helper_tracking
   /// Set once a helper was started: only the case's own thread starts the first one, so
   /// while it reads false there is nothing to wait for, and no lock to take.
   std::atomic<bool> had_helpers{false};
 };
+
+/// True once `record_failure` was called in this process made by fork() inside a case.
+bool forked_copy_recorded_failure();
 
 /// The context of the case the calling thread works for; null on other threads.
 CaseContext* current_case_context();
