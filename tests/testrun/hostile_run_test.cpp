@@ -1008,3 +1008,143 @@ TEST(HostileLimits, ACaseWithoutRoomForItsProcessWaitsAndFailsOnlyIfItNeverRan) 
   // Each case's block and the summary's list of failures quote it.
   EXPECT_EQ(never_ran, 2) << run->out;
 }
+
+// --- What a case does to the standard streams and descriptors -------------------------
+
+namespace {
+
+// The case that runs after the troublemaker: what it wrote through each stream must
+// reach its block, whatever the one before did.
+const std::string later_case = "streams_written_then_fails";
+const std::string later_block =
+    "---- streams_written_then_fails stdout ----\nthrough std::cout\nthrough std::cerr\n"
+    "through printf\nthrough stderr\n\nthread 'streams_written_then_fails' (";
+const std::string two_passed_one_failed =
+    "test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; ";
+
+std::string mode_name(const Environment& environment) {
+  return environment.count("TESTRUN_ISOLATE") != 0 ? "isolated" : "in-process";
+}
+
+std::vector<std::string> before_the_later_case(const std::string& name) {
+  return {"--exact", "--test-threads", "1", "a_quiet", name, later_case};
+}
+
+// A machine-readable report read back whole: its checker counts the outcomes, and a
+// JUnit document validates.
+void expect_whole_document(const std::string& format, const std::string& out,
+                           std::string_view counts) {
+  const testrun_tests::TemporaryFile report("streams." + format, out);
+  testrun_tests::expect_report_counts(format, report.path(), counts);
+  if (format == "junit") testrun_tests::expect_valid_junit(report.path());
+}
+
+std::string file_contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+// A case that closes descriptors 1 and 2, or points them at a file of its own and
+// leaves them there, takes none of the report: every line of it, in every format,
+// reaches the runner's standard output, and the case's file holds the case's line alone.
+TEST(HostileBothModes, ACaseCannotTakeTheReportsDescriptors) {
+  struct Row {
+    std::string case_name;
+    std::optional<std::string> file_holds;
+  };
+  const Row rows[] = {{"streams_close_descriptors", std::nullopt},
+                      {"streams_point_descriptors_away", "into the case's file\n"}};
+  for (const Row& row : rows) {
+    for (Environment environment : {in_process, isolated}) {
+      for (const std::string format : {"pretty", "json", "junit"}) {
+        SCOPED_TRACE(row.case_name + ", " + mode_name(environment) + ", " + format);
+        const testrun_tests::TemporaryFile own("own_file", "");
+        environment["HOSTILE_OWN_FILE"] = own.path();
+        environment["TESTRUN_UNSTABLE"] = "1";
+        std::vector<std::string> args = before_the_later_case(row.case_name);
+        args.insert(args.begin(), {"-Zunstable-options", "--format", format});
+        const Finished run = hostile(args, environment);
+        EXPECT_EQ(run.status, 101) << run.out << run.err;
+        if (format == "pretty") {
+          for (const std::string& text :
+               {"test " + row.case_name + " ... ok\n", "test " + later_case + " ... FAILED\n",
+                later_block, two_passed_one_failed}) {
+            EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n--- in ---\n" << run.out;
+          }
+        } else {
+          expect_whole_document(format, run.out, "2 1 0\n");
+        }
+        if (row.file_holds) {
+          EXPECT_EQ(file_contents(own.path()), *row.file_holds);
+        }
+      }
+    }
+  }
+}
+
+// Under the machine-readable formats standard output holds the document alone: what a
+// case writes to descriptor 1, itself or through a program it runs, goes to standard
+// error in-process and into the case's captured output isolated. Under the console
+// formats it goes to the console in-process, as the case asked.
+TEST(HostileBothModes, WritesToDescriptor1StayOutOfADocument) {
+  // Without their line ends, which a document escapes.
+  const std::string program_line = "a program on descriptor 1";
+  const std::string write_line = "a write to descriptor 1";
+  for (Environment environment : {in_process, isolated}) {
+    environment["TESTRUN_UNSTABLE"] = "1";
+    const bool in_its_process = environment.count("TESTRUN_ISOLATE") != 0;
+    for (const std::string format : {"pretty", "json", "junit"}) {
+      SCOPED_TRACE(mode_name(environment) + ", " + format);
+      const Finished run =
+          hostile({"-Zunstable-options", "--format", format, "--show-output", "--exact",
+                   "--test-threads", "1", "a_quiet", "streams_write_to_descriptor_1"},
+                  environment);
+      EXPECT_EQ(run.status, 0) << run.out << run.err;
+      if (format != "pretty") expect_whole_document(format, run.out, "2 0 0\n");
+      const bool on_stdout = format == "pretty" || in_its_process;
+      for (const std::string& line : {program_line, write_line}) {
+        EXPECT_EQ(run.out.find(line) != std::string::npos, on_stdout) << line << run.out;
+        EXPECT_EQ(run.err.find(line) != std::string::npos, !on_stdout) << line << run.err;
+      }
+    }
+  }
+}
+
+// Capture outlives what a case does to the C and C++ streams: closing, reopening or
+// rebuffering stdout, turning off the C++ streams' sync with stdio, or leaving their
+// buffer swapped. The case passes, and a later case's output, through every stream,
+// is whole in its block.
+TEST(HostileBothModes, CaptureSurvivesWhatACaseDoesToTheStreams) {
+  struct Row {
+    std::string case_name;
+    std::optional<std::string> file_holds;
+    std::vector<Environment> modes{in_process, isolated};
+  };
+  const Row rows[] = {
+      {"streams_close_stdout", std::nullopt},
+      // Isolated only: in-process, stdout is capture's stream, which glibc 2.36's freopen
+      // cannot reopen (it writes through the wide-character state such a stream lacks).
+      {"streams_reopen_stdout", "into the reopened file\n", {isolated}},
+      {"streams_rebuffer_stdout", std::nullopt},
+      {"streams_turn_off_sync_with_stdio", std::nullopt},
+      {"streams_leave_cout_swapped", std::nullopt},
+  };
+  for (const Row& row : rows) {
+    for (Environment environment : row.modes) {
+      SCOPED_TRACE(row.case_name + ", " + mode_name(environment));
+      const testrun_tests::TemporaryFile own("own_file", "");
+      environment["HOSTILE_OWN_FILE"] = own.path();
+      const Finished run = hostile(before_the_later_case(row.case_name), environment);
+      EXPECT_EQ(run.status, 101) << run.out << run.err;
+      for (const std::string& text :
+           {"test " + row.case_name + " ... ok\n", later_block, two_passed_one_failed}) {
+        EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n--- in ---\n" << run.out;
+      }
+      if (row.file_holds) {
+        EXPECT_EQ(file_contents(own.path()), *row.file_holds);
+      }
+    }
+  }
+}

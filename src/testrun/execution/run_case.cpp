@@ -96,12 +96,13 @@ FailureDetail failure_detail(const CaseDescriptor& descriptor, const std::option
 
 }  // namespace
 
-CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output) {
+CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output, int notice_fd) {
   name_current_thread(descriptor.name);
   capture_into(output);
   CaseContext context;
   context.descriptor = &descriptor;
   context.capture = output != nullptr;
+  context.notice_fd = notice_fd;
   if (output != nullptr) context.spill = output->settings();
 
   CaseRun run;
@@ -113,6 +114,9 @@ CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output) {
     stop = run_body(descriptor);
     run.elapsed = std::chrono::steady_clock::now() - started;
     if (in_forked_child()) end_forked_child(descriptor, stop);
+    // Before the notice, which must reach this case's buffer through streams the
+    // case may have closed or rebuffered.
+    if (output != nullptr) reclaim_standard_streams();
   }
   // Helper threads were joined inside the body; a failure of theirs already wrote
   // its notice.
@@ -142,7 +146,7 @@ CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output) {
 CaseFinished execute_case(const CaseDescriptor& descriptor, OutputHandling handling) {
   std::optional<CapturedOutput> output;
   if (handling.capture) output.emplace(handling.spill);
-  CaseRun run = run_case(descriptor, output ? &*output : nullptr);
+  CaseRun run = run_case(descriptor, output ? &*output : nullptr, handling.notice_fd);
   CaseFinished result;
   result.descriptor = &descriptor;
   result.outcome = run.outcome;
