@@ -1086,27 +1086,44 @@ TEST(HostileBothModes, ACaseCannotTakeTheReportsDescriptors) {
 
 // Under the machine-readable formats standard output holds the document alone: what a
 // case writes to descriptor 1, itself or through a program it runs, goes to standard
-// error in-process and into the case's captured output isolated. Under the console
-// formats it goes to the console in-process, as the case asked.
+// error in-process and into the case's captured output isolated; with capture off, all
+// a case writes to standard output goes to standard error in both modes. Under the
+// console formats it goes to the console, as the case asked.
 TEST(HostileBothModes, WritesToDescriptor1StayOutOfADocument) {
   // Without their line ends, which a document escapes.
   const std::string program_line = "a program on descriptor 1";
   const std::string write_line = "a write to descriptor 1";
+  const std::string stream_line = "a quiet case's line";
   for (Environment environment : {in_process, isolated}) {
     environment["TESTRUN_UNSTABLE"] = "1";
     const bool in_its_process = environment.count("TESTRUN_ISOLATE") != 0;
-    for (const std::string format : {"pretty", "json", "junit"}) {
-      SCOPED_TRACE(mode_name(environment) + ", " + format);
-      const Finished run =
-          hostile({"-Zunstable-options", "--format", format, "--show-output", "--exact",
-                   "--test-threads", "1", "a_quiet", "streams_write_to_descriptor_1"},
-                  environment);
-      EXPECT_EQ(run.status, 0) << run.out << run.err;
-      if (format != "pretty") expect_whole_document(format, run.out, "2 0 0\n");
-      const bool on_stdout = format == "pretty" || in_its_process;
-      for (const std::string& line : {program_line, write_line}) {
-        EXPECT_EQ(run.out.find(line) != std::string::npos, on_stdout) << line << run.out;
-        EXPECT_EQ(run.err.find(line) != std::string::npos, !on_stdout) << line << run.err;
+    for (const bool capture : {true, false}) {
+      for (const std::string format : {"pretty", "json", "junit"}) {
+        SCOPED_TRACE(mode_name(environment) + ", " + format +
+                     (capture ? ", captured" : ", not captured"));
+        std::vector<std::string> args{"-Zunstable-options",
+                                      "--format",
+                                      format,
+                                      "--show-output",
+                                      "--exact",
+                                      "--test-threads",
+                                      "1",
+                                      "a_quiet",
+                                      "streams_write_to_descriptor_1"};
+        if (!capture) args.push_back("--no-capture");
+        const Finished run = hostile(args, environment);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        if (format != "pretty") expect_whole_document(format, run.out, "2 0 0\n");
+        const bool on_stdout = format == "pretty" || (capture && in_its_process);
+        for (const std::string& line : {program_line, write_line}) {
+          EXPECT_EQ(run.out.find(line) != std::string::npos, on_stdout) << line << run.out;
+          EXPECT_EQ(run.err.find(line) != std::string::npos, !on_stdout) << line << run.err;
+        }
+        // Through the C stream, so captured whenever capture is on.
+        if (!capture) {
+          EXPECT_EQ(run.out.find(stream_line) != std::string::npos, format == "pretty") << run.out;
+          EXPECT_EQ(run.err.find(stream_line) != std::string::npos, format != "pretty") << run.err;
+        }
       }
     }
   }
