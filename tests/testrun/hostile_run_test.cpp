@@ -1137,19 +1137,16 @@ TEST(HostileBothModes, CaptureSurvivesWhatACaseDoesToTheStreams) {
   struct Row {
     std::string case_name;
     std::optional<std::string> file_holds;
-    std::vector<Environment> modes{in_process, isolated};
   };
   const Row rows[] = {
       {"streams_close_stdout", std::nullopt},
-      // Isolated only: in-process, stdout is capture's stream, which glibc 2.36's freopen
-      // cannot reopen (it writes through the wide-character state such a stream lacks).
-      {"streams_reopen_stdout", "into the reopened file\n", {isolated}},
+      {"streams_reopen_stdout", "into the reopened file\n"},
       {"streams_rebuffer_stdout", std::nullopt},
       {"streams_turn_off_sync_with_stdio", std::nullopt},
       {"streams_leave_cout_swapped", std::nullopt},
   };
   for (const Row& row : rows) {
-    for (Environment environment : row.modes) {
+    for (Environment environment : {in_process, isolated}) {
       SCOPED_TRACE(row.case_name + ", " + mode_name(environment));
       const testrun_tests::TemporaryFile own("own_file", "");
       environment["HOSTILE_OWN_FILE"] = own.path();

@@ -1,11 +1,15 @@
 // Capture stands in for the process's standard streams, which a case can close,
-// rebuffer or replace while it runs; this file holds the stand-ins and what puts them
-// back. glibc's stdout and stderr are ordinary variables, which is what lets printf
-// and friends follow a swap, and its streams made by fopencookie tell us when they
-// are closed.
+// reopen, rebuffer or replace while it runs; this file holds the stand-ins and what
+// puts them back. glibc's stdout and stderr are ordinary variables, which is what lets
+// printf and friends follow a swap, and its streams made by fopencookie tell us when
+// they are closed. They cannot be reopened: glibc's freopen writes through the
+// wide-character state that such a stream lacks and faults. So this file also defines
+// freopen for the process: a stand-in is "reopened" by a stream of its own put in its
+// place, anything else goes on to the C library's freopen.
 
 #include "testrun/execution/stream_routing.hpp"
 
+#include <dlfcn.h>
 #include <stdio_ext.h>
 
 #include <array>
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <iostream>
 #include <streambuf>
+#include <vector>
 
 #include "testrun/execution/case_context.hpp"
 #include "testrun/support/output_writer.hpp"
@@ -25,10 +30,14 @@ thread_local CapturedOutput* capture_buffer = nullptr;
 
 // One of the two C streams capture stands in for.
 struct CStream {
+  explicit CStream(std::FILE** standard) : global(standard) {}
   std::FILE** global;            ///< &stdout or &stderr
   std::FILE* console = nullptr;  ///< what *global held before capture
   std::FILE* routed = nullptr;   ///< ours, in *global while capture is installed
   std::FILE* spare = nullptr;    ///< takes over the moment a case closes `routed`
+  /// Streams a case reopened the stand-in as: in *global until the case ends, and
+  /// closed when capture ends, as another thread may still be writing to one.
+  std::vector<std::FILE*> reopened;
 };
 
 // Set while the runner closes its own stand-ins, which are then not being taken away.
@@ -150,6 +159,25 @@ void close_stand_ins(CStream& stream) {
   closing_ourselves = false;
   stream.routed = nullptr;
   stream.spare = nullptr;
+  for (std::FILE* file : stream.reopened) std::fclose(file);
+  stream.reopened.clear();
+}
+
+// The stand-in `stream` is, or null.
+CStream* stand_in(std::FILE* stream) {
+  Routing& r = routing();
+  if (!r.installed || stream == nullptr) return nullptr;
+  for (CStream* own : {&r.out, &r.err}) {
+    if (stream == own->routed) return own;
+  }
+  return nullptr;
+}
+
+using Freopen = std::FILE* (*)(const char*, const char*, std::FILE*);
+
+Freopen c_library_freopen() {
+  static const auto next = reinterpret_cast<Freopen>(::dlsym(RTLD_NEXT, "freopen"));
+  return next;
 }
 
 // A buffer of the case's own in the stand-in would gather every thread's writes and
@@ -195,7 +223,12 @@ void reclaim_standard_streams() {
   for (CStream* stream : {&r.out, &r.err}) {
     if (stream->routed == nullptr) stream->routed = open_routed(*stream);
     if (stream->routed == nullptr) continue;
-    if (*stream->global != stream->routed) *stream->global = stream->routed;
+    if (*stream->global != stream->routed) {
+      // What the case wrote to a stream it reopened is in its file once it ends.
+      if (!stream->reopened.empty() && *stream->global == stream->reopened.back())
+        std::fflush(stream->reopened.back());
+      *stream->global = stream->routed;
+    }
     if (stream->spare == nullptr) stream->spare = open_routed(*stream);
     if (rebuffered(stream->routed)) std::setvbuf(stream->routed, nullptr, _IONBF, 0);
   }
@@ -227,3 +260,32 @@ void write_to_case_stderr(std::string_view text) {
 }
 
 }  // namespace testrun
+
+// A stand-in has no file to reopen, so the case gets a stream of its own on `path`,
+// in the stand-in's place until it ends (see reclaim_standard_streams); writes through
+// stdout then go to the file, as the case asked. Descriptor 1 stays as it was.
+extern "C" std::FILE* freopen(const char* path, const char* mode, std::FILE* stream) {
+  if (testrun::CStream* own = testrun::stand_in(stream)) {
+    if (path == nullptr) {
+      errno = EBADF;
+      return nullptr;
+    }
+    std::FILE* opened = std::fopen(path, mode);
+    if (opened == nullptr) return nullptr;
+    try {
+      own->reopened.push_back(opened);
+    } catch (...) {
+      std::fclose(opened);
+      errno = ENOMEM;
+      return nullptr;
+    }
+    *own->global = opened;
+    return opened;
+  }
+  const testrun::Freopen next = testrun::c_library_freopen();
+  if (next == nullptr) {
+    errno = ENOSYS;
+    return nullptr;
+  }
+  return next(path, mode, stream);
+}
