@@ -1084,6 +1084,34 @@ TEST(HostileBothModes, ACaseCannotTakeTheReportsDescriptors) {
   }
 }
 
+// The failure notice of a case that points descriptors 1 and 2 at a file of its own is
+// the runner's, not the case's: captured, it is in the case's block; without capture,
+// on the runner's standard error. The case's file holds the case's line alone.
+TEST(HostileBothModes, ANoticeGoesWhereTheRunnerSaysWhereverTheCasePointedItsDescriptors) {
+  const std::string name = "streams_point_descriptors_away_and_fail";
+  const std::string notice = "\nthread '" + name + "' (";
+  const std::string message = "failed with its descriptors pointed away\n";
+  for (Environment environment : {in_process, isolated}) {
+    for (const bool capture : {true, false}) {
+      SCOPED_TRACE(mode_name(environment) + (capture ? ", captured" : ", not captured"));
+      const testrun_tests::TemporaryFile own("own_file", "");
+      environment["HOSTILE_OWN_FILE"] = own.path();
+      std::vector<std::string> args{"--exact", name};
+      if (!capture) args.push_back("--no-capture");
+      const Finished run = hostile(args, environment);
+      EXPECT_EQ(run.status, 101) << run.out << run.err;
+      const std::string& where = capture ? run.out : run.err;
+      if (capture) {
+        EXPECT_NE(run.out.find("---- " + name + " stdout ----\n" + notice), std::string::npos)
+            << run.out;
+      }
+      EXPECT_NE(where.find(notice), std::string::npos) << where;
+      EXPECT_NE(where.find(message), std::string::npos) << where;
+      EXPECT_EQ(file_contents(own.path()), "into the case's file\n");
+    }
+  }
+}
+
 // Under the machine-readable formats standard output holds the document alone: what a
 // case writes to descriptor 1, itself or through a program it runs, goes to standard
 // error in-process and into the case's captured output isolated; with capture off, all
@@ -1140,7 +1168,7 @@ TEST(HostileBothModes, CaptureSurvivesWhatACaseDoesToTheStreams) {
   };
   const Row rows[] = {
       {"streams_close_stdout", std::nullopt},
-      {"streams_reopen_stdout", "into the reopened file\n"},
+      {"streams_reopen_stdout", "into the reopened file\nand again\n"},
       {"streams_rebuffer_stdout", std::nullopt},
       {"streams_turn_off_sync_with_stdio", std::nullopt},
       {"streams_leave_cout_swapped", std::nullopt},

@@ -428,6 +428,11 @@ void points_descriptors_away() {
     testrun::fail("cannot write to the case's file", at());
 }
 
+void points_descriptors_away_and_fails() {
+  points_descriptors_away();
+  testrun::fail("failed with its descriptors pointed away", at());
+}
+
 void writes_to_descriptor_1() {
   if (std::system("echo a program on descriptor 1") != 0) testrun::fail("echo failed", at());
   constexpr std::string_view line = "a write to descriptor 1\n";
@@ -442,10 +447,14 @@ void closes_stdout() {
   std::puts("after fclose");
 }
 
+// Reopened, reopened again for appending, then closed, as a program may do with its
+// standard output.
 void reopens_stdout() {
   if (std::freopen(own_file(), "w", stdout) == nullptr) testrun::fail("freopen failed", at());
   std::puts("into the reopened file");
-  std::fflush(stdout);
+  if (std::freopen(own_file(), "a", stdout) == nullptr) testrun::fail("freopen failed", at());
+  std::puts("and again");
+  std::fclose(stdout);
 }
 
 // A buffer that outlives the case, so that only the routing is at stake.
@@ -539,6 +548,7 @@ int main(int argc, char** argv) {
       make("streams_close_stdout", closes_stdout),
       make("streams_leave_cout_swapped", leaves_cout_swapped),
       make("streams_point_descriptors_away", points_descriptors_away),
+      make("streams_point_descriptors_away_and_fail", points_descriptors_away_and_fails),
       make("streams_rebuffer_stdout", rebuffers_stdout),
       make("streams_reopen_stdout", reopens_stdout),
       make("streams_turn_off_sync_with_stdio", turns_off_sync_with_stdio),

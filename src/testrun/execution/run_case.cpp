@@ -130,11 +130,11 @@ CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output, int n
                              .where = stop->where,
                              .message = stop->message,
                              .backtrace = &stop->backtrace});
-    write_to_case_stderr(notice);
+    write_to_case_stderr(notice, notice_fd);
   }
   const bool expected_to_fail = descriptor.expected_failure.mode != ExpectedFailure::Mode::No;
   const std::optional<std::string> note = unmet_expectation(descriptor.expected_failure, stop);
-  if (note) write_to_case_stderr(*note);
+  if (note) write_to_case_stderr(*note, notice_fd);
   const bool passed = expected_to_fail ? !note : !stop;
   run.outcome = passed ? CaseOutcome::Passed : CaseOutcome::Failed;
   if (!passed) run.failure = failure_detail(descriptor, stop, note, std::move(notice));

@@ -10,14 +10,20 @@
 #include "testrun/execution/stream_routing.hpp"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <stdio_ext.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <streambuf>
+#include <string_view>
 #include <vector>
 
 #include "testrun/execution/case_context.hpp"
@@ -28,16 +34,29 @@ namespace {
 
 thread_local CapturedOutput* capture_buffer = nullptr;
 
-// One of the two C streams capture stands in for.
+struct CStream;
+
+// The file a case reopened a stand-in on. A stream of ours too, made by fopencookie,
+// so that the case may close it or reopen it again without the C library freeing
+// something the runner still holds.
+struct ReopenedFile {
+  int fd = -1;  ///< read and changed with the stream's lock held
+  std::FILE* stream = nullptr;
+  std::atomic<bool> closed{false};
+};
+
+// One of the two C streams capture stands in for. Only the close hooks change
+// `routed` and `spare` outside the routing's lock: they run inside fclose, with the
+// stream's lock held, and must not wait for one that is held while flushing a stream.
 struct CStream {
   explicit CStream(std::FILE** standard) : global(standard) {}
-  std::FILE** global;            ///< &stdout or &stderr
-  std::FILE* console = nullptr;  ///< what *global held before capture
-  std::FILE* routed = nullptr;   ///< ours, in *global while capture is installed
-  std::FILE* spare = nullptr;    ///< takes over the moment a case closes `routed`
-  /// Streams a case reopened the stand-in as: in *global until the case ends, and
-  /// closed when capture ends, as another thread may still be writing to one.
-  std::vector<std::FILE*> reopened;
+  std::FILE** global;                       ///< &stdout or &stderr
+  std::FILE* console = nullptr;             ///< what *global held before capture
+  std::atomic<std::FILE*> routed{nullptr};  ///< ours, in *global while capture is installed
+  std::atomic<std::FILE*> spare{nullptr};   ///< takes over the moment a case closes `routed`
+  /// Files a case reopened the stand-in on: in *global until the case ends, then
+  /// flushed, and closed when capture ends, as another thread may still write to one.
+  std::vector<std::unique_ptr<ReopenedFile>> reopened;
 };
 
 // Set while the runner closes its own stand-ins, which are then not being taken away.
@@ -69,11 +88,23 @@ ssize_t routed_write(void* cookie, const char* text, std::size_t size) noexcept 
 int routed_close(void* cookie) noexcept {
   if (closing_ourselves) return 0;
   auto* stream = static_cast<CStream*>(cookie);
-  std::FILE* next = stream->spare != nullptr ? stream->spare : stream->console;
-  stream->routed = stream->spare;
-  stream->spare = nullptr;
-  *stream->global = next;
+  std::FILE* const spare = stream->spare.exchange(nullptr);
+  stream->routed.store(spare);
+  *stream->global = spare != nullptr ? spare : stream->console;
   return 0;
+}
+
+ssize_t reopened_write(void* cookie, const char* text, std::size_t size) noexcept {
+  while (true) {
+    const ssize_t written = ::write(static_cast<ReopenedFile*>(cookie)->fd, text, size);
+    if (written >= 0 || errno != EINTR) return written;
+  }
+}
+
+int reopened_close(void* cookie) noexcept {
+  auto* file = static_cast<ReopenedFile*>(cookie);
+  file->closed.store(true);
+  return ::close(file->fd);
 }
 
 std::FILE* open_routed(CStream& stream) {
@@ -134,6 +165,8 @@ struct Routing {
   /// are never written to or put back again.
   bool consoles_gone = false;
   bool installed = false;
+  /// Held while cases' threads put the streams back or reopen them.
+  std::mutex mutex;
 };
 
 Routing& routing() {
@@ -153,24 +186,79 @@ std::array<RoutedCppStream, 3> cpp_streams(Routing& r) {
 void close_stand_ins(CStream& stream) {
   *stream.global = stream.console;
   closing_ourselves = true;
-  for (std::FILE* own : {stream.routed, stream.spare}) {
+  for (std::FILE* own : {stream.routed.exchange(nullptr), stream.spare.exchange(nullptr)}) {
     if (own != nullptr) std::fclose(own);
   }
   closing_ourselves = false;
-  stream.routed = nullptr;
-  stream.spare = nullptr;
-  for (std::FILE* file : stream.reopened) std::fclose(file);
+  for (const std::unique_ptr<ReopenedFile>& file : stream.reopened) {
+    if (!file->closed.load()) std::fclose(file->stream);
+  }
   stream.reopened.clear();
 }
 
-// The stand-in `stream` is, or null.
-CStream* stand_in(std::FILE* stream) {
-  Routing& r = routing();
+// The C stream `stream` stands in for, when it is a stand-in or a file a case reopened
+// one on; else null. With the routing's lock held.
+CStream* stand_in(Routing& r, std::FILE* stream) {
   if (!r.installed || stream == nullptr) return nullptr;
   for (CStream* own : {&r.out, &r.err}) {
-    if (stream == own->routed) return own;
+    if (stream == own->routed.load()) return own;
+    for (const std::unique_ptr<ReopenedFile>& file : own->reopened) {
+      if (file->stream == stream && !file->closed.load()) return own;
+    }
   }
   return nullptr;
+}
+
+// What open() makes of fopen's mode: writing only, as a stand-in is never read.
+std::optional<int> open_flags(std::string_view mode) {
+  int flags = O_WRONLY | O_CREAT;
+  if (mode.starts_with('w')) {
+    flags |= O_TRUNC;
+  } else if (mode.starts_with('a')) {
+    flags |= O_APPEND;
+  } else {
+    return std::nullopt;
+  }
+  if (mode.find('x') != std::string_view::npos) flags |= O_EXCL;
+  if (mode.find('e') != std::string_view::npos) flags |= O_CLOEXEC;
+  return flags;
+}
+
+// Reopens `stream`, the stand-in `own` or a file a case reopened it on, on `path`: a
+// stream of ours is given the new file in place of its old one, as the C library's
+// freopen keeps the stream; the stand-in, which must go on routing for everyone who
+// holds it, is replaced in *global by a new stream of ours. Null with errno set when
+// the file cannot be opened.
+std::FILE* reopen(CStream& own, std::FILE* stream, const char* path, const char* mode) {
+  const std::optional<int> flags = path != nullptr ? open_flags(mode) : std::nullopt;
+  if (!flags) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  const int fd = ::open(path, *flags, 0666);
+  if (fd < 0) return nullptr;
+  for (const std::unique_ptr<ReopenedFile>& file : own.reopened) {
+    if (file->stream != stream || file->closed.load()) continue;
+    // The stream's lock keeps its writes, which read the descriptor, out meanwhile.
+    ::flockfile(stream);
+    std::fflush(stream);
+    ::close(file->fd);
+    file->fd = fd;
+    ::funlockfile(stream);
+    return stream;
+  }
+  auto file = std::make_unique<ReopenedFile>();
+  file->fd = fd;
+  const cookie_io_functions_t functions{nullptr, reopened_write, nullptr, reopened_close};
+  file->stream = ::fopencookie(file.get(), "w", functions);
+  if (file->stream == nullptr) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* const opened = file->stream;
+  own.reopened.push_back(std::move(file));
+  *own.global = opened;
+  return opened;
 }
 
 using Freopen = std::FILE* (*)(const char*, const char*, std::FILE*);
@@ -197,16 +285,20 @@ OutputCapture::OutputCapture() {
   for (CStream* stream : {&r.out, &r.err}) {
     stream->console = *stream->global;
     std::fflush(stream->console);
-    stream->routed = open_routed(*stream);
-    stream->spare = open_routed(*stream);
-    if (stream->routed != nullptr) *stream->global = stream->routed;
+    stream->routed.store(open_routed(*stream));
+    stream->spare.store(open_routed(*stream));
+    if (std::FILE* const routed = stream->routed.load()) *stream->global = routed;
   }
+  const std::lock_guard lock(r.mutex);
   r.installed = true;
 }
 
 OutputCapture::~OutputCapture() {
   Routing& r = routing();
-  r.installed = false;
+  {
+    const std::lock_guard lock(r.mutex);
+    r.installed = false;
+  }
   if (!r.consoles_gone) {
     for (const RoutedCppStream& routed : cpp_streams(r)) {
       routed.stream.rdbuf(routed.buffer.console());
@@ -219,18 +311,22 @@ OutputCapture::~OutputCapture() {
 
 void reclaim_standard_streams() {
   Routing& r = routing();
+  const std::lock_guard lock(r.mutex);
   if (!r.installed) return;
   for (CStream* stream : {&r.out, &r.err}) {
-    if (stream->routed == nullptr) stream->routed = open_routed(*stream);
-    if (stream->routed == nullptr) continue;
-    if (*stream->global != stream->routed) {
-      // What the case wrote to a stream it reopened is in its file once it ends.
-      if (!stream->reopened.empty() && *stream->global == stream->reopened.back())
-        std::fflush(stream->reopened.back());
-      *stream->global = stream->routed;
+    if (stream->routed.load() == nullptr) stream->routed.store(open_routed(*stream));
+    std::FILE* const routed = stream->routed.load();
+    if (routed == nullptr) continue;
+    // What the case wrote to a file it reopened the stream on is in the file once it
+    // ends.
+    for (const std::unique_ptr<ReopenedFile>& file : stream->reopened) {
+      if (!file->closed.load()) std::fflush(file->stream);
     }
-    if (stream->spare == nullptr) stream->spare = open_routed(*stream);
-    if (rebuffered(stream->routed)) std::setvbuf(stream->routed, nullptr, _IONBF, 0);
+    if (*stream->global != routed) *stream->global = routed;
+    if (stream->spare.load() == nullptr) stream->spare.store(open_routed(*stream));
+    ::flockfile(routed);
+    if (rebuffered(routed)) std::setvbuf(routed, nullptr, _IONBF, 0);
+    ::funlockfile(routed);
   }
   bool swapped = false;
   for (const RoutedCppStream& routed : cpp_streams(r)) {
@@ -248,39 +344,39 @@ void reclaim_standard_streams() {
 
 void capture_into(CapturedOutput* buffer) { capture_buffer = buffer; }
 
-void write_to_case_stderr(std::string_view text) {
+void write_to_case_stderr(std::string_view text, int notice_fd) {
   if (capture_buffer != nullptr) {
     capture_buffer->append(text);
     return;
   }
   // Whatever the case wrote to stderr before must stay before the notice.
   std::fflush(stderr);
+  write_all(notice_fd, text);
+}
+
+void write_to_case_stderr(std::string_view text) {
   const CaseContext* context = current_case_context();
-  write_all(context != nullptr ? context->notice_fd : 2, text);
+  write_to_case_stderr(text, context != nullptr ? context->notice_fd : 2);
 }
 
 }  // namespace testrun
 
-// A stand-in has no file to reopen, so the case gets a stream of its own on `path`,
-// in the stand-in's place until it ends (see reclaim_standard_streams); writes through
-// stdout then go to the file, as the case asked. Descriptor 1 stays as it was.
+// A stand-in has no file to reopen, so the case gets a stream of ours on `path` (for
+// writing: "w" or "a", with "+", "x" or "e"), in the stand-in's place until it ends
+// (see reclaim_standard_streams); writes through stdout then go to the file, as the
+// case asked. Descriptor 1 stays as it was.
 extern "C" std::FILE* freopen(const char* path, const char* mode, std::FILE* stream) {
-  if (testrun::CStream* own = testrun::stand_in(stream)) {
-    if (path == nullptr) {
-      errno = EBADF;
-      return nullptr;
+  {
+    testrun::Routing& r = testrun::routing();
+    const std::lock_guard lock(r.mutex);
+    if (testrun::CStream* own = testrun::stand_in(r, stream)) {
+      try {
+        return testrun::reopen(*own, stream, path, mode);
+      } catch (...) {
+        errno = ENOMEM;
+        return nullptr;
+      }
     }
-    std::FILE* opened = std::fopen(path, mode);
-    if (opened == nullptr) return nullptr;
-    try {
-      own->reopened.push_back(opened);
-    } catch (...) {
-      std::fclose(opened);
-      errno = ENOMEM;
-      return nullptr;
-    }
-    *own->global = opened;
-    return opened;
   }
   const testrun::Freopen next = testrun::c_library_freopen();
   if (next == nullptr) {

@@ -24,7 +24,11 @@ class OutputCapture {
 void capture_into(CapturedOutput* buffer);
 
 /// Writes `text` where the calling thread's standard error goes: its capture buffer,
-/// or else straight to the descriptor its case's notices go to (2 outside a case).
+/// or else straight to `notice_fd`.
+void write_to_case_stderr(std::string_view text, int notice_fd);
+
+/// The same, to the descriptor the notices of the calling thread's case go to (2
+/// outside a case).
 void write_to_case_stderr(std::string_view text);
 
 /// Called on a case's thread once its body returned, while capture is installed: puts
