@@ -34,8 +34,6 @@ namespace {
 
 thread_local CapturedOutput* capture_buffer = nullptr;
 
-struct CStream;
-
 // The file a case reopened a stand-in on. A stream of ours too, made by fopencookie,
 // so that the case may close it or reopen it again without the C library freeing
 // something the runner still holds.
