@@ -1084,6 +1084,35 @@ TEST(HostileBothModes, ACaseCannotTakeTheReportsDescriptors) {
   }
 }
 
+// A case that closes descriptors 1 and 2 and then takes the process down still gets
+// its crash report on the runner's standard error, and a JUnit document completed on
+// its standard output.
+TEST(HostileInProcess, ACrashReportReachesTheRunnersStreamsAfterACaseClosedThem) {
+  const std::string name = "streams_close_descriptors_and_abort";
+  const std::string report = running_report("signal 6 (Aborted)", name, "before the close\n");
+  for (const std::string format : {"pretty", "junit"}) {
+    SCOPED_TRACE(format);
+    std::vector<std::string> args = next_to_quiet(name);
+    args.insert(args.begin(), {"-Zunstable-options", "--format", format});
+    const Finished run = hostile(args, {{"TESTRUN_UNSTABLE", "1"}});
+    EXPECT_EQ(run.status, 128 + SIGABRT) << run.out << run.err;
+    EXPECT_NE(run.err.find(report), std::string::npos) << run.err;
+    if (format == "pretty") {
+      EXPECT_NE(run.out.find(first_quiet_passed + "test " + name + " ... "), std::string::npos)
+          << run.out;
+      continue;
+    }
+    EXPECT_NE(run.out.find("<testcase classname=\"testrun_hostile\" name=\"" + name +
+                           "\">\n      <error type=\"crash\" message=\"signal 6 (Aborted) "
+                           "ended the process while this case was running\"/>\n"),
+              std::string::npos)
+        << run.out;
+    const testrun_tests::TemporaryFile document("crash_after_close.xml", run.out);
+    testrun_tests::expect_report_counts("junit", document.path(), "1 0 0\n");
+    testrun_tests::expect_valid_junit(document.path());
+  }
+}
+
 // The failure notice of a case that points descriptors 1 and 2 at a file of its own is
 // the runner's, not the case's: captured, it is in the case's block; without capture,
 // on the runner's standard error. The case's file holds the case's line alone.

@@ -416,6 +416,11 @@ void closes_descriptors() {
   ::close(2);
 }
 
+void closes_descriptors_and_aborts() {
+  closes_descriptors();
+  std::abort();
+}
+
 // As output-capturing helpers do, but never put back.
 void points_descriptors_away() {
   const int file = ::open(own_file(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -545,6 +550,7 @@ int main(int argc, char** argv) {
       make("stopped_from_outside", stopped_from_outside),
       make("stray_thread_fails", stray_thread_fails),
       make("streams_close_descriptors", closes_descriptors),
+      make("streams_close_descriptors_and_abort", closes_descriptors_and_aborts),
       make("streams_close_stdout", closes_stdout),
       make("streams_leave_cout_swapped", leaves_cout_swapped),
       make("streams_point_descriptors_away", points_descriptors_away),
