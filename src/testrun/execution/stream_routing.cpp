@@ -5,11 +5,11 @@
 // they are closed. They cannot be reopened: glibc's freopen writes through the
 // wide-character state that such a stream lacks and faults. So this file also defines
 // freopen for the process: a stand-in is "reopened" by a stream of its own put in its
-// place, anything else goes on to the C library's freopen.
+// place, anything else goes on to the C library's freopen (as freopen64, its other
+// name, which needs no lookup and works in a static program too).
 
 #include "testrun/execution/stream_routing.hpp"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio_ext.h>
 #include <unistd.h>
@@ -259,13 +259,6 @@ std::FILE* reopen(CStream& own, std::FILE* stream, const char* path, const char*
   return opened;
 }
 
-using Freopen = std::FILE* (*)(const char*, const char*, std::FILE*);
-
-Freopen c_library_freopen() {
-  static const auto next = reinterpret_cast<Freopen>(::dlsym(RTLD_NEXT, "freopen"));
-  return next;
-}
-
 // A buffer of the case's own in the stand-in would gather every thread's writes and
 // hand them to whichever thread flushes it.
 bool rebuffered(std::FILE* stream) { return __fbufsize(stream) > 1 || __flbf(stream) != 0; }
@@ -376,10 +369,6 @@ extern "C" std::FILE* freopen(const char* path, const char* mode, std::FILE* str
       }
     }
   }
-  const testrun::Freopen next = testrun::c_library_freopen();
-  if (next == nullptr) {
-    errno = ENOSYS;
-    return nullptr;
-  }
-  return next(path, mode, stream);
+  // The C library's own, under the name it also has (and sanitizers also watch).
+  return ::freopen64(path, mode, stream);
 }
