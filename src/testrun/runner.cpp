@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -167,8 +168,16 @@ int run_selection(ReportDescriptors& descriptors, const Options& options, Select
   ListenerGroup listeners;
   listeners.add(*report);
   if (log) listeners.add(log->report);
-  const SuiteFinished summary =
-      run_guarded(plan, listeners, descriptors, format_entry(options.format).machine_readable);
+  SuiteFinished summary;
+  try {
+    summary =
+        run_guarded(plan, listeners, descriptors, format_entry(options.format).machine_readable);
+  } catch (const std::exception& error) {
+    // A format that cannot go on (its allocations failed) leaves nothing trustworthy to
+    // finish the report with; the scheduler has let go of every case by now.
+    return refuse(descriptors,
+                  "the report failed (" + display_text(error.what()) + "); the run stopped");
+  }
   if (out.failed()) return output_failed(descriptors, out);
   if (log && log->writer.failed())
     return refuse_log_file(descriptors, *options.logfile, log->writer.error_description());
