@@ -20,6 +20,7 @@
 #include "testrun/options/help.hpp"
 #include "testrun/options/options.hpp"
 #include "testrun/reporters/format_table.hpp"
+#include "testrun/reporters/junit_file.hpp"
 #include "testrun/reporters/listener_group.hpp"
 #include "testrun/reporters/logfile_report.hpp"
 #include "testrun/reporters/report_settings.hpp"
@@ -33,6 +34,7 @@
 #include "testrun/support/exit_status.hpp"
 #include "testrun/support/output_writer.hpp"
 #include "testrun/support/platform_thread.hpp"
+#include "testrun/support/premature_exit_file.hpp"
 #include "testrun/support/report_descriptors.hpp"
 #include "testrun/support/running_groups.hpp"
 #include "text/utf8.hpp"
@@ -120,6 +122,24 @@ int refuse_log_file(const ReportDescriptors& descriptors, const std::string& pat
   return refuse(descriptors, "cannot write the log file '" + display_text(path) + "': " + why);
 }
 
+int refuse_file_of(const ReportDescriptors& descriptors, const char* variable,
+                   std::string_view what, const std::string& path, const std::string& why) {
+  return refuse(descriptors, "cannot write the " + std::string(what) + " '" + display_text(path) +
+                                 "' (" + variable + "): " + why);
+}
+
+// The runner ends on its own terms, so the file that says otherwise goes.
+int ended_normally(const ReportDescriptors& descriptors,
+                   const std::optional<PrematureExitFile>& premature_exit, int status) {
+  if (!premature_exit) return status;
+  if (const int error = premature_exit->remove()) {
+    return refuse(descriptors, "cannot remove the premature exit file '" +
+                                   display_text(premature_exit->path()) + "' (" +
+                                   premature_exit_file_variable + "): " + error_text(error));
+  }
+  return status;
+}
+
 // Output capture, the crash guard and the table of isolated cases' process groups stand
 // around the cases, and nothing else. A document that standard output holds alone
 // keeps it while they run: what cases write to descriptor 1 goes to standard error.
@@ -163,11 +183,29 @@ int run_selection(ReportDescriptors& descriptors, const Options& options, Select
   if (plan.isolation) launcher.emplace(*plan.isolation, std::string(program));
   plan.schedule.isolation = launcher ? &*launcher : nullptr;
   plan.schedule.output.notice_fd = descriptors.err();
+  std::optional<JunitFile> junit_file;
+  if (environment.xml_output_file) {
+    junit_file.emplace(*environment.xml_output_file, plan.report);
+    if (junit_file->failed()) {
+      return refuse_file_of(descriptors, xml_output_file_variable, "JUnit file",
+                            *environment.xml_output_file, junit_file->error_description());
+    }
+  }
+  std::optional<PrematureExitFile> premature_exit;
+  if (environment.premature_exit_file) {
+    premature_exit.emplace(*environment.premature_exit_file);
+    if (const int error = premature_exit->error()) {
+      return refuse_file_of(descriptors, premature_exit_file_variable, "premature exit file",
+                            *environment.premature_exit_file, error_text(error));
+    }
+  }
 
   const std::unique_ptr<RunListener> report = format_entry(options.format).make(out, plan.report);
   ListenerGroup listeners;
   listeners.add(*report);
   if (log) listeners.add(log->report);
+  // One more document the crash guard completes when the process ends first.
+  if (junit_file) listeners.add(*junit_file);
   SuiteFinished summary;
   try {
     summary =
@@ -175,13 +213,24 @@ int run_selection(ReportDescriptors& descriptors, const Options& options, Select
   } catch (const std::exception& error) {
     // A format that cannot go on (its allocations failed) leaves nothing trustworthy to
     // finish the report with; the scheduler has let go of every case by now.
-    return refuse(descriptors,
-                  "the report failed (" + display_text(error.what()) + "); the run stopped");
+    return ended_normally(descriptors, premature_exit,
+                          refuse(descriptors, "the report failed (" + display_text(error.what()) +
+                                                  "); the run stopped"));
   }
-  if (out.failed()) return output_failed(descriptors, out);
-  if (log && log->writer.failed())
-    return refuse_log_file(descriptors, *options.logfile, log->writer.error_description());
-  return summary.failed == 0 ? 0 : failure_exit_status;
+  if (out.failed())
+    return ended_normally(descriptors, premature_exit, output_failed(descriptors, out));
+  if (log && log->writer.failed()) {
+    return ended_normally(
+        descriptors, premature_exit,
+        refuse_log_file(descriptors, *options.logfile, log->writer.error_description()));
+  }
+  if (junit_file && junit_file->failed()) {
+    return ended_normally(
+        descriptors, premature_exit,
+        refuse_file_of(descriptors, xml_output_file_variable, "JUnit file",
+                       *environment.xml_output_file, junit_file->error_description()));
+  }
+  return ended_normally(descriptors, premature_exit, summary.failed == 0 ? 0 : failure_exit_status);
 }
 
 }  // namespace
@@ -209,7 +258,8 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
     return refuse(descriptors, *refusal);
   }
 
-  Selection selection = select_cases(registry, options);
+  Selection selection =
+      select_cases(registry, options, read_test_only(environment.test_only.value_or("")));
   if (options.bench && !options.test) {
     // No case is a benchmark, so a benchmark run leaves every case out.
     selection.cases.clear();

@@ -384,21 +384,34 @@ pid_t start_sleeper() {
 
 // Tells the runner to stop, as `kill` from outside would: HOSTILE_STOP_SIGNAL holds the
 // signal's number and "self" (in-process, the runner is this process) or "parent" (an
-// isolated case's runner). With HOSTILE_PID_FILE set, it first starts a process that
-// must not outlive the case, and writes its id there.
+// isolated case's runner), then "returns" when the case is to pass once the signal is
+// sent, for a runner that ignores it. With HOSTILE_PID_FILE set, it first starts a
+// process that must not outlive the case, and writes that process's id, then its own.
 void stopped_from_outside() {
   std::puts("before the stop");
   const char* request = std::getenv("HOSTILE_STOP_SIGNAL");
   if (request == nullptr) testrun::fail("HOSTILE_STOP_SIGNAL is not set", at());
   int number = 0;
   char target[16] = {};
-  if (std::sscanf(request, "%d %15s", &number, target) != 2)
+  char then[16] = {};
+  if (std::sscanf(request, "%d %15s %15s", &number, target, then) < 2)
     testrun::fail("HOSTILE_STOP_SIGNAL is malformed", at());
-  if (const char* pid_file = std::getenv("HOSTILE_PID_FILE"))
-    std::ofstream(pid_file) << start_sleeper() << "\n";
+  if (const char* pid_file = std::getenv("HOSTILE_PID_FILE")) {
+    const pid_t sleeper = start_sleeper();
+    std::ofstream(pid_file) << sleeper << " " << ::getpid() << "\n";
+  }
   ::kill(std::string_view(target) == "parent" ? ::getppid() : ::getpid(), number);
+  if (std::string_view(then) == "returns") return;
   // The signal ends the run long before this.
   for (int i = 0; i < 300; ++i) ::usleep(100'000);
+}
+
+// A build system's premature exit file stands while cases run, in the runner's
+// process and in an isolated case's alike.
+void premature_exit_file_stands() {
+  const char* path = std::getenv("TEST_PREMATURE_EXIT_FILE");
+  if (path == nullptr) testrun::fail("TEST_PREMATURE_EXIT_FILE is not set", at());
+  if (::access(path, F_OK) != 0) testrun::fail("the premature exit file is not there", at());
 }
 
 // --- What a case does to the standard streams and descriptors -----------------------
@@ -543,6 +556,7 @@ int main(int argc, char** argv) {
       make("leaves_a_forked_helper", leaves_a_forked_helper),
       make("makes_stdout_nonblocking", makes_stdout_nonblocking),
       make("null_dereference", dereferences_null),
+      make("premature_exit_file_stands", premature_exit_file_stands),
       make("sigbus", raises_sigbus),
       make("sigpipe_default_for_programs", programs_see_default_sigpipe),
       make("spill_while_environment_churns", spills_while_the_environment_churns),
