@@ -36,6 +36,7 @@
 #include "testrun/support/output_writer.hpp"
 #include "testrun/support/platform_thread.hpp"
 #include "testrun/support/premature_exit_file.hpp"
+#include "testrun/support/report_descriptors.hpp"
 #include "testrun/support/running_groups.hpp"
 #include "text/utf8.hpp"
 
@@ -45,13 +46,13 @@ namespace {
 // Ends with a line end so that it never runs into the first line of a listing.
 constexpr std::string_view logfile_warning = "warning: `--logfile` is deprecated\n";
 
-int refuse(std::string_view message) {
-  write_all(2, "error: " + std::string(message) + "\n");
+int refuse(const ReportDescriptors& descriptors, std::string_view message) {
+  write_all(descriptors.err(), "error: " + std::string(message) + "\n");
   return failure_exit_status;
 }
 
-int output_failed(const OutputWriter& out) {
-  return refuse("io error when listing tests: " + out.error_description());
+int output_failed(const ReportDescriptors& descriptors, const OutputWriter& out) {
+  return refuse(descriptors, "io error when listing tests: " + out.error_description());
 }
 
 // A closed pipe must be an error we report, not a signal that ends the process. An
@@ -78,22 +79,24 @@ class BrokenPipeAsError {
 
 // The runner's own thread fails the way a case does, with a notice that points
 // at the check that stopped it.
-int stop_main_thread(std::string_view message, std::uint32_t line = __builtin_LINE()) {
+int stop_main_thread(const ReportDescriptors& descriptors, std::string_view message,
+                     std::uint32_t line = __builtin_LINE()) {
   std::vector<void*> backtrace;
   if (backtraces_enabled()) backtrace = capture_backtrace();
-  write_all(2, failure_notice({.thread_name = current_thread_name(),
-                               .thread_id = current_thread_id(),
-                               .where = {"src/testrun/runner.cpp", line, 5},
-                               .message = message,
-                               .backtrace = &backtrace}));
+  write_all(descriptors.err(), failure_notice({.thread_name = current_thread_name(),
+                                               .thread_id = current_thread_id(),
+                                               .where = {"src/testrun/runner.cpp", line, 5},
+                                               .message = message,
+                                               .backtrace = &backtrace}));
   return failure_exit_status;
 }
 
 // The warning goes where it cannot corrupt a machine-readable document.
-bool warn_about_logfile(const Options& options, OutputWriter& out) {
+bool warn_about_logfile(const ReportDescriptors& descriptors, const Options& options,
+                        OutputWriter& out) {
   if (!options.logfile) return true;
   if (format_entry(options.format).machine_readable) {
-    write_all(2, logfile_warning);
+    write_all(descriptors.err(), logfile_warning);
     return true;
   }
   return out.write(logfile_warning);
@@ -115,8 +118,9 @@ struct Log {
   LogfileReport report;
 };
 
-int refuse_log_file(const std::string& path, const std::string& why) {
-  return refuse("cannot write the log file '" + display_text(path) + "': " + why);
+int refuse_log_file(const ReportDescriptors& descriptors, const std::string& path,
+                    const std::string& why) {
+  return refuse(descriptors, "cannot write the log file '" + display_text(path) + "': " + why);
 }
 
 // What cases leave running, or what comes back to the runner when a case's process
@@ -140,71 +144,81 @@ class LeftBehind {
   bool took_in_orphans_;
 };
 
-int refuse_file_of(const char* variable, std::string_view what, const std::string& path,
-                   const std::string& why) {
-  return refuse("cannot write the " + std::string(what) + " '" + display_text(path) + "' (" +
-                variable + "): " + why);
+int refuse_file_of(const ReportDescriptors& descriptors, const char* variable,
+                   std::string_view what, const std::string& path, const std::string& why) {
+  return refuse(descriptors, "cannot write the " + std::string(what) + " '" + display_text(path) +
+                                 "' (" + variable + "): " + why);
 }
 
 // The runner ends on its own terms, so the file that says otherwise goes.
-int ended_normally(const std::optional<PrematureExitFile>& premature_exit, int status) {
+int ended_normally(const ReportDescriptors& descriptors,
+                   const std::optional<PrematureExitFile>& premature_exit, int status) {
   if (!premature_exit) return status;
   if (const int error = premature_exit->remove()) {
-    return refuse("cannot remove the premature exit file '" + display_text(premature_exit->path()) +
-                  "' (" + premature_exit_file_variable + "): " + error_text(error));
+    return refuse(descriptors, "cannot remove the premature exit file '" +
+                                   display_text(premature_exit->path()) + "' (" +
+                                   premature_exit_file_variable + "): " + error_text(error));
   }
   return status;
 }
 
 // Output capture, the crash guard and the table of isolated cases' process groups stand
-// around the cases, and nothing else.
-SuiteFinished run_guarded(const RunPlan& plan, RunListener& listener) {
+// around the cases, and nothing else. A document that standard output holds alone
+// keeps it while they run: what cases write to descriptor 1 goes to standard error.
+SuiteFinished run_guarded(const RunPlan& plan, RunListener& listener,
+                          ReportDescriptors& descriptors,
+                          bool standard_output_for_the_report_alone) {
   const LeftBehind left_behind;
   const std::size_t at_once =
       std::clamp<std::size_t>(plan.selection.cases.size(), 1, plan.schedule.threads);
+  if (standard_output_for_the_report_alone) descriptors.divert_standard_output();
   std::optional<OutputCapture> routing;
   if (plan.schedule.output.capture) routing.emplace();
-  const CrashGuard guard(at_once, 2, CrashGuard::Audience::Console, &listener);
+  const CrashGuard guard(at_once, descriptors.err(), CrashGuard::Audience::Console, &listener);
   std::optional<RunningGroups> groups;
   if (plan.schedule.isolation != nullptr) groups.emplace(at_once);
-  return run_cases(plan.selection.cases, plan.schedule, listener);
+  const SuiteFinished summary = run_cases(plan.selection.cases, plan.schedule, listener);
+  descriptors.restore_standard_output();
+  return summary;
 }
 
-int run_selection(const Options& options, Selection selection, const RunnerEnvironment& environment,
-                  std::string_view program) {
-  OutputWriter out(1, stdout);
+int run_selection(ReportDescriptors& descriptors, const Options& options, Selection selection,
+                  const RunnerEnvironment& environment, std::string_view program) {
+  OutputWriter out(descriptors.out(), stdout);
   std::optional<Log> log;
   if (options.logfile) {
-    if (!warn_about_logfile(options, out)) return output_failed(out);
+    if (!warn_about_logfile(descriptors, options, out)) return output_failed(descriptors, out);
     log.emplace(*options.logfile);
     if (log->file.error() != 0)
-      return refuse_log_file(*options.logfile, error_text(log->file.error()));
+      return refuse_log_file(descriptors, *options.logfile, error_text(log->file.error()));
   }
 
-  auto planned =
-      plan_run(options, environment, std::move(selection),
-               {std::thread::hardware_concurrency(), ::isatty(1) == 1, suite_name(program)});
+  auto planned = plan_run(
+      options, environment, std::move(selection),
+      {std::thread::hardware_concurrency(), ::isatty(descriptors.out()) == 1, suite_name(program)});
   if (const auto* failure = std::get_if<PlanFailure>(&planned)) {
-    return failure->shown == PlanFailure::Shown::AsNotice ? stop_main_thread(failure->message)
-                                                          : refuse(failure->message);
+    return failure->shown == PlanFailure::Shown::AsNotice
+               ? stop_main_thread(descriptors, failure->message)
+               : refuse(descriptors, failure->message);
   }
   RunPlan& plan = std::get<RunPlan>(planned);
   std::optional<CaseProcessLauncher> launcher;
   if (plan.isolation) launcher.emplace(*plan.isolation, std::string(program));
   plan.schedule.isolation = launcher ? &*launcher : nullptr;
+  plan.schedule.output.notice_fd = descriptors.err();
   std::optional<JunitFile> junit_file;
   if (environment.xml_output_file) {
     junit_file.emplace(*environment.xml_output_file, plan.report);
     if (junit_file->failed()) {
-      return refuse_file_of(xml_output_file_variable, "JUnit file", *environment.xml_output_file,
-                            junit_file->error_description());
+      return refuse_file_of(descriptors, xml_output_file_variable, "JUnit file",
+                            *environment.xml_output_file, junit_file->error_description());
     }
   }
   std::optional<PrematureExitFile> premature_exit;
   if (environment.premature_exit_file) {
     premature_exit.emplace(*environment.premature_exit_file);
     if (const int error = premature_exit->error()) {
-      return refuse_file_of(premature_exit_file_variable, "premature exit file",
+      return refuse_file_of(descriptors, premature_exit_file_variable, "premature exit file",
                             *environment.premature_exit_file, error_text(error));
     }
   }
@@ -217,25 +231,29 @@ int run_selection(const Options& options, Selection selection, const RunnerEnvir
   if (junit_file) listeners.add(*junit_file);
   SuiteFinished summary;
   try {
-    summary = run_guarded(plan, listeners);
+    summary =
+        run_guarded(plan, listeners, descriptors, format_entry(options.format).machine_readable);
   } catch (const std::exception& error) {
     // A format that cannot go on (its allocations failed) leaves nothing trustworthy to
     // finish the report with; the scheduler has let go of every case by now.
-    return ended_normally(
-        premature_exit,
-        refuse("the report failed (" + display_text(error.what()) + "); the run stopped"));
+    return ended_normally(descriptors, premature_exit,
+                          refuse(descriptors, "the report failed (" + display_text(error.what()) +
+                                                  "); the run stopped"));
   }
-  if (out.failed()) return ended_normally(premature_exit, output_failed(out));
+  if (out.failed())
+    return ended_normally(descriptors, premature_exit, output_failed(descriptors, out));
   if (log && log->writer.failed()) {
-    return ended_normally(premature_exit,
-                          refuse_log_file(*options.logfile, log->writer.error_description()));
+    return ended_normally(
+        descriptors, premature_exit,
+        refuse_log_file(descriptors, *options.logfile, log->writer.error_description()));
   }
   if (junit_file && junit_file->failed()) {
-    return ended_normally(premature_exit, refuse_file_of(xml_output_file_variable, "JUnit file",
-                                                         *environment.xml_output_file,
-                                                         junit_file->error_description()));
+    return ended_normally(
+        descriptors, premature_exit,
+        refuse_file_of(descriptors, xml_output_file_variable, "JUnit file",
+                       *environment.xml_output_file, junit_file->error_description()));
   }
-  return ended_normally(premature_exit, summary.failed == 0 ? 0 : failure_exit_status);
+  return ended_normally(descriptors, premature_exit, summary.failed == 0 ? 0 : failure_exit_status);
 }
 
 }  // namespace
@@ -245,20 +263,22 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
   const RunnerEnvironment environment = read_environment();
   enable_backtraces(environment.backtrace);
   if (const std::optional<int> status = run_as_isolated_child(registry)) return *status;
+  ReportDescriptors descriptors;
 
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] != nullptr ? argv[i] : "");
   const ReadOutcome outcome = read_options(args, environment.development_channel);
 
-  if (const auto* refusal = std::get_if<Refusal>(&outcome)) return refuse(refusal->message);
+  if (const auto* refusal = std::get_if<Refusal>(&outcome))
+    return refuse(descriptors, refusal->message);
   if (std::holds_alternative<HelpRequested>(outcome)) {
     const std::string program = argc > 0 && argv[0] != nullptr ? display_text(argv[0]) : "...";
-    OutputWriter out(1, stdout);
-    return out.write(help_text(program)) ? 0 : output_failed(out);
+    OutputWriter out(descriptors.out(), stdout);
+    return out.write(help_text(program)) ? 0 : output_failed(descriptors, out);
   }
   const Options& options = std::get<Options>(outcome);
   if (const std::optional<std::string> refusal = registry_order_refusal(registry)) {
-    return refuse(*refusal);
+    return refuse(descriptors, *refusal);
   }
 
   Selection selection =
@@ -270,12 +290,12 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
   }
   if (options.list) {
     // A listing has no results to log, so the log file is left alone.
-    OutputWriter out(1, stdout);
-    if (!warn_about_logfile(options, out)) return output_failed(out);
+    OutputWriter out(descriptors.out(), stdout);
+    if (!warn_about_logfile(descriptors, options, out)) return output_failed(descriptors, out);
     format_entry(options.format).make(out, ReportSettings{})->cases_listed({selection.cases});
-    return out.failed() ? output_failed(out) : 0;
+    return out.failed() ? output_failed(descriptors, out) : 0;
   }
-  return run_selection(options, std::move(selection), environment,
+  return run_selection(descriptors, options, std::move(selection), environment,
                        argc > 0 && argv[0] != nullptr ? argv[0] : "");
 }
 

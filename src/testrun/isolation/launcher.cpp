@@ -137,7 +137,7 @@ std::variant<CaseFinished, StartFailure> CaseProcessLauncher::run(const CaseDesc
   if (captured) {
     result.output = std::move(text);
   } else {
-    write_all(2, text);
+    write_all(output.notice_fd, text);
   }
   return result;
 }
