@@ -13,6 +13,7 @@
 
 #include "testrun/execution/crash_guard.hpp"
 #include "testrun/execution/failure_notice.hpp"
+#include "testrun/execution/run_session.hpp"
 #include "testrun/execution/stream_routing.hpp"
 #include "testrun/isolation/child.hpp"
 #include "testrun/isolation/launcher.hpp"
@@ -32,7 +33,6 @@
 #include "testrun/support/exit_status.hpp"
 #include "testrun/support/output_writer.hpp"
 #include "testrun/support/platform_thread.hpp"
-#include "testrun/support/running_groups.hpp"
 #include "text/utf8.hpp"
 
 namespace testrun {
@@ -41,8 +41,14 @@ namespace {
 // Ends with a line end so that it never runs into the first line of a listing.
 constexpr std::string_view logfile_warning = "warning: `--logfile` is deprecated\n";
 
+// The descriptors of the runner's own report: the session's, once one is open.
+ReportDescriptors report_fds() {
+  const RunSession* session = RunSession::active();
+  return session != nullptr ? session->report : ReportDescriptors{};
+}
+
 int refuse(std::string_view message) {
-  write_all(2, "error: " + std::string(message) + "\n");
+  write_all(report_fds().err, "error: " + std::string(message) + "\n");
   return failure_exit_status;
 }
 
@@ -77,11 +83,11 @@ class BrokenPipeAsError {
 int stop_main_thread(std::string_view message, std::uint32_t line = __builtin_LINE()) {
   std::vector<void*> backtrace;
   if (backtraces_enabled()) backtrace = capture_backtrace();
-  write_all(2, failure_notice({.thread_name = current_thread_name(),
-                               .thread_id = current_thread_id(),
-                               .where = {"src/testrun/runner.cpp", line, 5},
-                               .message = message,
-                               .backtrace = &backtrace}));
+  write_all(report_fds().err, failure_notice({.thread_name = current_thread_name(),
+                                              .thread_id = current_thread_id(),
+                                              .where = {"src/testrun/runner.cpp", line, 5},
+                                              .message = message,
+                                              .backtrace = &backtrace}));
   return failure_exit_status;
 }
 
@@ -89,7 +95,7 @@ int stop_main_thread(std::string_view message, std::uint32_t line = __builtin_LI
 bool warn_about_logfile(const Options& options, OutputWriter& out) {
   if (!options.logfile) return true;
   if (format_entry(options.format).machine_readable) {
-    write_all(2, logfile_warning);
+    write_all(report_fds().err, logfile_warning);
     return true;
   }
   return out.write(logfile_warning);
@@ -117,20 +123,20 @@ int refuse_log_file(const std::string& path, const std::string& why) {
 
 // Output capture, the crash guard and the table of isolated cases' process groups stand
 // around the cases, and nothing else.
-SuiteFinished run_guarded(const RunPlan& plan, RunListener& listener) {
+SuiteFinished run_cases_capturing_and_guarded(RunSession& session, const RunPlan& plan,
+                                              RunListener& listener) {
   const std::size_t at_once =
       std::clamp<std::size_t>(plan.selection.cases.size(), 1, plan.schedule.threads);
   std::optional<OutputCapture> routing;
   if (plan.schedule.output.capture) routing.emplace();
-  const CrashGuard guard(at_once, 2, CrashGuard::Audience::Console, &listener);
-  std::optional<RunningGroups> groups;
-  if (plan.schedule.isolation != nullptr) groups.emplace(at_once);
+  if (plan.schedule.isolation != nullptr) session.groups.prepare(at_once);
+  const CrashGuard guard(session, at_once, ReportAudience::Console, session.report.err, &listener);
   return run_cases(plan.selection.cases, plan.schedule, listener);
 }
 
-int run_selection(const Options& options, Selection selection, const RunnerEnvironment& environment,
-                  std::string_view program) {
-  OutputWriter out(1, stdout);
+int run_selection(RunSession& session, const Options& options, Selection selection,
+                  const RunnerEnvironment& environment, std::string_view program) {
+  OutputWriter out(report_fds().out, stdout);
   std::optional<Log> log;
   if (options.logfile) {
     if (!warn_about_logfile(options, out)) return output_failed(out);
@@ -139,9 +145,9 @@ int run_selection(const Options& options, Selection selection, const RunnerEnvir
       return refuse_log_file(*options.logfile, error_text(log->file.error()));
   }
 
-  auto planned =
-      plan_run(options, environment, std::move(selection),
-               {std::thread::hardware_concurrency(), ::isatty(1) == 1, suite_name(program)});
+  auto planned = plan_run(
+      options, environment, std::move(selection),
+      {std::thread::hardware_concurrency(), ::isatty(report_fds().out) == 1, suite_name(program)});
   if (const auto* failure = std::get_if<PlanFailure>(&planned)) {
     return failure->shown == PlanFailure::Shown::AsNotice ? stop_main_thread(failure->message)
                                                           : refuse(failure->message);
@@ -155,7 +161,7 @@ int run_selection(const Options& options, Selection selection, const RunnerEnvir
   ListenerGroup listeners;
   listeners.add(*report);
   if (log) listeners.add(log->report);
-  const SuiteFinished summary = run_guarded(plan, listeners);
+  const SuiteFinished summary = run_cases_capturing_and_guarded(session, plan, listeners);
   if (out.failed()) return output_failed(out);
   if (log && log->writer.failed())
     return refuse_log_file(*options.logfile, log->writer.error_description());
@@ -167,8 +173,9 @@ int run_selection(const Options& options, Selection selection, const RunnerEnvir
 int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor> registry) {
   const BrokenPipeAsError broken_pipe_as_error;
   const RunnerEnvironment environment = read_environment();
-  enable_backtraces(environment.backtrace);
-  if (const std::optional<int> status = run_as_isolated_child(registry)) return *status;
+  const std::unique_ptr<RunSession> session = RunSession::open(environment.backtrace);
+  if (session == nullptr) return refuse(RunSession::overlapping_run);
+  if (const std::optional<int> status = run_as_isolated_child(registry, *session)) return *status;
 
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] != nullptr ? argv[i] : "");
@@ -177,7 +184,7 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
   if (const auto* refusal = std::get_if<Refusal>(&outcome)) return refuse(refusal->message);
   if (std::holds_alternative<HelpRequested>(outcome)) {
     const std::string program = argc > 0 && argv[0] != nullptr ? display_text(argv[0]) : "...";
-    OutputWriter out(1, stdout);
+    OutputWriter out(report_fds().out, stdout);
     return out.write(help_text(program)) ? 0 : output_failed(out);
   }
   const Options& options = std::get<Options>(outcome);
@@ -193,12 +200,12 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
   }
   if (options.list) {
     // A listing has no results to log, so the log file is left alone.
-    OutputWriter out(1, stdout);
+    OutputWriter out(report_fds().out, stdout);
     if (!warn_about_logfile(options, out)) return output_failed(out);
     format_entry(options.format).make(out, ReportSettings{})->cases_listed({selection.cases});
     return out.failed() ? output_failed(out) : 0;
   }
-  return run_selection(options, std::move(selection), environment,
+  return run_selection(*session, options, std::move(selection), environment,
                        argc > 0 && argv[0] != nullptr ? argv[0] : "");
 }
 

@@ -28,15 +28,14 @@
 
 #include "report_tools.hpp"
 #include "support/subprocess.hpp"
+#include "testrun/execution/run_session.hpp"
 #include "testrun/isolation/launcher.hpp"
-#include "testrun/support/running_groups.hpp"
 #include "testrun/support/sanitizer_build.hpp"
 
 namespace {
 
 using test_support::Finished;
 using testrun::sanitizer_owns_faults;
-using testrun::thread_sanitizer_build;
 
 using Environment = std::map<std::string, std::optional<std::string>>;
 
@@ -170,6 +169,13 @@ TEST(HostileInProcess, ACaseThatEndsTheProcessIsNamedWithItsOutput) {
        {first_quiet_passed},
        {running_report("std::terminate (what(): the reason for terminate)", "terminate",
                        "before terminate\n")}},
+      {"memory exhausted for good",
+       "memory_runs_out",
+       in_process,
+       128 + 6,
+       {first_quiet_passed},
+       {running_report("std::terminate (what(): std::bad_alloc)", "memory_runs_out",
+                       "before memory ran out\n")}},
       {"failing check on a thread no case started",
        "stray_thread_fails",
        in_process,
@@ -546,23 +552,12 @@ TEST(HostileInProcess, AStopSignalIsReportedWithTheRunningCases) {
   for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
     const std::string reason =
         "signal " + std::to_string(number) + " (" + signal_name(number) + ")";
-    std::vector<std::string> stderr_has{
-        running_report(reason, "stopped_from_outside", "before the stop\n")};
-    // The handler reads the running case's output while the case may still be writing
-    // it; the report accepts that (the output may come out torn), but ThreadSanitizer
-    // calls it a race and puts its warning in the middle of the report. There, the
-    // names and the output are looked for apart.
-    if (thread_sanitizer_build)
-      stderr_has = {"\nerror: " + reason +
-                        " ended the process while these cases were running:\n    "
-                        "stopped_from_outside\n",
-                    "before the stop\n"};
     rows.push_back({signal_name(number),
                     "stopped_from_outside",
                     {{"HOSTILE_STOP_SIGNAL", std::to_string(number) + " self"}},
                     128 + number,
                     {first_quiet_passed},
-                    stderr_has});
+                    {running_report(reason, "stopped_from_outside", "before the stop\n")}});
   }
   for (const Row& row : rows) check(row);
 }
@@ -902,15 +897,14 @@ TEST(HostileIsolated, ACaseCannotChangeTheRunnersStandardOutput) {
 }
 
 // A report of the runner's own end names the isolated cases that were running, with
-// what each wrote so far. Its parts are looked for one by one: a ThreadSanitizer build
-// reports, in between, that the report reads a buffer another thread wrote.
+// what each wrote so far; the case's output holds its process id, so what follows the
+// id is looked for apart.
 TEST(HostileIsolated, TheRunnersCrashReportNamesTheRunningCasesWithTheirOutput) {
   const Finished run = hostile({"--exact", "aborts_the_runner"}, isolated);
   EXPECT_EQ(run.status, 128 + SIGABRT) << run.out << run.err;
-  for (const std::string text :
-       {"\nerror: signal 6 (Aborted) ended the process while these cases were running:\n",
-        "\n    aborts_the_runner\n", "\n---- aborts_the_runner output so far ----\n", "\ncase pid ",
-        "\nwaiting for the runner's end\n"}) {
+  for (const std::string& text :
+       {running_report("signal 6 (Aborted)", "aborts_the_runner", "case pid "),
+        std::string("\nwaiting for the runner's end\n")}) {
     EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n--- in ---\n" << run.err;
   }
   expect_nothing_left(run);
@@ -919,7 +913,9 @@ TEST(HostileIsolated, TheRunnersCrashReportNamesTheRunningCasesWithTheirOutput) 
 // While a case's process runs, its group is in the table of running groups, from which
 // a runner told to stop ends them all; once the case is over, it is out of the table.
 TEST(HostileIsolated, ARunningCasesGroupCanBeEndedFromTheTable) {
-  const testrun::RunningGroups groups(1);
+  const std::unique_ptr<testrun::RunSession> session = testrun::RunSession::open(false);
+  ASSERT_NE(session, nullptr);
+  session->groups.prepare(1);
   // The timeout only bounds a failing test: a group missing from the table is not ended.
   const testrun::CaseProcessLauncher launcher({.timeout = std::chrono::seconds(30)},
                                               "testrun_hostile", TESTRUN_HOSTILE_PATH);
@@ -930,7 +926,7 @@ TEST(HostileIsolated, ARunningCasesGroupCanBeEndedFromTheTable) {
     return launcher.run(descriptor, {.capture = true, .keep_passed_output = true, .spill = {}});
   });
   while (ran.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-    testrun::end_running_groups();
+    session->groups.end_all();
   const auto outcome = ran.get();
   ASSERT_TRUE(std::holds_alternative<testrun::CaseFinished>(outcome));
   const testrun::CaseFinished& result = std::get<testrun::CaseFinished>(outcome);
@@ -943,8 +939,8 @@ TEST(HostileIsolated, ARunningCasesGroupCanBeEndedFromTheTable) {
   expect_nothing_left(said);
   // The one place is free again; the group noted to show it exists nowhere.
   constexpr pid_t no_such_group = pid_t{1} << 30;
-  EXPECT_TRUE(testrun::note_running_group(no_such_group));
-  testrun::forget_running_group(no_such_group);
+  EXPECT_TRUE(session->groups.note(no_such_group));
+  session->groups.forget(no_such_group);
 }
 
 // --- A limit on processes ------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -136,6 +137,16 @@ void calls_terminate() {
   } catch (...) {
     std::terminate();
   }
+}
+
+// Memory runs out and stays out: from the moment the case says so, every allocation
+// of the process fails, on every thread, the runner's included.
+std::atomic<bool> memory_exhausted{false};
+
+void exhausts_memory() {
+  std::puts("before memory ran out");
+  memory_exhausted.store(true);
+  throw std::bad_alloc();
 }
 
 void dereferences_null() {
@@ -411,6 +422,14 @@ testrun::CaseDescriptor make(std::string_view name, void (*body)()) {
 
 }  // namespace
 
+void* operator new(std::size_t size) {
+  if (memory_exhausted.load(std::memory_order_relaxed)) throw std::bad_alloc();
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
 int main(int argc, char** argv) {
   static const std::string unprintable_name = "unprintable_" + unprintable_characters();
   // In byte order of names, as the runner requires.
@@ -450,6 +469,7 @@ int main(int argc, char** argv) {
       make("leaves_a_background_program", leaves_a_background_program),
       make("leaves_a_forked_helper", leaves_a_forked_helper),
       make("makes_stdout_nonblocking", makes_stdout_nonblocking),
+      make("memory_runs_out", exhausts_memory),
       make("null_dereference", dereferences_null),
       make("sigbus", raises_sigbus),
       make("sigpipe_default_for_programs", programs_see_default_sigpipe),

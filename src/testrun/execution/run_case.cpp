@@ -104,11 +104,13 @@ CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output) {
   context.capture = output != nullptr;
   if (output != nullptr) context.spill = output->settings();
 
+  // Held until the result is made: building it allocates, and a process out of memory
+  // ends in std::terminate here, whose report must still name the case.
+  const RunningCase running(descriptor, output);
   CaseRun run;
   std::optional<Stop> stop;
   {
     const CaseContextScope scope(&context);
-    const RunningCase running(descriptor, output);
     const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     stop = run_body(descriptor);
     run.elapsed = std::chrono::steady_clock::now() - started;

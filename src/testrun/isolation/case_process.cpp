@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "testrun/support/running_groups.hpp"
+#include "testrun/execution/run_session.hpp"
 
 namespace testrun {
 namespace {
@@ -187,7 +187,7 @@ class Watch {
     ::kill(-pid_, SIGKILL);
     if (end_.timed_out) wait_for_end(pid_);
     for (Channel& channel : channels_) take_what_is_left(channel);
-    forget_running_group(pid_);
+    if (RunSession* session = RunSession::active()) session->groups.forget(pid_);
     end_.wait_status = reap(pid_);
     return std::move(end_);
   }
@@ -280,12 +280,18 @@ std::variant<ProcessEnd, StartFailure> run_case_process(const ProcessLaunch& lau
   const SpawnAttributes attributes;
   int error = actions.error() != 0 ? actions.error() : attributes.error();
   pid_t pid = -1;
-  if (error == 0) {
-    error = ::posix_spawn(&pid, launch.executable, actions.get(), attributes.get(),
-                          launch.arguments, launch.environment);
+  {
+    // A stop between the spawn and the record would leave the new group running on.
+    RunSession* session = RunSession::active();
+    std::optional<RunningGroups::SpawnWindow> window;
+    if (session != nullptr) window.emplace(session->groups);
+    if (error == 0) {
+      error = ::posix_spawn(&pid, launch.executable, actions.get(), attributes.get(),
+                            launch.arguments, launch.environment);
+    }
+    if (error != 0) return StartFailure{"could not start a process for this case", error};
+    if (session != nullptr) session->groups.note(pid);
   }
-  if (error != 0) return StartFailure{"could not start a process for this case", error};
-  note_running_group(pid);
   for (Channel& channel : channels) channel.write.reset();
 
   std::optional<Clock::time_point> deadline;

@@ -12,7 +12,6 @@
 #include "testrun/execution/failure_notice.hpp"
 #include "testrun/execution/run_case.hpp"
 #include "testrun/isolation/protocol.hpp"
-#include "testrun/support/backtrace.hpp"
 #include "testrun/support/exit_status.hpp"
 #include "testrun/support/output_writer.hpp"
 #include "testrun/support/platform_thread.hpp"
@@ -27,7 +26,8 @@ int refuse_request(int fd, std::string_view why) {
 
 }  // namespace
 
-std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registry) {
+std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registry,
+                                         RunSession& session) {
   const char* variable = std::getenv(isolated_case_variable);
   if (variable == nullptr) return std::nullopt;
   const std::optional<CaseRequest> request = decode_request(variable);
@@ -52,7 +52,7 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
   CaseRun run;
   run.outcome = CaseOutcome::Failed;
   {
-    const CrashGuard guard(1, request->fd, CrashGuard::Audience::Parent);
+    const CrashGuard guard(session, 1, ReportAudience::Parent, request->fd);
     PlatformThread thread(found->name, case_stack_size, [&] { run = run_case(*found, nullptr); });
     if (const int error = thread.start_error(); error != 0) {
       write_all(request->fd, encode_thread_failure(error));
