@@ -75,7 +75,8 @@ HelperThread::~HelperThread() { join(); }
 void HelperThread::join() {
   if (!thread_.joinable()) return;
   thread_.join();
-  if (output_ && !output_->empty()) write_to_case_stderr(output_->text());
+  if (output_ && !output_->empty())
+    output_->for_each_piece([](std::string_view piece) { write_to_case_stderr(piece); });
 }
 
 }  // namespace testrun

@@ -89,12 +89,25 @@ struct Row {
   std::vector<std::string> stdout_has;
   std::vector<std::string> stderr_has;
   bool needs_fault_handlers = false;
+  bool needs_the_suites_allocator = false;
 };
+
+// The hostile suite replaces operator new where the build lets it (see the suite).
+#if defined(__clang__)
+constexpr bool suite_has_its_allocator = !testrun::sanitizer_owns_faults;
+#else
+constexpr bool suite_has_its_allocator = true;
+#endif
 
 void check(const Row& row) {
   SCOPED_TRACE(row.label);
   if (row.needs_fault_handlers && sanitizer_owns_faults) {
     std::printf("row skipped, the sanitizer owns the fault signals in this build: %s\n",
+                row.label.c_str());
+    return;
+  }
+  if (row.needs_the_suites_allocator && !suite_has_its_allocator) {
+    std::printf("row skipped, the sanitizer's allocator cannot be replaced in this build: %s\n",
                 row.label.c_str());
     return;
   }
@@ -175,7 +188,9 @@ TEST(HostileInProcess, ACaseThatEndsTheProcessIsNamedWithItsOutput) {
        128 + 6,
        {first_quiet_passed},
        {running_report("std::terminate (what(): std::bad_alloc)", "memory_runs_out",
-                       "before memory ran out\n")}},
+                       "before memory ran out\n")},
+       false,
+       true},
       {"failing check on a thread no case started",
        "stray_thread_fails",
        in_process,
@@ -931,11 +946,11 @@ TEST(HostileIsolated, ARunningCasesGroupCanBeEndedFromTheTable) {
   ASSERT_TRUE(std::holds_alternative<testrun::CaseFinished>(outcome));
   const testrun::CaseFinished& result = std::get<testrun::CaseFinished>(outcome);
   EXPECT_EQ(result.outcome, testrun::CaseOutcome::Failed);
-  EXPECT_NE(result.output.find("the case's process was ended by signal 9 (Killed)\n"),
-            std::string::npos)
-      << result.output;
+  const std::string output = result.output.text();
+  EXPECT_NE(output.find("the case's process was ended by signal 9 (Killed)\n"), std::string::npos)
+      << output;
   Finished said;
-  said.out = result.output;
+  said.out = output;
   expect_nothing_left(said);
   // The one place is free again; the group noted to show it exists nowhere.
   constexpr pid_t no_such_group = pid_t{1} << 30;

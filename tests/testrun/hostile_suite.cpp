@@ -422,6 +422,13 @@ testrun::CaseDescriptor make(std::string_view name, void (*body)()) {
 
 }  // namespace
 
+// Clang links a sanitizer's own operator new statically, and a second one does not link.
+#if defined(__clang__)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define HOSTILE_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#ifndef HOSTILE_SANITIZER_ALLOCATOR
 void* operator new(std::size_t size) {
   if (memory_exhausted.load(std::memory_order_relaxed)) throw std::bad_alloc();
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
@@ -429,6 +436,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#endif
 
 int main(int argc, char** argv) {
   static const std::string unprintable_name = "unprintable_" + unprintable_characters();

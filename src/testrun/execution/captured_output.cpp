@@ -101,6 +101,7 @@ void CapturedOutput::publish_and_wait_for_readers(const Published& now) noexcept
 }
 
 void CapturedOutput::append(std::string_view text) {
+  if (!text.empty()) last_ = text.back();
   add(text);
   written_.fetch_add(text.size(), std::memory_order_relaxed);
 }
@@ -314,6 +315,18 @@ void CapturedOutput::read_pieces(PieceUse use, void* context) const noexcept {
   const std::size_t start = tail_start_seen_.load(std::memory_order_relaxed);
   use(context, {tail_.get() + start, size - start});
   use(context, {tail_.get(), start});
+}
+
+// Without a tail, what is left out is all there is after the head, and its line ends
+// the text.
+char CapturedOutput::last_byte() const {
+  return state_.storage == Storage::HeadAndTail && tail_capacity_ == 0 ? '\n' : last_;
+}
+
+CaseOutput CapturedOutput::kept(std::shared_ptr<const CapturedOutput> output) {
+  if (output == nullptr) return {};
+  if (!output->spilled()) return CaseOutput(output->text());
+  return CaseOutput(std::shared_ptr<const CaseOutput::Source>(std::move(output)));
 }
 
 std::string CapturedOutput::text() const {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "testrun/reporters/case_output.hpp"
+
 namespace testrun {
 
 /// Where captured output goes once it outgrows memory.
@@ -32,10 +34,10 @@ struct SpillSettings {
 /// reader may see them, each part's length is published after its bytes (release) and
 /// read before them (acquire), and an append that would reuse memory a reader may be
 /// reading first checks the claim and, when another thread holds it, waits for the end.
-class CapturedOutput {
+class CapturedOutput final : public CaseOutput::Source {
  public:
   explicit CapturedOutput(SpillSettings settings = {});
-  ~CapturedOutput();
+  ~CapturedOutput() override;
   CapturedOutput(const CapturedOutput&) = delete;
   CapturedOutput& operator=(const CapturedOutput&) = delete;
 
@@ -43,7 +45,19 @@ class CapturedOutput {
   void push_back(char c) { append(std::string_view(&c, 1)); }
 
   /// True when nothing was written.
-  bool empty() const { return written_.load(std::memory_order_relaxed) == 0; }
+  bool empty() const override { return written_.load(std::memory_order_relaxed) == 0; }
+
+  /// The last byte of what `text` returns; only asked when not empty, after the
+  /// appending thread is done.
+  char last_byte() const override;
+
+  /// True once the output went past memory: it is then shown from its file (or as
+  /// its head and tail) rather than copied.
+  bool spilled() const { return state_.storage != Storage::Memory; }
+
+  /// The output as a report keeps it once the case is over: a copy when it is small,
+  /// else `output` itself, read back whenever shown.
+  static CaseOutput kept(std::shared_ptr<const CapturedOutput> output);
 
   /// The whole output (read back from the file when it spilled), or its first and
   /// last parts around a line saying what was left out.
@@ -62,6 +76,8 @@ class CapturedOutput {
   /// Writes what `text` returns to `fd` without building it in memory first. Uses
   /// only async-signal-safe calls, so a crash report can show the output.
   void write_to(int fd) const noexcept;
+
+  void read_pieces(PieceUse use, void* context) const noexcept override;
 
   const SpillSettings& settings() const { return settings_; }
 
@@ -98,8 +114,6 @@ class CapturedOutput {
   std::size_t chunk_size() const;
   void publish(const Published& now) noexcept;
   void publish_and_wait_for_readers(const Published& now) noexcept;
-  using PieceUse = void (*)(void* context, std::string_view piece);
-  void read_pieces(PieceUse use, void* context) const noexcept;
 
   SpillSettings settings_;
   std::size_t chunk_count_;
@@ -113,6 +127,7 @@ class CapturedOutput {
   Published state_;
   std::size_t tail_size_ = 0;
   std::size_t tail_start_ = 0;
+  char last_ = 0;
 
   // What readers see.
   std::atomic<std::uint64_t> published_{0};

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include "testrun/execution/case_context.hpp"
@@ -142,16 +143,16 @@ CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output) {
 }
 
 CaseFinished execute_case(const CaseDescriptor& descriptor, OutputHandling handling) {
-  std::optional<CapturedOutput> output;
-  if (handling.capture) output.emplace(handling.spill);
-  CaseRun run = run_case(descriptor, output ? &*output : nullptr);
+  std::shared_ptr<CapturedOutput> output;
+  if (handling.capture) output = std::make_shared<CapturedOutput>(handling.spill);
+  CaseRun run = run_case(descriptor, output.get());
   CaseFinished result;
   result.descriptor = &descriptor;
   result.outcome = run.outcome;
   result.elapsed = run.elapsed;
   result.failure = std::move(run.failure);
   if (output && (result.outcome == CaseOutcome::Failed || handling.keep_passed_output)) {
-    result.output = output->text();
+    result.output = CapturedOutput::kept(std::move(output));
   }
   return result;
 }
