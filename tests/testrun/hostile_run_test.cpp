@@ -384,6 +384,69 @@ TEST(HostileBothModes, AFloodOfOutputKeepsMemoryBounded) {
   }
 }
 
+// Where the 100 MiB of flood_100_mib_then_fail begin in `out`, each line ended by
+// `line_end` (escaped or not); npos unless every line follows in order.
+std::size_t find_whole_flood(const std::string& out, std::string_view line_end) {
+  const std::string fill(1016, 'y');
+  char number[16];
+  const auto line = [&](int i) {
+    std::snprintf(number, sizeof number, "%07d ", i);
+    return number + fill + std::string(line_end);
+  };
+  const std::size_t first = out.find(line(0));
+  std::size_t at = first;
+  for (int i = 0; at != std::string::npos && i < 100 * 1024; ++i) {
+    const std::string expected = line(i);
+    at = out.compare(at, expected.size(), expected) == 0 ? at + expected.size() : std::string::npos;
+  }
+  return at == std::string::npos ? at : first;
+}
+
+// A failing case's 100 MiB is shown whole in every format, read back from its file a
+// piece at a time: the runner's peak memory stays far below the output's size. The
+// peak is the runner's own, taken by /usr/bin/time from wait4: a process this test
+// spawns directly would start its count from this test's memory.
+TEST(HostileBothModes, AFailing100MibFloodIsShownWholeInBoundedMemory) {
+  if (sanitizer_owns_faults) GTEST_SKIP() << "a sanitizer's own memory use would swamp the bound";
+  if (::access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/time to measure with";
+  constexpr long bound_kib = 64 * 1024;
+  for (const std::string format : {"pretty", "terse", "json", "junit"}) {
+    for (Environment environment : {in_process, isolated}) {
+      const std::string mode = environment.empty() ? "in-process" : "isolated";
+      SCOPED_TRACE(format + ", " + mode);
+      // The machine formats are on the development channel.
+      environment["TESTRUN_UNSTABLE"] = "1";
+      const testrun_tests::TemporaryFile peak("peak_kib", "");
+      test_support::Launch launch;
+      launch.argv = {"/usr/bin/time",
+                     "-f",
+                     "%M",
+                     "-o",
+                     peak.path(),
+                     TESTRUN_HOSTILE_PATH,
+                     "-Zunstable-options",
+                     "--exact",
+                     "flood_100_mib_then_fail",
+                     "--format",
+                     format};
+      launch.environment = environment;
+      launch.time_limit = std::chrono::seconds(120);
+      const Finished run = test_support::run_process(launch);
+      EXPECT_EQ(run.status, 101) << run.err;
+      EXPECT_NE(find_whole_flood(run.out, format == "json" ? "\\n" : "\n"), std::string::npos)
+          << run.out.substr(0, 2000);
+      // The figure is the file's last line, after a line on the status that is not 0.
+      std::ifstream said(peak.path());
+      std::string last_line;
+      for (std::string line; std::getline(said, line);) last_line = line;
+      const long peak_kib = std::atol(last_line.c_str());
+      EXPECT_GT(peak_kib, 0);
+      EXPECT_LT(peak_kib, bound_kib);
+      std::printf("peak memory, %s, %s: %ld KiB\n", format.c_str(), mode.c_str(), peak_kib);
+    }
+  }
+}
+
 // Output past the memory limit is shown whole when the case fails: from a temporary
 // file in $TMPDIR, or in /tmp when that is empty. Where no file can be made, the first
 // and last 4 MiB are shown around a line that counts every byte left out between them.

@@ -184,6 +184,13 @@ void floods_then_fails() {
   testrun::fail("failed after a flood", at());
 }
 
+// 100 MiB, then a failure: all of it is shown, in every format, read back from its file.
+void floods_100_mib_then_fails() {
+  const std::string fill(1016, 'y');
+  for (int i = 0; i < 100 * 1024; ++i) std::printf("%07d %s\n", i, fill.c_str());
+  testrun::fail("failed after 100 MiB", at());
+}
+
 int status_of_child(pid_t child) {
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
@@ -464,6 +471,7 @@ int main(int argc, char** argv) {
       make("environment_churn", churns_the_environment),
       make("exit_zero", calls_exit_zero),
       make("flood", floods_output),
+      make("flood_100_mib_then_fail", floods_100_mib_then_fails),
       make("flood_then_fail", floods_then_fails),
       make("fork_child_fails", fork_child_fails),
       make("fork_child_returns", fork_child_returns),

@@ -32,7 +32,8 @@ std::string testcase_opening(std::string_view suite_name, std::string_view name)
 JunitElement testcase(const CaseFinished& event, const std::string& suite_name) {
   const std::string opening = testcase_opening(suite_name, event.descriptor->name) +
                               attribute("time", seconds_text(event.elapsed, time_decimals));
-  if (event.outcome == CaseOutcome::Passed && event.output.empty()) return {opening + "/>\n"};
+  if (event.outcome == CaseOutcome::Passed && event.output.empty())
+    return {opening + "/>\n", {}, {}};
   std::string xml = opening + ">\n";
   if (event.outcome == CaseOutcome::Ignored) {
     xml += "      <skipped";
@@ -52,7 +53,7 @@ JunitElement testcase(const CaseFinished& event, const std::string& suite_name) 
     xml += "      <failure" + attribute("type", "failure") + attribute("message", message) + ">" +
            xml_text(details, XmlPlace::Content) + "</failure>\n";
   }
-  if (event.output.empty()) return {xml + "    </testcase>\n"};
+  if (event.output.empty()) return {xml + "    </testcase>\n", {}, {}};
   return {xml + "      <system-out>", event.output, "</system-out>\n    </testcase>\n"};
 }
 
