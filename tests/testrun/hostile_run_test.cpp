@@ -640,6 +640,41 @@ TEST(HostileInProcess, AStopSignalIsReportedWithTheRunningCases) {
   for (const Row& row : rows) check(row);
 }
 
+// A stop while a case is still writing an output that went past memory: the report
+// reads the file and the buffer the case is filling, and shows the lines written so
+// far whole and in order. Under ThreadSanitizer nothing of it is a race.
+TEST(HostileInProcess, AStopReportReadsAnOutputStillBeingWritten) {
+  const Finished run = hostile(
+      {"--exact", "--test-threads", "2", "flood_until_stopped", "stops_the_runner_mid_flood"},
+      in_process);
+  EXPECT_EQ(run.status, 128 + SIGTERM) << run.err.substr(0, 2000);
+  EXPECT_NE(run.err.find("\nerror: signal 15 (Terminated) ended the process while these cases "
+                         "were running:\n"),
+            std::string::npos)
+      << run.err.substr(0, 2000);
+  EXPECT_EQ(run.err.find("ThreadSanitizer"), std::string::npos) << run.err.substr(0, 4000);
+  const std::string heading = "---- flood_until_stopped output so far ----\n";
+  std::size_t at = run.err.find(heading);
+  ASSERT_NE(at, std::string::npos) << run.err.substr(0, 2000);
+  at += heading.size();
+  const std::string fill(1000, 'w');
+  char number[32];
+  long lines = 0;
+  for (;; ++lines) {
+    std::snprintf(number, sizeof number, "%08ld ", lines);
+    const std::string line = number + fill + "\n";
+    if (run.err.compare(at, line.size(), line) != 0) break;
+    at += line.size();
+  }
+  // What follows the last whole line is at most the start of the next one.
+  EXPECT_GE(lines, 10 * 1024);
+  std::snprintf(number, sizeof number, "%08ld ", lines);
+  const std::string next = number + fill;
+  const std::size_t end = run.err.find('\n', at);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_TRUE(next.starts_with(run.err.substr(at, end - at))) << run.err.substr(at, 200);
+}
+
 // True once no process `pid` is left, zombies included; waits a little, since the
 // process that reaps it may not have done so yet.
 bool process_gone(pid_t pid) {

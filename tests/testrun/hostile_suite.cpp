@@ -416,6 +416,27 @@ void stopped_from_outside() {
   for (int i = 0; i < 300; ++i) ::usleep(100'000);
 }
 
+// One case writes numbered lines until the run is stopped, its output spilled to a
+// file meanwhile; the other stops the runner once that output is well past memory, so
+// the report reads a file and a staging buffer that are still being written.
+std::atomic<long> flood_lines{0};
+
+void floods_until_stopped() {
+  const std::string fill(1000, 'w');
+  for (long i = 0;; ++i) {
+    std::printf("%08ld %s\n", i, fill.c_str());
+    flood_lines.store(i + 1);
+  }
+}
+
+void stops_the_runner_mid_flood() {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (flood_lines.load() < 10 * 1024 && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ::kill(::getpid(), SIGTERM);
+  for (int i = 0; i < 300; ++i) ::usleep(100'000);
+}
+
 testrun::CaseDescriptor make(std::string_view name, void (*body)()) {
   testrun::CaseDescriptor descriptor;
   descriptor.name = name;
@@ -473,6 +494,7 @@ int main(int argc, char** argv) {
       make("flood", floods_output),
       make("flood_100_mib_then_fail", floods_100_mib_then_fails),
       make("flood_then_fail", floods_then_fails),
+      make("flood_until_stopped", floods_until_stopped),
       make("fork_child_fails", fork_child_fails),
       make("fork_child_returns", fork_child_returns),
       make("hang", hangs),
@@ -492,6 +514,7 @@ int main(int argc, char** argv) {
       make("spill_while_environment_churns", spills_while_the_environment_churns),
       make("stack_overflow", overflows_the_stack),
       make("stopped_from_outside", stopped_from_outside),
+      make("stops_the_runner_mid_flood", stops_the_runner_mid_flood),
       make("stray_thread_fails", stray_thread_fails),
       make("terminate", calls_terminate),
       make("underscore_exit_zero", calls_underscore_exit_zero),
