@@ -136,6 +136,7 @@ class CapturedOutput final : public CaseOutput::Source {
   std::atomic<std::size_t> tail_start_seen_{0};
   std::atomic<std::uint64_t> left_out_{0};  ///< without a file: bytes dropped before the tail
   std::atomic<std::uint64_t> written_{0};   ///< bytes appended in all
+  static_assert(std::atomic<char*>::is_always_lock_free);
   static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
   static_assert(std::atomic<std::size_t>::is_always_lock_free);
 };

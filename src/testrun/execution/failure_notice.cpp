@@ -1,6 +1,5 @@
 #include "testrun/execution/failure_notice.hpp"
 
-#include <atomic>
 #include <cstdint>
 
 #include "testrun/execution/run_session.hpp"

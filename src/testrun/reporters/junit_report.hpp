@@ -72,6 +72,8 @@ class JunitReport final : public RunListener {
   std::atomic<std::size_t> started_count_{0};
   std::atomic<bool> prepared_{false};          ///< the arrays are there
   std::atomic<bool> document_written_{false};  ///< by `suite_finished`; nothing more to add
+  static_assert(std::atomic<std::size_t>::is_always_lock_free);
+  static_assert(std::atomic<bool>::is_always_lock_free);
 
   // The reporting thread's own bookkeeping.
   std::vector<std::size_t> running_;       ///< indices into `started_`
