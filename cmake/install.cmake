@@ -4,7 +4,6 @@
 # corvane::cli, and register a suite's cases with CTest through testrun_discover_cases.
 include(CMakePackageConfigHelpers)
 
-set(CORVANE_PACKAGE_VERSION 0.1.0)
 set(CORVANE_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/corvane_cli)
 # One folder for the project, so that generic names such as cli/ or text/ cannot clash
 # with another package's in a shared prefix; consumers include "testrun/..." and "cli/...".
@@ -57,7 +56,7 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/corvane_cli_config.cmake
                               ${CMAKE_BINARY_DIR}/corvane_cli-config.cmake
                               INSTALL_DESTINATION ${CORVANE_CMAKE_PACKAGE_DIR})
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/corvane_cli-config-version.cmake
-                                 VERSION ${CORVANE_PACKAGE_VERSION}
+                                 VERSION ${PROJECT_VERSION}
                                  COMPATIBILITY SameMinorVersion)
 # The per-case CTest registration travels with the package; its configuration loads it.
 install(FILES ${CMAKE_BINARY_DIR}/corvane_cli-config.cmake ${CMAKE_BINARY_DIR}/corvane_cli-config-version.cmake

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -161,7 +162,14 @@ int run_selection(RunSession& session, const Options& options, Selection selecti
   ListenerGroup listeners;
   listeners.add(*report);
   if (log) listeners.add(log->report);
-  const SuiteFinished summary = run_cases_capturing_and_guarded(session, plan, listeners);
+  SuiteFinished summary;
+  try {
+    summary = run_cases_capturing_and_guarded(session, plan, listeners);
+  } catch (const std::exception& error) {
+    // A format that cannot go on (its allocations failed) leaves nothing trustworthy to
+    // finish the report with; the scheduler has let go of every case by now.
+    return refuse("the report failed (" + display_text(error.what()) + "); the run stopped");
+  }
   if (out.failed()) return output_failed(out);
   if (log && log->writer.failed())
     return refuse_log_file(*options.logfile, log->writer.error_description());

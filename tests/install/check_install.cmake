@@ -2,8 +2,9 @@
 # then builds the example suite against the prefix the way the README's guide does,
 # without choosing a C++ standard, and runs its per-case CTest tests and its failing
 # case. Inputs: BUILD_DIR, EXAMPLE_DIR, WORK_DIR, CXX_COMPILER, CXX_COMPILER_ID,
-# CXX_FLAGS (the build's own, e.g. the standard library to use), GENERATOR and SANITIZE
-# (the build's sanitizers, which a program linking its libraries needs as well).
+# CXX_FLAGS (the build's own, e.g. the standard library to use), GENERATOR, SANITIZE
+# (the build's sanitizers, which a program linking its libraries needs as well) and
+# PROJECT_VERSION.
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
 set(includes "${prefix}/include/corvane")
@@ -22,6 +23,13 @@ foreach(installed
     message(FATAL_ERROR "Not installed: ${installed}")
   endif()
 endforeach()
+
+# The package says the project's version, the one number the build states.
+set(PACKAGE_FIND_VERSION "${PROJECT_VERSION}")
+include("${prefix}/lib/cmake/corvane_cli/corvane_cli-config-version.cmake")
+if(NOT PACKAGE_VERSION STREQUAL PROJECT_VERSION OR NOT PACKAGE_VERSION_EXACT)
+  message(FATAL_ERROR "The package's version is '${PACKAGE_VERSION}', the project's ${PROJECT_VERSION}")
+endif()
 
 # Only the public face: the project's one include folder, no district of the runner.
 file(GLOB include_entries RELATIVE "${prefix}/include" "${prefix}/include/*")

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -229,6 +230,59 @@ TEST(Scheduler, WarnsOnceAboutALongRunningCaseWithSeveralThreads) {
   EXPECT_LT(warning, end);
 }
 
+// A case takes the slot its predecessor was warned in: with two threads and `holder`
+// running throughout, the second slow case can only start in the first one's slot,
+// and is warned in its own right. Each warning lets its case end; the holder ends
+// with the second's.
+std::atomic<bool> release_first{false};
+std::atomic<bool> release_second{false};
+
+void wait_for(const std::atomic<bool>& released) {
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (!released && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(5ms);
+}
+void first_slow() { wait_for(release_first); }
+void second_slow() { wait_for(release_second); }
+
+class ReleasingInTurn final : public testrun::RunListener {
+ public:
+  explicit ReleasingInTurn(Recorder& inner) : inner_(inner) {}
+  void case_started(const testrun::CaseDescriptor& descriptor) override {
+    inner_.case_started(descriptor);
+  }
+  void case_still_running(const testrun::CaseDescriptor& descriptor,
+                          std::chrono::seconds running) override {
+    inner_.case_still_running(descriptor, running);
+    if (descriptor.name == "first") release_first = true;
+    if (descriptor.name == "second") release_second = true;
+  }
+  void case_finished(const testrun::CaseFinished& event) override { inner_.case_finished(event); }
+
+ private:
+  Recorder& inner_;
+};
+
+TEST(Scheduler, WarnsAboutALongRunningCaseInTheSlotOfAWarnedOne) {
+  const std::vector<testrun::CaseDescriptor> cases{make_case("first", first_slow),
+                                                   make_case("holder", second_slow),
+                                                   make_case("second", second_slow)};
+  release_first = release_second = false;
+  Recorder recorder;
+  ReleasingInTurn releasing(recorder);
+  testrun::ScheduleSettings settings;
+  settings.threads = 2;
+  settings.long_running = 50ms;
+  run(cases, settings, releasing);
+  const auto& events = recorder.events;
+  EXPECT_EQ(std::count(events.begin(), events.end(), "long first"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "long second"), 1);
+  const auto begin_second = std::find(events.begin(), events.end(), "begin second");
+  EXPECT_LT(std::find(events.begin(), events.end(), "end first ok"), begin_second);
+  EXPECT_LT(begin_second, std::find(events.begin(), events.end(), "long second"));
+  EXPECT_LT(std::find(events.begin(), events.end(), "long second"),
+            std::find(events.begin(), events.end(), "end holder ok"));
+}
+
 TEST(Scheduler, NoWarningWithOneThread) {
   const std::vector<testrun::CaseDescriptor> cases{make_case("slow", slow_case)};
   release_slow = false;
@@ -243,6 +297,40 @@ TEST(Scheduler, NoWarningWithOneThread) {
   run(cases, settings, recorder);
   releaser.join();
   EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "long slow"), 0);
+}
+
+// A listener that throws ends the run there: the exception reaches the caller, but
+// only once the case still running has ended, as its thread reports into the run.
+std::atomic<bool> lingering_ended{false};
+void lingering() {
+  std::this_thread::sleep_for(100ms);
+  lingering_ended = true;
+}
+
+class ThrowingOnFinish final : public testrun::RunListener {
+ public:
+  void case_finished(const testrun::CaseFinished& /*event*/) override {
+    ++finished;
+    throw std::runtime_error("the report failed");
+  }
+  int finished = 0;
+};
+
+TEST(Scheduler, AListenerThatThrowsEndsTheRunOnceTheRunningCasesEnded) {
+  const std::vector<testrun::CaseDescriptor> cases{make_case("lingering", lingering),
+                                                   make_case("quick", passes)};
+  lingering_ended = false;
+  ThrowingOnFinish listener;
+  testrun::ScheduleSettings settings;
+  settings.threads = 2;
+  try {
+    run(cases, settings, listener);
+    ADD_FAILURE() << "the listener's exception was lost";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "the report failed");
+    EXPECT_TRUE(lingering_ended);
+  }
+  EXPECT_EQ(listener.finished, 1);
 }
 
 TEST(Scheduler, FailFastStartsNothingAfterAFailure) {

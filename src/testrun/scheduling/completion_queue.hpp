@@ -3,19 +3,28 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace testrun {
 
 /// A queue of finished items, in the order they were pushed, that one thread waits on.
+/// Room for `capacity` items is taken up front: a case thread pushing its last word
+/// has nowhere to report a failed allocation, so `push` must never need one.
 template <typename Item>
 class CompletionQueue {
  public:
   using Clock = std::chrono::steady_clock;
 
-  /// Adds `item` and wakes the waiting thread.
+  explicit CompletionQueue(std::size_t capacity) {
+    items_.reserve(capacity);
+    taken_.reserve(capacity);
+  }
+
+  /// Adds `item` and wakes the waiting thread; at most `capacity` items may wait.
   void push(Item item) {
     {
       const std::lock_guard lock(mutex_);
@@ -24,12 +33,11 @@ class CompletionQueue {
     ready_.notify_one();
   }
 
-  /// Waits until something was pushed or `deadline` (if any) has passed, then moves
-  /// everything pushed so far into `taken` (possibly nothing, after the deadline),
-  /// which is emptied first. The two buffers trade places, so after the first few
-  /// wake-ups neither allocates again.
-  void take(std::optional<Clock::time_point> deadline, std::vector<Item>& taken) {
-    taken.clear();
+  /// Waits until something was pushed or `deadline` (if any) has passed, then returns
+  /// everything pushed so far (possibly nothing, after the deadline), valid until the
+  /// next call. The two buffers trade places, so neither ever allocates.
+  std::span<const Item> take(std::optional<Clock::time_point> deadline) {
+    taken_.clear();
     std::unique_lock lock(mutex_);
     const auto pushed = [this] { return !items_.empty(); };
     if (deadline) {
@@ -37,13 +45,15 @@ class CompletionQueue {
     } else {
       ready_.wait(lock, pushed);
     }
-    taken.swap(items_);
+    taken_.swap(items_);
+    return taken_;
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable ready_;
   std::vector<Item> items_;
+  std::vector<Item> taken_;  // only the waiting thread touches it
 };
 
 }  // namespace testrun

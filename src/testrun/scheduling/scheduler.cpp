@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <deque>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "testrun/execution/run_case.hpp"
+#include "testrun/execution/run_session.hpp"
 #include "testrun/scheduling/completion_queue.hpp"
 #include "testrun/scheduling/ensure_time.hpp"
 #include "testrun/support/error_text.hpp"
@@ -22,12 +22,13 @@ using Clock = std::chrono::steady_clock;
 // One started case. The case thread writes `result` or `not_started` and then hands
 // the slot over through the completion queue; everything else belongs to the
 // scheduler's thread. Slots are used again once their case was reported, so a run
-// allocates one per case that runs at the same time rather than one per case.
+// has one per case that runs at the same time rather than one per case.
 struct Slot {
   const CaseDescriptor* descriptor = nullptr;
   Clock::time_point started;
   std::size_t ended_before = 0;  ///< cases that had ended when this one started
-  bool reported_long_running = false;
+  /// When the case is worth a warning; empty once it was warned, or with one thread.
+  std::optional<Clock::time_point> warn_at;
   CaseFinished result;
   std::optional<StartFailure> not_started;
   PlatformThread thread;
@@ -37,7 +38,30 @@ class Scheduler {
  public:
   Scheduler(std::span<const SelectedCase> cases, const ScheduleSettings& settings,
             RunListener& listener)
-      : cases_(cases), settings_(settings), listener_(listener) {}
+      : cases_(cases),
+        settings_(settings),
+        listener_(listener),
+        finished_(slot_count(cases, settings)),
+        slots_(slot_count(cases, settings)) {
+    // Everything the run's bookkeeping needs is taken now, so that no step between
+    // starting a thread and recording it can fail.
+    idle_.reserve(slots_.size());
+    running_.reserve(slots_.size());
+    for (Slot& slot : slots_) idle_.push_back(&slot);
+  }
+
+  // An event that threw leaves cases running whose threads still write into their slots
+  // and push into the queue: they end before any of it goes. Isolated cases are not
+  // waited for, as nobody will read what they report.
+  ~Scheduler() {
+    RunSession* session = RunSession::active();
+    if (!running_.empty() && settings_.isolation != nullptr && session != nullptr)
+      session->groups.end_all();
+    for (Slot* slot : running_) slot->thread.join();
+  }
+
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
 
   SuiteFinished run() {
     const Clock::time_point begin = Clock::now();
@@ -54,82 +78,81 @@ class Scheduler {
   }
 
  private:
+  static std::size_t slot_count(std::span<const SelectedCase> cases,
+                                const ScheduleSettings& settings) {
+    return std::clamp<std::size_t>(cases.size(), 1, settings.threads);
+  }
+
   bool may_start() const {
-    return (!retries_.empty() || next_ < cases_.size()) && running_.size() < settings_.threads &&
-           !(waiting_for_an_end_ && !running_.empty()) && !stopped_ && !listener_.broken();
+    const bool waiting = !ready_.empty() || next_ < cases_.size();
+    const bool after_an_end = running_.empty() || ended_ >= start_after_ends_;
+    return waiting && !idle_.empty() && after_an_end && !stopped_ && !listener_.broken();
   }
 
   void hand_out() {
     while (may_start()) {
-      // A case whose process could not be started comes first; it was announced already.
-      const bool retry = !retries_.empty();
-      const CaseDescriptor& descriptor = retry ? *retries_.front() : *cases_[next_].descriptor;
-      if (!retry) {
-        // A case whose thread could not be started was announced already.
-        if (!announced_) listener_.case_started(descriptor);
-        announced_ = true;
-      }
-      if (!retry && !cases_[next_].run) {
-        take_next();
-        CaseFinished ignored;
-        ignored.descriptor = &descriptor;
-        ignored.outcome = CaseOutcome::Ignored;
-        report(std::move(ignored));
+      if (ready_.empty()) {
+        announce_next();
         continue;
       }
-      std::unique_ptr<Slot> slot = spare_slot();
-      slot->descriptor = &descriptor;
-      slot->started = Clock::now();
-      slot->reported_long_running = false;
-      slot->not_started.reset();
-      slot->ended_before = ended_;
-      Slot* raw = slot.get();
-      const int error = slot->thread.start(descriptor.name, case_stack_size, [this, raw] {
-        if (settings_.isolation == nullptr) {
-          raw->result = execute_case(*raw->descriptor, settings_.output);
-        } else {
-          auto outcome = settings_.isolation->run(*raw->descriptor, settings_.output);
-          if (auto* failure = std::get_if<StartFailure>(&outcome)) {
-            raw->not_started = std::move(*failure);
-          } else {
-            raw->result = std::move(std::get<CaseFinished>(outcome));
-          }
-        }
-        finished_.push(raw);
-      });
+      const CaseDescriptor& descriptor = *ready_.front();
+      Slot& slot = *idle_.back();
+      slot.descriptor = &descriptor;
+      slot.started = Clock::now();
+      slot.warn_at.reset();
+      if (settings_.threads > 1) slot.warn_at = slot.started + settings_.long_running;
+      slot.not_started.reset();
+      slot.ended_before = ended_;
+      idle_.pop_back();
+      running_.push_back(&slot);
+      Slot* raw = &slot;
+      const int error =
+          slot.thread.start(descriptor.name, case_stack_size, [this, raw] { run_in_slot(*raw); });
       if (error != 0) {
-        spare_.push_back(std::move(slot));
+        running_.pop_back();
+        idle_.push_back(&slot);
         // Threads (or the memory for their stacks) run short while many cases run;
         // one of them ending gives some back, so the case waits for that. Only with
         // nothing running is there no hope left.
-        if (!running_.empty()) return;
-        take(retry);
+        if (!running_.empty()) {
+          start_after_ends_ = ended_ + 1;
+          return;
+        }
+        ready_.pop_front();
         report(never_started(descriptor, {"could not start a thread for this case", error}));
         continue;
       }
-      take(retry);
-      running_.push_back(std::move(slot));
+      ready_.pop_front();
     }
   }
 
-  std::unique_ptr<Slot> spare_slot() {
-    if (spare_.empty()) return std::make_unique<Slot>();
-    std::unique_ptr<Slot> slot = std::move(spare_.back());
-    spare_.pop_back();
-    return slot;
+  // Every case is announced once, in run order, before it first waits to be started.
+  void announce_next() {
+    const SelectedCase& next = cases_[next_++];
+    listener_.case_started(*next.descriptor);
+    if (next.run) {
+      ready_.push_back(next.descriptor);
+      return;
+    }
+    CaseFinished ignored;
+    ignored.descriptor = next.descriptor;
+    ignored.outcome = CaseOutcome::Ignored;
+    report(std::move(ignored));
   }
 
-  void take_next() {
-    ++next_;
-    announced_ = false;
-  }
-
-  void take(bool retry) {
-    if (retry) {
-      retries_.pop_front();
+  // On the case's thread.
+  void run_in_slot(Slot& slot) {
+    if (settings_.isolation == nullptr) {
+      slot.result = execute_case(*slot.descriptor, settings_.output);
     } else {
-      take_next();
+      auto outcome = settings_.isolation->run(*slot.descriptor, settings_.output);
+      if (auto* failure = std::get_if<StartFailure>(&outcome)) {
+        slot.not_started = std::move(*failure);
+      } else {
+        slot.result = std::move(std::get<CaseFinished>(outcome));
+      }
     }
+    finished_.push(&slot);
   }
 
   static CaseFinished never_started(const CaseDescriptor& descriptor, const StartFailure& failure) {
@@ -147,30 +170,22 @@ class Scheduler {
   // The earliest moment a running case becomes worth a warning, if any can.
   std::optional<Clock::time_point> next_warning() const {
     std::optional<Clock::time_point> earliest;
-    if (settings_.threads < 2) return earliest;
-    for (const auto& slot : running_) {
-      if (slot->reported_long_running) continue;
-      const Clock::time_point due = slot->started + settings_.long_running;
-      if (!earliest || due < *earliest) earliest = due;
+    for (const Slot* slot : running_) {
+      if (slot->warn_at && (!earliest || *slot->warn_at < *earliest)) earliest = slot->warn_at;
     }
     return earliest;
   }
 
   void wait_and_report() {
-    finished_.take(next_warning(), taken_);
-    for (Slot* slot : taken_) {
+    for (Slot* slot : finished_.take(next_warning())) {
       slot->thread.join();
-      const auto found =
-          std::find_if(running_.begin(), running_.end(),
-                       [slot](const auto& candidate) { return candidate.get() == slot; });
-      spare_.push_back(std::move(*found));
-      running_.erase(found);
+      running_.erase(std::find(running_.begin(), running_.end(), slot));
+      idle_.push_back(slot);
       if (slot->not_started) {
         retry_or_give_up(*slot);
         continue;
       }
       ++ended_;
-      waiting_for_an_end_ = false;
       report(std::exchange(slot->result, {}));
     }
     warn_long_running();
@@ -180,24 +195,19 @@ class Scheduler {
   // here, it waits for a running case to end and is tried again then, or at once when
   // one ended while it was being started. With nothing to wait for, it fails.
   void retry_or_give_up(const Slot& slot) {
-    if (ended_ > slot.ended_before) {
-      retries_.push_back(slot.descriptor);
-      return;
-    }
-    if (!running_.empty()) {
-      retries_.push_back(slot.descriptor);
-      waiting_for_an_end_ = true;
+    if (ended_ > slot.ended_before || !running_.empty()) {
+      ready_.push_back(slot.descriptor);
+      start_after_ends_ = std::max(start_after_ends_, slot.ended_before + 1);
       return;
     }
     report(never_started(*slot.descriptor, *slot.not_started));
   }
 
   void warn_long_running() {
-    if (settings_.threads < 2) return;
     const Clock::time_point now = Clock::now();
-    for (const auto& slot : running_) {
-      if (slot->reported_long_running || now - slot->started < settings_.long_running) continue;
-      slot->reported_long_running = true;
+    for (Slot* slot : running_) {
+      if (!slot->warn_at || now < *slot->warn_at) continue;
+      slot->warn_at.reset();
       listener_.case_still_running(
           *slot->descriptor,
           std::chrono::duration_cast<std::chrono::seconds>(settings_.long_running));
@@ -225,18 +235,18 @@ class Scheduler {
   std::span<const SelectedCase> cases_;
   const ScheduleSettings& settings_;
   RunListener& listener_;
-  std::size_t next_ = 0;
-  bool announced_ = false;  // case_started was sent for cases_[next_]
-  bool stopped_ = false;
-  std::vector<std::unique_ptr<Slot>> running_;
-  std::deque<const CaseDescriptor*> retries_;  // announced, waiting to be started again
-  std::size_t ended_ = 0;                      // cases that ran and ended
-  bool waiting_for_an_end_ = false;            // a start failed while others ran
-  std::vector<std::unique_ptr<Slot>> spare_;   // joined, ready for the next case
+  std::size_t next_ = 0;                     // the first case not announced yet
+  std::deque<const CaseDescriptor*> ready_;  // announced, waiting for a thread
+  std::size_t ended_ = 0;                    // cases that ran and ended
+  std::size_t start_after_ends_ = 0;         // with cases running, start none before
+  bool stopped_ = false;                     // fail-fast: a case failed
   SuiteFinished summary_;
 
+  // Declared before the slots, so that it outlives every thread that pushes into it.
   CompletionQueue<Slot*> finished_;  // in the order cases ended
-  std::vector<Slot*> taken_;         // what the last wake-up took from `finished_`
+  std::vector<Slot> slots_;
+  std::vector<Slot*> idle_;     // joined, ready for the next case
+  std::vector<Slot*> running_;  // started and not joined yet
 };
 
 }  // namespace
