@@ -35,9 +35,9 @@ TEST(CaseOutput, TextPiecesRepairAndEscapeAsTheWholeDoes) {
   const std::vector<std::string> texts{
       "plain ascii\n",
       "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC 100 \xF0\x9F\x98\x80!",  // two, three and four bytes
-      "\xE2\x82",                                            // unfinished at the very end
-      "a\xE0\x80\x80z",              // ill-formed after a lead: each byte stands alone
-      "\x80\x80\x80\x80\xC3",        // continuation bytes with no lead, then a lone lead
+      "\xE2\x82",                                              // unfinished at the very end
+      "a\xE0\x80\x80z",                // ill-formed after a lead: each byte stands alone
+      "\x80\x80\x80\x80\xC3",          // continuation bytes with no lead, then a lone lead
       "\xF0\x9F\x98\xF0\x9F\x98\x80",  // a cut-short sequence right before a whole one
       "\xC2\x85 line \xC2\x9B",        // C1 controls, which JSON escapes as pairs
   };
