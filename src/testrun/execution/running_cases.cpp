@@ -34,7 +34,7 @@ RunningCase::RunningCase(const CaseDescriptor& descriptor, const CapturedOutput*
   RunSession* session = RunSession::active();
   if (session == nullptr) return;
   place_ = session->cases.take(descriptor, output, role);
-  placed_ = place_ < session->cases.all_places();
+  if (place_ < session->cases.all_places()) session_ = session;
 }
 
 // Once a report is claimed, the process ends when it is written, and a case that is
@@ -42,12 +42,13 @@ RunningCase::RunningCase(const CaseDescriptor& descriptor, const CapturedOutput*
 // for the end instead. Checked before the place is freed, so the report names the
 // case; and after, since the report may have read the place just before it was freed
 // and be reading the output this thread would otherwise go on to free.
+// A thread kept past its run (a helper in a static) finds the session gone, and with
+// it the place.
 RunningCase::~RunningCase() {
-  if (!placed_) return;
-  RunSession& session = *RunSession::active();
-  session.yield_to_a_report();
-  session.cases.free(place_);
-  session.yield_to_a_report();
+  if (session_ == nullptr || RunSession::active() != session_) return;
+  session_->yield_to_a_report();
+  session_->cases.free(place_);
+  session_->yield_to_a_report();
 }
 
 }  // namespace testrun

@@ -12,6 +12,7 @@
 namespace testrun {
 
 class CapturedOutput;
+class RunSession;
 
 /// The table: its first `capacity` places belong to cases' own threads, the rest to
 /// their helper threads. Sized before the first case starts and left alone until the
@@ -64,8 +65,8 @@ class RunningCase {
   RunningCase& operator=(const RunningCase&) = delete;
 
  private:
+  RunSession* session_ = nullptr;  ///< set when a place was taken
   std::size_t place_ = 0;
-  bool placed_ = false;
 };
 
 }  // namespace testrun
