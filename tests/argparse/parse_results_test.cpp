@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "argparse/parser.hpp"
@@ -108,6 +110,42 @@ TEST(ParseResults, AfterAParseFlagsAndDefaultsAlwaysHoldAValue) {
   EXPECT_EQ(r.remove_one<bool>("fragile"), false);
   EXPECT_EQ(r.remove_one<std::uint64_t>("weight"), 1u);
   EXPECT_EQ(r.remove_one<std::string>("shelf"), "main");
+}
+
+// Results assembled by hand: some identifiers declared one by one, then several at
+// once, on either side of what the results hold without a heap allocation. Each keeps
+// its own value.
+TEST(ParseResults, DeclaringSeveralAtOnceKeepsWhatWasDeclaredBefore) {
+  static constexpr std::string_view one_by_one[] = {"a0", "a1", "a2", "a3", "a4",
+                                                    "a5", "a6", "a7", "a8", "a9"};
+  static constexpr argparse::Arg at_once[] = {
+      argparse::Arg::positional("b0", "B"), argparse::Arg::positional("b1", "B"),
+      argparse::Arg::positional("b2", "B"), argparse::Arg::positional("b3", "B"),
+      argparse::Arg::positional("b4", "B"), argparse::Arg::positional("b5", "B"),
+      argparse::Arg::positional("b6", "B"), argparse::Arg::positional("b7", "B"),
+      argparse::Arg::positional("b8", "B"), argparse::Arg::positional("b9", "B")};
+  constexpr std::size_t inline_count = ParseResults::inline_declarations;
+  struct Row {
+    std::size_t before;
+    std::size_t together;
+  };
+  const Row rows[] = {
+      {0, inline_count},     {0, inline_count + 1}, {inline_count - 3, 3}, {inline_count - 2, 3},
+      {inline_count - 1, 1}, {inline_count, 1},     {3, inline_count + 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.before) + " one by one, then " + std::to_string(row.together) +
+                 " at once");
+    ParseResults r;
+    const std::span<const std::string_view> singles(one_by_one, row.before);
+    const std::span<const argparse::Arg> group(at_once, row.together);
+    for (const std::string_view id : singles) r.declare(id, ValueType::Text);
+    r.declare(group);
+    for (const std::string_view id : singles) r.push(id, std::string(id));
+    for (const argparse::Arg& arg : group) r.push(arg.id, std::string(arg.id));
+    for (const std::string_view id : singles) EXPECT_EQ(r.remove_one<std::string>(id), id);
+    for (const argparse::Arg& arg : group) EXPECT_EQ(r.remove_one<std::string>(arg.id), arg.id);
+  }
 }
 
 using ParseResultsDeathTest = ::testing::Test;

@@ -75,7 +75,7 @@ TEST(JsonReport, EveryLineParsesAndTheCountsEqualTheSummary) {
                          "\xEF\xBF\xBD\xEF\xBF\xBD"),
             std::string::npos);
   // C1 controls too, and nothing else beyond ASCII: U+0145 ends in the byte of U+0085.
-  EXPECT_NE(run.out.find(R"( cr\r c1 \u0085\u009b not c1 )"
+  EXPECT_NE(run.out.find(R"( cr\r c1 \u0080\u0085\u009b\u009f not c1 )"
                          "\xC5\x85"
                          R"(\n)"),
             std::string::npos)
@@ -86,6 +86,16 @@ TEST(JsonReport, EveryLineParsesAndTheCountsEqualTheSummary) {
           "\xEF\xBF\xBD"
           R"(\nsecond line","position":{"file":"tests/testrun/fixture_suite.cpp","line":60,"column":3}})"),
       std::string::npos);
+  // A passed case's output is reported as well, not only a failed one's.
+  const std::vector<std::string> lines = lines_of(run.out);
+  const auto passed_with_output = std::find_if(lines.begin(), lines.end(), [](const auto& line) {
+    return line.starts_with(
+        R"({"type":"test","event":"finished","name":"capture_all_streams","outcome":"ok",)");
+  });
+  ASSERT_NE(passed_with_output, lines.end()) << run.out;
+  EXPECT_TRUE(passed_with_output->ends_with(
+      R"("output":"cout line\ncerr line\nclog line\nprintf 1\nfprintf stderr\nputs line\n"})"))
+      << *passed_with_output;
 
   EXPECT_NE(fixture({}).out.find("test result: FAILED. 105 passed; 7 failed; 3 ignored;"),
             std::string::npos);
@@ -137,12 +147,11 @@ TEST(JunitReport, ValidatesAgainstTheSchemaAndCountsEqualTheSummary) {
       << run.out;
   EXPECT_TRUE(run.out.ends_with("</testsuite>\n</testsuites>\n"));
   // Forbidden characters are shown, markup and the CDATA end are inert.
-  EXPECT_NE(
-      run.out.find("<system-out>esc \\x1b[31mred\\x1b[0m ]]&gt; &lt;tag a=&quot;1&quot;&gt; "
-                   "&amp; &apos; \x7f "
-                   "\xEF\xBF\xBD\xEF\xBF\xBD \\u{fffe} \\x01\\x00 cr&#13; c1 \xC2\x85\xC2\x9B not "
-                   "c1 \xC5\x85\n"),
-      std::string::npos)
+  EXPECT_NE(run.out.find("<system-out>esc \\x1b[31mred\\x1b[0m ]]&gt; &lt;tag a=&quot;1&quot;&gt; "
+                         "&amp; &apos; \x7f "
+                         "\xEF\xBF\xBD\xEF\xBF\xBD \\u{fffe} \\x01\\x00 cr&#13; "
+                         "c1 \xC2\x80\xC2\x85\xC2\x9B\xC2\x9F not c1 \xC5\x85\n"),
+            std::string::npos)
       << run.out;
   EXPECT_NE(
       run.out.find(

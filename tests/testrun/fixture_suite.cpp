@@ -53,12 +53,13 @@ void print_invalid_utf8() { std::printf("bad \xff byte\n"); }
 
 // Everything a report has to survive: terminal escapes, XML markup and a CDATA end,
 // bytes that are not UTF-8, characters XML 1.0 forbids, a NUL, a lone carriage return,
-// C1 controls (a line end and an escape sequence's start to a terminal).
+// C1 controls (the first, a line end, an escape sequence's start to a terminal, the
+// last).
 void print_hostile_bytes() {
   using namespace std::string_literals;
   static constexpr char bytes[] =
       "esc \x1b[31mred\x1b[0m ]]> <tag a=\"1\"> & ' \x7f \xff\xfe \xef\xbf\xbe \x01\0 cr\r "
-      "c1 \xc2\x85\xc2\x9b not c1 \xc5\x85\n";
+      "c1 \xc2\x80\xc2\x85\xc2\x9b\xc2\x9f not c1 \xc5\x85\n";
   std::fwrite(bytes, 1, sizeof bytes - 1, stdout);
   testrun::fail("hostile \"message\" ]]></failure>\x1b\0\xff\nsecond line"s, at(60, 3));
 }

@@ -675,16 +675,59 @@ TEST(HostileInProcess, AStopReportReadsAnOutputStillBeingWritten) {
   EXPECT_TRUE(next.starts_with(run.err.substr(at, end - at))) << run.err.substr(at, 200);
 }
 
-// True once no process `pid` is left, zombies included; waits a little, since the
-// process that reaps it may not have done so yet.
-bool process_gone(pid_t pid) {
-  for (int i = 0; i < 100; ++i) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(status)), std::istreambuf_iterator<char>());
-    if (!status.is_open() || text.empty()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// A stop signal that was ignored when the run began (`nohup`, `trap '' HUP`) stays
+// ignored: the case that sends it passes, and the run ends as if it had never come.
+TEST(HostileBothModes, AStopSignalIgnoredWhenTheRunBeganStaysIgnored) {
+  for (const auto& [mode, target] : {std::pair{in_process, "self"}, {isolated, "parent"}}) {
+    SCOPED_TRACE(mode.empty() ? "in-process" : "isolated");
+    test_support::Launch launch;
+    launch.program = "/bin/sh";
+    launch.argv = {"sh", "-c", "trap '' HUP; exec \"$0\" \"$@\"", TESTRUN_HOSTILE_PATH};
+    const std::vector<std::string> args = next_to_quiet("stopped_from_outside");
+    launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+    launch.environment = mode;
+    launch.environment["HOSTILE_STOP_SIGNAL"] = std::to_string(SIGHUP) + " " + target + " returns";
+    launch.time_limit = std::chrono::seconds(120);
+    const Finished run = test_support::run_process(launch);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(first_quiet_passed + "test stopped_from_outside ... ok\n"
+                                                "test z_quiet ... ok\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.err, "");
   }
-  return false;
+}
+
+// What /proc says of a process: its name, state, parent and group; nullopt once it is
+// gone.
+struct ProcessFacts {
+  std::string name;
+  char state = '?';
+  pid_t parent = 0;
+  pid_t group = 0;
+};
+
+std::optional<ProcessFacts> facts_of(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return std::nullopt;
+  const std::size_t open = line.find('(');
+  const std::size_t close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return std::nullopt;
+  ProcessFacts facts;
+  facts.name = line.substr(open + 1, close - open - 1);
+  std::istringstream rest(line.substr(close + 1));
+  rest >> facts.state >> facts.parent >> facts.group;
+  return facts;
+}
+
+// Whether `pid`, the process of an isolated case `case_pid` or one that it started, is
+// over: gone, or a zombie that is no longer the case's. A zombie still the case's means
+// the case's process lives on; an orphaned one waits for the process that adopts
+// orphans to reap it, which a busy machine can put off for seconds.
+bool over(pid_t pid, pid_t case_pid) {
+  const std::optional<ProcessFacts> facts = facts_of(pid);
+  return !facts || (facts->state == 'Z' && facts->parent != case_pid);
 }
 
 // Isolated, the runner ends each running case's process group before it goes: the
@@ -702,10 +745,22 @@ TEST(HostileIsolated, AStopSignalEndsTheRunningCasesProcesses) {
             std::string::npos)
       << run.err;
   pid_t sleeper = 0;
-  std::ifstream(pid_file.path()) >> sleeper;
+  pid_t case_pid = 0;
+  std::ifstream(pid_file.path()) >> sleeper >> case_pid;
   ASSERT_GT(sleeper, 0) << "the case did not start its process";
-  EXPECT_TRUE(process_gone(sleeper)) << "the case's process " << sleeper << " outlived the run";
-  if (!process_gone(sleeper)) ::kill(sleeper, SIGKILL);
+  ASSERT_GT(case_pid, 0);
+  // A SIGKILL takes effect when the kernel gets to its process, so they get a while.
+  for (int attempt = 0; attempt < 200 && !(over(sleeper, case_pid) && over(case_pid, case_pid));
+       ++attempt)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (const auto& [pid, what] : {std::pair{sleeper, "the process the case started"},
+                                  std::pair{case_pid, "the case's own process"}}) {
+    const std::optional<ProcessFacts> facts = facts_of(pid);
+    if (!facts || over(pid, case_pid)) continue;
+    ADD_FAILURE() << what << ", " << pid << ", outlived the run: state " << facts->state
+                  << ", parent " << facts->parent;
+    ::kill(pid, SIGKILL);
+  }
 }
 
 // After an in-process crash or stop, standard output still holds a JUnit document: the
@@ -848,28 +903,6 @@ std::vector<pid_t> pids_said(const std::string& text, const std::string& what) {
     if (at != std::string::npos) pids.push_back(std::atoi(line.c_str() + at + prefix.size()));
   }
   return pids;
-}
-
-// What /proc says of a process: its name, state and group; nullopt once it is gone.
-struct ProcessFacts {
-  std::string name;
-  char state = '?';
-  pid_t group = 0;
-};
-
-std::optional<ProcessFacts> facts_of(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return std::nullopt;
-  const std::size_t open = line.find('(');
-  const std::size_t close = line.rfind(')');
-  if (open == std::string::npos || close == std::string::npos) return std::nullopt;
-  ProcessFacts facts;
-  facts.name = line.substr(open + 1, close - open - 1);
-  std::istringstream rest(line.substr(close + 1));
-  pid_t parent = 0;
-  rest >> facts.state >> parent >> facts.group;
-  return facts;
 }
 
 // A process of the hostile suite's that has not ended: one it forked, or a sleep a

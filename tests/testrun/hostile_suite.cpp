@@ -399,19 +399,24 @@ pid_t start_sleeper() {
 
 // Tells the runner to stop, as `kill` from outside would: HOSTILE_STOP_SIGNAL holds the
 // signal's number and "self" (in-process, the runner is this process) or "parent" (an
-// isolated case's runner). With HOSTILE_PID_FILE set, it first starts a process that
-// must not outlive the case, and writes its id there.
+// isolated case's runner), then "returns" when the case is to pass once the signal is
+// sent, for a runner that ignores it. With HOSTILE_PID_FILE set, it first starts a
+// process that must not outlive the case, and writes that process's id, then its own.
 void stopped_from_outside() {
   std::puts("before the stop");
   const char* request = std::getenv("HOSTILE_STOP_SIGNAL");
   if (request == nullptr) testrun::fail("HOSTILE_STOP_SIGNAL is not set", at());
   int number = 0;
   char target[16] = {};
-  if (std::sscanf(request, "%d %15s", &number, target) != 2)
+  char then[16] = {};
+  if (std::sscanf(request, "%d %15s %15s", &number, target, then) < 2)
     testrun::fail("HOSTILE_STOP_SIGNAL is malformed", at());
-  if (const char* pid_file = std::getenv("HOSTILE_PID_FILE"))
-    std::ofstream(pid_file) << start_sleeper() << "\n";
+  if (const char* pid_file = std::getenv("HOSTILE_PID_FILE")) {
+    const pid_t sleeper = start_sleeper();
+    std::ofstream(pid_file) << sleeper << " " << ::getpid() << "\n";
+  }
   ::kill(std::string_view(target) == "parent" ? ::getppid() : ::getpid(), number);
+  if (std::string_view(then) == "returns") return;
   // The signal ends the run long before this.
   for (int i = 0; i < 300; ++i) ::usleep(100'000);
 }

@@ -2,15 +2,22 @@
 // spans, what each escaping choice writes, the decimal reader's limits and the
 // descriptor writer's results.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "text/decimal.hpp"
 #include "text/descriptor_write.hpp"
@@ -202,6 +209,64 @@ TEST(DescriptorWrite, WritesEveryByteInOrderAndReportsTheErrorNumber) {
 
   EXPECT_EQ(text::write_all(-1, "x"), EBADF);
   EXPECT_EQ(text::write_all(-1, ""), 0);  // nothing to write asks nothing of the descriptor
+}
+
+void interrupts_only(int) {}
+
+// A pipe takes at most its capacity per wait, and a handled signal that does not ask
+// for a restart ends the wait with what was written so far: the writer must go on from
+// there, and report success only once the reader has been handed every byte.
+TEST(DescriptorWrite, AnInterruptedWriteToASlowPipeStillWritesEveryByte) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const int capacity = ::fcntl(ends[0], F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
+  struct sigaction interrupting {};
+  interrupting.sa_handler = interrupts_only;
+  ::sigemptyset(&interrupting.sa_mask);
+  interrupting.sa_flags = 0;  // no SA_RESTART
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &interrupting, &previous), 0);
+
+  std::string written;
+  for (int i = 0; written.size() < (std::size_t{1} << 20); ++i) written += std::to_string(i) + ' ';
+  std::atomic<bool> done{false};
+  int result = -1;
+  std::thread writer([&] {
+    result = text::write_all(ends[1], written);
+    ::close(ends[1]);
+    done = true;
+  });
+
+  // Each time the pipe is full the writer waits inside `write`: interrupt it there,
+  // then take a little, so that the rest needs several more waits.
+  std::string read;
+  char chunk[16384];
+  int interruptions = 0;
+  while (!done) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int queued = 0;
+    while (!done && ::ioctl(ends[0], FIONREAD, &queued) == 0 && queued < capacity &&
+           std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    if (!done) {
+      ::pthread_kill(writer.native_handle(), SIGUSR1);
+      ++interruptions;
+    }
+    const ssize_t got = ::read(ends[0], chunk, sizeof chunk);
+    if (got <= 0) break;
+    read.append(chunk, static_cast<std::size_t>(got));
+  }
+  for (ssize_t got; (got = ::read(ends[0], chunk, sizeof chunk)) > 0;)
+    read.append(chunk, static_cast<std::size_t>(got));
+  writer.join();
+  ::close(ends[0]);
+  ::sigaction(SIGUSR1, &previous, nullptr);
+
+  EXPECT_GT(interruptions, 1);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(read.size(), written.size());
+  EXPECT_TRUE(read == written) << "the bytes arrived out of order or changed";
 }
 
 }  // namespace
