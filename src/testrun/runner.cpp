@@ -21,6 +21,7 @@
 #include "testrun/options/help.hpp"
 #include "testrun/options/options.hpp"
 #include "testrun/reporters/format_table.hpp"
+#include "testrun/reporters/junit_file.hpp"
 #include "testrun/reporters/listener_group.hpp"
 #include "testrun/reporters/logfile_report.hpp"
 #include "testrun/reporters/report_settings.hpp"
@@ -34,6 +35,7 @@
 #include "testrun/support/exit_status.hpp"
 #include "testrun/support/output_writer.hpp"
 #include "testrun/support/platform_thread.hpp"
+#include "testrun/support/premature_exit_file.hpp"
 #include "text/utf8.hpp"
 
 namespace testrun {
@@ -122,6 +124,22 @@ int refuse_log_file(const std::string& path, const std::string& why) {
   return refuse("cannot write the log file '" + display_text(path) + "': " + why);
 }
 
+int refuse_file_of(const char* variable, std::string_view what, const std::string& path,
+                   const std::string& why) {
+  return refuse("cannot write the " + std::string(what) + " '" + display_text(path) + "' (" +
+                variable + "): " + why);
+}
+
+// The runner ends on its own terms, so the file that says otherwise goes.
+int ended_normally(const std::optional<PrematureExitFile>& premature_exit, int status) {
+  if (!premature_exit) return status;
+  if (const int error = premature_exit->remove()) {
+    return refuse("cannot remove the premature exit file '" + display_text(premature_exit->path()) +
+                  "' (" + premature_exit_file_variable + "): " + error_text(error));
+  }
+  return status;
+}
+
 // Output capture, the crash guard and the table of isolated cases' process groups stand
 // around the cases, and nothing else.
 SuiteFinished run_cases_capturing_and_guarded(RunSession& session, const RunPlan& plan,
@@ -157,23 +175,50 @@ int run_selection(RunSession& session, const Options& options, Selection selecti
   std::optional<CaseProcessLauncher> launcher;
   if (plan.isolation) launcher.emplace(*plan.isolation, std::string(program));
   plan.schedule.isolation = launcher ? &*launcher : nullptr;
+  std::optional<JunitFile> junit_file;
+  if (environment.xml_output_file) {
+    junit_file.emplace(*environment.xml_output_file, plan.report);
+    if (junit_file->failed()) {
+      return refuse_file_of(xml_output_file_variable, "JUnit file", *environment.xml_output_file,
+                            junit_file->error_description());
+    }
+  }
+  std::optional<PrematureExitFile> premature_exit;
+  if (environment.premature_exit_file) {
+    premature_exit.emplace(*environment.premature_exit_file);
+    if (const int error = premature_exit->error()) {
+      return refuse_file_of(premature_exit_file_variable, "premature exit file",
+                            *environment.premature_exit_file, error_text(error));
+    }
+  }
 
   const std::unique_ptr<RunListener> report = format_entry(options.format).make(out, plan.report);
   ListenerGroup listeners;
   listeners.add(*report);
   if (log) listeners.add(log->report);
+  // One more document the crash guard completes when the process ends first.
+  if (junit_file) listeners.add(*junit_file);
   SuiteFinished summary;
   try {
     summary = run_cases_capturing_and_guarded(session, plan, listeners);
   } catch (const std::exception& error) {
     // A format that cannot go on (its allocations failed) leaves nothing trustworthy to
     // finish the report with; the scheduler has let go of every case by now.
-    return refuse("the report failed (" + display_text(error.what()) + "); the run stopped");
+    return ended_normally(
+        premature_exit,
+        refuse("the report failed (" + display_text(error.what()) + "); the run stopped"));
   }
-  if (out.failed()) return output_failed(out);
-  if (log && log->writer.failed())
-    return refuse_log_file(*options.logfile, log->writer.error_description());
-  return summary.failed == 0 ? 0 : failure_exit_status;
+  if (out.failed()) return ended_normally(premature_exit, output_failed(out));
+  if (log && log->writer.failed()) {
+    return ended_normally(premature_exit,
+                          refuse_log_file(*options.logfile, log->writer.error_description()));
+  }
+  if (junit_file && junit_file->failed()) {
+    return ended_normally(premature_exit, refuse_file_of(xml_output_file_variable, "JUnit file",
+                                                         *environment.xml_output_file,
+                                                         junit_file->error_description()));
+  }
+  return ended_normally(premature_exit, summary.failed == 0 ? 0 : failure_exit_status);
 }
 
 }  // namespace
@@ -200,7 +245,8 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
     return refuse(*refusal);
   }
 
-  Selection selection = select_cases(registry, options);
+  Selection selection =
+      select_cases(registry, options, read_test_only(environment.test_only.value_or("")));
   if (options.bench && !options.test) {
     // No case is a benchmark, so a benchmark run leaves every case out.
     selection.cases.clear();

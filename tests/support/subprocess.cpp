@@ -21,11 +21,13 @@ extern char** environ;
 namespace test_support {
 namespace {
 
-// A test run sharded by its caller must not shard the programs it starts in turn.
+// A test run sharded by its caller must not shard the programs it starts in turn, nor
+// write its caller's JUnit file or filter by its caller's filter.
 bool inherited_but_not_wanted(std::string_view entry) {
   for (std::string_view prefix :
        {"TESTRUN_", "NO_COLOR=", "TERM=", "TEST_TOTAL_SHARDS=", "TEST_SHARD_INDEX=",
-        "TEST_SHARD_STATUS_FILE=", "GTEST_TOTAL_SHARDS=", "GTEST_SHARD_INDEX="}) {
+        "TEST_SHARD_STATUS_FILE=", "GTEST_TOTAL_SHARDS=", "GTEST_SHARD_INDEX=", "XML_OUTPUT_FILE=",
+        "TESTBRIDGE_", "TEST_PREMATURE_EXIT_FILE=", "TEST_TMPDIR="}) {
     if (entry.starts_with(prefix)) return true;
   }
   return false;

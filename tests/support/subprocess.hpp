@@ -17,7 +17,8 @@ enum class StdoutTarget { Pipe, Closed, DevFull, ClosedPipe, Terminal };
 struct Launch {
   std::vector<std::string> argv;  ///< argv[0] is the program path, unless `program` is given
   /// Variables to set (a value) or remove (nullopt); TESTRUN_*, NO_COLOR, TERM and the
-  /// shard variables are removed from the inherited environment unless set here.
+  /// build system's test variables (shards, JUnit file, filter, fail-fast, premature
+  /// exit file, TEST_TMPDIR) are removed from the inherited environment unless set here.
   std::map<std::string, std::optional<std::string>> environment;
   StdoutTarget stdout_target = StdoutTarget::Pipe;
   /// A child still running after this long is killed, so that a hung program fails

@@ -442,6 +442,14 @@ void stops_the_runner_mid_flood() {
   for (int i = 0; i < 300; ++i) ::usleep(100'000);
 }
 
+// A build system's premature exit file stands while cases run, in the runner's
+// process and in an isolated case's alike.
+void premature_exit_file_stands() {
+  const char* path = std::getenv("TEST_PREMATURE_EXIT_FILE");
+  if (path == nullptr) testrun::fail("TEST_PREMATURE_EXIT_FILE is not set", at());
+  if (::access(path, F_OK) != 0) testrun::fail("the premature exit file is not there", at());
+}
+
 testrun::CaseDescriptor make(std::string_view name, void (*body)()) {
   testrun::CaseDescriptor descriptor;
   descriptor.name = name;
@@ -514,6 +522,7 @@ int main(int argc, char** argv) {
       make("makes_stdout_nonblocking", makes_stdout_nonblocking),
       make("memory_runs_out", exhausts_memory),
       make("null_dereference", dereferences_null),
+      make("premature_exit_file_stands", premature_exit_file_stands),
       make("sigbus", raises_sigbus),
       make("sigpipe_default_for_programs", programs_see_default_sigpipe),
       make("spill_while_environment_churns", spills_while_the_environment_churns),

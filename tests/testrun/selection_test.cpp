@@ -83,4 +83,50 @@ TEST(SelectCases, AppliesFiltersSkipsAndIgnoreRules) {
   }
 }
 
+// "keep | leave", each list joined by commas.
+std::string read(std::string_view value) {
+  const testrun::NameFilter filter = testrun::read_test_only(value);
+  const auto joined = [](const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
+    return text;
+  };
+  return joined(filter.keep) + " | " + joined(filter.leave);
+}
+
+TEST(ReadTestOnly, SplitsAtSingleColonsAndLeavesOutAfterALeadingDash) {
+  const std::pair<std::string_view, std::string_view> rows[] = {
+      {"", " | "},
+      {"alpha", "alpha | "},
+      {"alpha:beta", "alpha,beta | "},
+      {"table::row", "table::row | "},
+      {"table::row:beta", "table::row,beta | "},
+      {"a:::b", "a:::b | "},
+      {"::a", "::a | "},
+      {":alpha:", "alpha | "},
+      {"-alpha", " | alpha"},
+      {"-", " | "},
+      {"alpha:-beta:gamma", "alpha | beta,gamma"},
+      {"alpha:-", "alpha | "},
+      {"a-b", "a-b | "},
+      {"alpha:-b-c", "alpha | b-c"},
+      {"a:-b:-c", "a | b,-c"},
+      {"-table::row", " | table::row"},
+  };
+  for (const auto& [value, want] : rows) EXPECT_EQ(read(value), want) << value;
+}
+
+TEST(SelectCases, ANarrowingFilterAppliesOnTopOfTheCommandLine) {
+  const std::vector<testrun::CaseDescriptor> cases = registry();
+  testrun::Options options;
+  options.filters = {"alpha", "gamma"};
+  EXPECT_EQ(chosen(testrun::select_cases(cases, options, {{"bet"}, {}})), "alphabet /4");
+  EXPECT_EQ(chosen(testrun::select_cases(cases, options, {{}, {"bet"}})), "alpha gamma /3");
+  options.filters.clear();
+  options.skip = {"alpha"};
+  EXPECT_EQ(chosen(testrun::select_cases(cases, options, {{"alpha", "beta"}, {}})), "beta? /4");
+  options.exact = true;
+  EXPECT_EQ(chosen(testrun::select_cases(cases, options, {{"gam", "Gamma"}, {}})), "Gamma /4");
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "testrun/support/display_text.hpp"
 #include "testrun/support/error_text.hpp"
 #include "testrun/support/host_facts.hpp"
+#include "testrun/support/make_directories.hpp"
 #include "testrun/timing/time_thresholds.hpp"
 
 namespace testrun {
@@ -39,10 +40,31 @@ std::optional<PlanFailure> take_shard(Selection& selection, const RunnerEnvironm
 
 // The console shows the output of passes only on request, and a pass turns into a
 // failure only under --ensure-time; otherwise a large one never has to be read back
-// into memory.
+// into memory. A build system's JUnit file, there in every run it makes, does without
+// it too: its log holds the console, and a chatty passing case must not cost its
+// output's size in memory.
 bool keeps_passed_output(const Options& options) {
   return options.show_output || options.ensure_time || options.format == OutputFormat::Json ||
          options.format == OutputFormat::Junit;
+}
+
+// "1" asks for it, "0" does not, as with the runner's own switches.
+std::variant<bool, PlanFailure> runner_fail_fast(const RunnerEnvironment& environment) {
+  if (!environment.runner_fail_fast || *environment.runner_fail_fast == "0") return false;
+  if (*environment.runner_fail_fast == "1") return true;
+  return notice(std::string(runner_fail_fast_variable) + " is `" +
+                display_text(*environment.runner_fail_fast) + "`, should be 0 or 1");
+}
+
+// The folder a build system gave the test is made when missing and must take files.
+std::optional<PlanFailure> prepare_temporary_directory(const RunnerEnvironment& environment) {
+  if (!environment.temporary_directory_required) return std::nullopt;
+  const int error = make_directories(environment.temporary_directory);
+  if (error == 0) return std::nullopt;
+  return PlanFailure{PlanFailure::Shown::AsError,
+                     "cannot use the temporary directory '" +
+                         display_text(environment.temporary_directory) + "' (" +
+                         test_tmpdir_variable + "): " + error_text(error)};
 }
 
 }  // namespace
@@ -66,6 +88,9 @@ std::variant<RunPlan, PlanFailure> plan_run(const Options& options,
   const auto isolation = resolve_isolation(environment, options.force_run_in_process);
   if (const auto* bad = std::get_if<BadIsolationSetting>(&isolation)) return notice(bad->message);
   plan.isolation = std::get<std::optional<Isolation>>(isolation);
+  const auto fail_fast = runner_fail_fast(environment);
+  if (const auto* bad = std::get_if<PlanFailure>(&fail_fast)) return *bad;
+  if (auto failure = prepare_temporary_directory(environment)) return *std::move(failure);
 
   std::optional<std::uint64_t> seed = options.shuffle_seed;
   if (!seed && options.shuffle) seed = fresh_seed();
@@ -77,7 +102,7 @@ std::variant<RunPlan, PlanFailure> plan_run(const Options& options,
   schedule.output = {.capture = capture,
                      .keep_passed_output = keeps_passed_output(options),
                      .spill = {.directory = environment.temporary_directory}};
-  schedule.fail_fast = options.fail_fast;
+  schedule.fail_fast = options.fail_fast || std::get<bool>(fail_fast);
   schedule.filtered_out = plan.selection.filtered_out;
   schedule.shuffle_seed = seed;
   if (options.ensure_time) schedule.ensure_time = thresholds;

@@ -45,8 +45,9 @@ struct Surroundings {
 
 /// Settles the run of `selection`, checking in this order: the thread count, the
 /// sharding (creating the shard status file when asked to), the time thresholds
-/// (only with `--report-time` or `--ensure-time`), the isolation settings; then the
-/// shuffled order, capture and colour, which cannot fail.
+/// (only with `--report-time` or `--ensure-time`), the isolation settings, the build
+/// system's fail-fast switch and temporary directory (making it when missing); then
+/// the shuffled order, capture and colour, which cannot fail.
 std::variant<RunPlan, PlanFailure> plan_run(const Options& options,
                                             const RunnerEnvironment& environment,
                                             Selection selection, const Surroundings& surroundings);

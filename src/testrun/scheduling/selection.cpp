@@ -12,15 +12,44 @@ bool matches_any(std::string_view name, const std::vector<std::string>& patterns
   });
 }
 
+bool kept_by(std::string_view name, const std::vector<std::string>& keep,
+             const std::vector<std::string>& leave, bool exact) {
+  return (keep.empty() || matches_any(name, keep, exact)) && !matches_any(name, leave, exact);
+}
+
 }  // namespace
 
-Selection select_cases(std::span<const CaseDescriptor> registry, const Options& options) {
+NameFilter read_test_only(std::string_view value) {
+  NameFilter filter;
+  bool leaving = false;
+  std::size_t start = 0;
+  const auto take = [&](std::size_t end) {
+    std::string_view name = value.substr(start, end - start);
+    if (!leaving && name.starts_with('-')) {
+      leaving = true;
+      name.remove_prefix(1);
+    }
+    if (!name.empty()) (leaving ? filter.leave : filter.keep).emplace_back(name);
+  };
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    if (value[at] != ':') continue;
+    const bool single =
+        (at == 0 || value[at - 1] != ':') && (at + 1 == value.size() || value[at + 1] != ':');
+    if (!single) continue;
+    take(at);
+    start = at + 1;
+  }
+  take(value.size());
+  return filter;
+}
+
+Selection select_cases(std::span<const CaseDescriptor> registry, const Options& options,
+                       const NameFilter& narrowing) {
   Selection selection;
   selection.cases.reserve(registry.size());
   for (const CaseDescriptor& descriptor : registry) {
-    if (!options.filters.empty() && !matches_any(descriptor.name, options.filters, options.exact))
-      continue;
-    if (matches_any(descriptor.name, options.skip, options.exact)) continue;
+    if (!kept_by(descriptor.name, options.filters, options.skip, options.exact)) continue;
+    if (!kept_by(descriptor.name, narrowing.keep, narrowing.leave, options.exact)) continue;
     if (options.ignored && !descriptor.ignored) continue;
     if (options.exclude_should_panic &&
         descriptor.expected_failure.mode != ExpectedFailure::Mode::No) {

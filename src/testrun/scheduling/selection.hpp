@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "testrun/case.hpp"
@@ -17,8 +19,23 @@ struct Selection {
   std::size_t filtered_out = 0;
 };
 
+/// Names to keep and names to leave out, matched as the command line's filters and
+/// `--skip` values are (substrings, or whole names with `--exact`).
+struct NameFilter {
+  std::vector<std::string> keep;   ///< empty: every name
+  std::vector<std::string> leave;  ///< empty: none
+};
+
+/// A filter handed over by a build system (TESTBRIDGE_TEST_ONLY). Names are separated
+/// by single colons (a run of two or more belongs to a name, as in a table case's
+/// `table::row`); a `-` that starts the value or follows a separator starts the names
+/// to leave out, and every name after it is one; any other `-` is part of a name.
+/// Empty names are dropped, so an empty value filters nothing.
+NameFilter read_test_only(std::string_view value);
+
 /// Applies the filters, `--skip`, `--exact`, `--ignored` and `--include-ignored` of
-/// `options` to `registry`.
-Selection select_cases(std::span<const CaseDescriptor> registry, const Options& options);
+/// `options` to `registry`; `narrowing` leaves out more, under the same `--exact`.
+Selection select_cases(std::span<const CaseDescriptor> registry, const Options& options,
+                       const NameFilter& narrowing = {});
 
 }  // namespace testrun

@@ -54,8 +54,18 @@ RunnerEnvironment read_environment() {
   environment.dumb_terminal = variable("TERM") == std::string_view("dumb");
   environment.shards = read_shard_variables();
   environment.shard_status_file = optional_text(variable(shard_status_file_variable));
+  environment.xml_output_file = optional_text(variable(xml_output_file_variable));
+  environment.test_only = optional_text(variable(test_only_variable));
+  environment.runner_fail_fast = optional_text(variable(runner_fail_fast_variable));
+  environment.premature_exit_file = optional_text(variable(premature_exit_file_variable));
+  const auto own_temporary = variable(test_tmpdir_variable);
   const auto temporary = variable("TMPDIR");
-  environment.temporary_directory = temporary && !temporary->empty() ? *temporary : "/tmp";
+  if (own_temporary && !own_temporary->empty()) {
+    environment.temporary_directory = *own_temporary;
+    environment.temporary_directory_required = true;
+  } else {
+    environment.temporary_directory = temporary && !temporary->empty() ? *temporary : "/tmp";
+  }
   return environment;
 }
 

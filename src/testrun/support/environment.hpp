@@ -26,6 +26,15 @@ inline constexpr const char* gtest_total_shards_variable = "GTEST_TOTAL_SHARDS";
 inline constexpr const char* gtest_shard_index_variable = "GTEST_SHARD_INDEX";
 inline constexpr const char* shard_status_file_variable = "TEST_SHARD_STATUS_FILE";
 
+/// The rest of what a build system's test protocol hands a test: a file for a JUnit
+/// document, a filter, fail-fast, a file that stands while the runner runs, and the
+/// test's own temporary directory.
+inline constexpr const char* xml_output_file_variable = "XML_OUTPUT_FILE";
+inline constexpr const char* test_only_variable = "TESTBRIDGE_TEST_ONLY";
+inline constexpr const char* runner_fail_fast_variable = "TESTBRIDGE_TEST_RUNNER_FAIL_FAST";
+inline constexpr const char* premature_exit_file_variable = "TEST_PREMATURE_EXIT_FILE";
+inline constexpr const char* test_tmpdir_variable = "TEST_TMPDIR";
+
 /// The pair of shard variables a run uses, with their names for messages.
 struct ShardVariables {
   std::string_view total_name = total_shards_variable;
@@ -50,9 +59,19 @@ struct RunnerEnvironment {
   std::optional<std::string> doc_time;           ///< TESTRUN_DOC_TIME
   ShardVariables shards;                         ///< unread until a run needs them
   std::optional<std::string> shard_status_file;  ///< TEST_SHARD_STATUS_FILE
-  /// TMPDIR when set and not empty, else /tmp: where captured output spills to. Read
-  /// here because a case may change the environment while others run.
+  std::optional<std::string> xml_output_file;    ///< XML_OUTPUT_FILE
+  std::optional<std::string> test_only;          ///< TESTBRIDGE_TEST_ONLY, as given
+  /// TESTBRIDGE_TEST_RUNNER_FAIL_FAST, unread until a run needs it
+  std::optional<std::string> runner_fail_fast;
+  std::optional<std::string> premature_exit_file;  ///< TEST_PREMATURE_EXIT_FILE
+  /// Where captured output spills to: TEST_TMPDIR, else TMPDIR, else /tmp (an empty
+  /// value counts as unset). Read here because a case may change the environment while
+  /// others run.
   std::string temporary_directory = "/tmp";
+  /// Set when `temporary_directory` is TEST_TMPDIR: the caller promised that folder,
+  /// so one that cannot be used is an error rather than a reason to keep output in
+  /// memory.
+  bool temporary_directory_required = false;
 };
 
 /// Reads the variables of the current process.
