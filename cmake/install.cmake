@@ -4,6 +4,18 @@
 # corvane::cli, and register a suite's cases with CTest through testrun_discover_cases.
 include(CMakePackageConfigHelpers)
 
+# The standard library the package is built with. Its libraries cannot be linked into a
+# program built with the other one (no symbol of std:: matches), so the package records
+# it and refuses such a consumer when it is found, not with a page of link errors.
+include(CheckCXXSourceCompiles)
+check_cxx_source_compiles("#include <version>\n#ifndef _LIBCPP_VERSION\n#error\n#endif\nint main() {}"
+                          CORVANE_BUILT_WITH_LIBCXX)
+if(CORVANE_BUILT_WITH_LIBCXX)
+  set(CORVANE_STANDARD_LIBRARY libc++)
+else()
+  set(CORVANE_STANDARD_LIBRARY libstdc++)
+endif()
+
 set(CORVANE_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/corvane_cli)
 # One folder for the project, so that generic names such as cli/ or text/ cannot clash
 # with another package's in a shared prefix; consumers include "testrun/..." and "cli/...".

@@ -1,6 +1,7 @@
 # Run by testrun_discover_cases after each build: lists the suite's cases and writes one
 # add_test() per case to OUTPUT. Inputs: PROGRAM, OUTPUT, TEST_PREFIX, EXTRA_ARGS,
 # PROPERTIES, WILL_FAIL (all three "|"-separated) and DISCOVERY_TIMEOUT.
+cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...) in script mode
 string(REPLACE "|" ";" extra_args "${EXTRA_ARGS}")
 string(REPLACE "|" ";" properties "${PROPERTIES}")
 string(REPLACE "|" ";" will_fail "${WILL_FAIL}")
@@ -20,6 +21,59 @@ execute_process(
   TIMEOUT ${DISCOVERY_TIMEOUT})
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "Listing the cases of ${PROGRAM} failed (${status}):\n${listing}${errors}")
+endif()
+
+# The names of a listing, one "NAME: test" line each.
+function(listed_names listing out)
+  set(names "")
+  string(REPLACE "\n" ";" lines "${listing}")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^(.+): test$")
+      list(APPEND names "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+# Ignored cases become disabled tests, which CTest reports as "Not Run (Disabled)"
+# rather than as passed; `<target> --include-ignored` still runs them.
+execute_process(
+  COMMAND "${PROGRAM}" --list -q --ignored ${extra_args}
+  OUTPUT_VARIABLE ignored_listing
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE status
+  TIMEOUT ${DISCOVERY_TIMEOUT})
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "Listing the ignored cases of ${PROGRAM} failed (${status}):\n${errors}")
+endif()
+listed_names("${ignored_listing}" ignored)
+
+# A case marked expected_to_fail already passes only by failing; WILL_FAIL on its test
+# would invert that a second time, turning the expected failure into a failed test.
+# Those are the cases a listing without them leaves out.
+set(ENV{TESTRUN_UNSTABLE} 1)
+execute_process(
+  COMMAND "${PROGRAM}" --list -q -Z unstable-options --exclude-should-panic ${extra_args}
+  OUTPUT_VARIABLE plain_listing
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE status
+  TIMEOUT ${DISCOVERY_TIMEOUT})
+unset(ENV{TESTRUN_UNSTABLE})
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "Listing the cases of ${PROGRAM} failed (${status}):\n${errors}")
+endif()
+listed_names("${plain_listing}" plain)
+set(inverted_twice "")
+listed_names("${listing}" all)
+foreach(name IN LISTS will_fail)
+  if(name IN_LIST all AND NOT name IN_LIST plain)
+    list(APPEND inverted_twice "${name}")
+  endif()
+endforeach()
+if(inverted_twice)
+  message(FATAL_ERROR "WILL_FAIL names cases that ${PROGRAM} marks expected_to_fail, whose "
+                      "run already passes only when they fail: ${inverted_twice}; name them in "
+                      "one place only")
 endif()
 
 # Bracket arguments keep every name and value as it is; one more "=" than any run of
@@ -60,6 +114,9 @@ foreach(line IN LISTS lines)
   string(APPEND script "add_test(${test_name} ${program} --exact ${case_name}${args})\n")
   # A case that has left the registry would otherwise pass by running nothing.
   string(APPEND script "set_tests_properties(${test_name} PROPERTIES FAIL_REGULAR_EXPRESSION [==[running 0 tests]==]${property_words})\n")
+  if(name IN_LIST ignored)
+    string(APPEND script "set_tests_properties(${test_name} PROPERTIES DISABLED TRUE)\n")
+  endif()
   list(FIND will_fail "${name}" will_fail_at)
   if(will_fail_at GREATER -1)
     string(APPEND script "set_tests_properties(${test_name} PROPERTIES WILL_FAIL TRUE)\n")

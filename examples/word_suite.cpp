@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,47 @@ TESTRUN_CASE(splits_at_spaces) {
   testrun::check_ne(words[1], words[2]);
 }
 
+// One case per row, each named after its row: splits_words::empty, ...
+struct Split {
+  std::string_view name;
+  std::string_view line;
+  std::size_t words;
+};
+constexpr Split splits[] = {
+    {"empty", "", 0},
+    {"one_word", "perch", 1},
+    {"runs_of_spaces", "  a   b ", 2},
+};
+TESTRUN_TABLE_CASE(splits_words, splits) {
+  testrun::check_eq(words_of(row.line).size(), row.words, row.line);
+}
+
+// Built before the body and torn down after it, also when a check in the body fails.
+class History {
+ protected:
+  History() { lines.push_back("perch me"); }
+  ~History() { lines.clear(); }
+  std::vector<std::string> lines;
+};
+TESTRUN_FIXTURE_CASE(History, reads_a_history) {
+  lines.push_back("poll me --timeout 5");
+  testrun::check_eq(lines.size(), 2);
+  testrun::check_eq(words_of(lines.back()),
+                    std::vector<std::string>{"poll", "me", "--timeout", "5"});
+}
+
+TESTRUN_CASE(compares_orders_distances_and_throws) {
+  const std::vector<std::string> words = words_of("send me hello");
+  testrun::check_lt(words.size(), 4, "three words at most");
+  testrun::check_ge(words[2], "hello");
+  testrun::check_near(0.1 + 0.2, 0.3, 1e-12);
+  testrun::check_throws<std::out_of_range>([&words] { (void)words.at(3); });
+  testrun::check_nothrow([&words] { (void)words.at(2); });
+  // Checks that let the case go on: each failure is shown, in order, when it ends.
+  testrun::expect_eq(words.front(), "send");
+  testrun::expect_ne(words[0], words[1]);
+}
+
 TESTRUN_CASE(a_blank_line_has_no_words) {
   testrun::check(words_of("").empty());
   TESTRUN_CHECK(words_of("   ").empty());
@@ -60,6 +102,8 @@ TESTRUN_CASE(refuses_an_unknown_option) {
   const auto parsed = corvane::parse_command_line({"corvane", "poll", "me", "--verbose"});
   testrun::check(!parsed);
   testrun::check_eq(argparse::to_string(parsed.error().kind()), "UnknownArgument");
+  // Reading a value that is not there throws, and fails only the case that does it.
+  testrun::check_throws<argparse::BadResultAccess>([&parsed] { (void)parsed.value(); });
 }
 
 TESTRUN_CASE(splits_at_tabs, testrun::ignored("tabs are not separators yet")) {

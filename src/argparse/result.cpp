@@ -1,26 +1,28 @@
 #include "argparse/result.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+namespace argparse {
 
-namespace argparse::detail {
-
-void wrong_side_of_result(std::string_view accessor, const ParseError* error) {
-  std::string text = "argparse::Result::";
-  text += accessor;
+BadResultAccess::BadResultAccess(std::string_view accessor, const ParseError* error)
+    : what_("argparse::Result::") {
+  what_ += accessor;
   if (error != nullptr) {
-    text += " called on an error (";
-    text += to_string(error->kind());
-    text += "): ";
-    text += error->message();
+    what_ += " called on an error (";
+    what_ += to_string(error->kind());
+    what_ += "): ";
+    what_ += error->message();
+    error_ = *error;
   } else {
-    text += " called on a value";
+    what_ += " called on a value";
   }
-  text += '\n';
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-  std::abort();
 }
 
-}  // namespace argparse::detail
+const char* BadResultAccess::what() const noexcept { return what_.c_str(); }
+
+namespace detail {
+
+void wrong_side_of_result(std::string_view accessor, const ParseError* error) {
+  throw BadResultAccess(accessor, error);
+}
+
+}  // namespace detail
+}  // namespace argparse

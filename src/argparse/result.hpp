@@ -1,6 +1,9 @@
 #pragma once
 // A value or a ParseError: what every parse and conversion returns.
 
+#include <exception>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -9,16 +12,28 @@
 
 namespace argparse {
 
+/// What reading the wrong side of a `Result` throws, as `std::expected::value()` does:
+/// a defect of the caller, which a test runner reports as its case's failure while the
+/// other cases go on.
+class BadResultAccess : public std::exception {
+ public:
+  BadResultAccess(std::string_view accessor, const ParseError* error);
+  /// "argparse::Result::value() called on an error (Kind): message", or "... called on
+  /// a value".
+  const char* what() const noexcept override;
+  /// The error that was there instead of a value; none when a value was.
+  const std::optional<ParseError>& error() const noexcept { return error_; }
+
+ private:
+  std::string what_;
+  std::optional<ParseError> error_;
+};
+
 namespace detail {
-/// Stops the process with a message naming the accessor and, when there is one, the
-/// error that was there instead of a value: reading the wrong side of a Result is a
-/// defect of the caller, which no input can cause, and must not go on as undefined
-/// behaviour.
 [[noreturn]] void wrong_side_of_result(std::string_view accessor, const ParseError* error);
 }  // namespace detail
 
-/// Either a `T` or a `ParseError`. Accessing the wrong side stops the process with a
-/// message saying so.
+/// Either a `T` or a `ParseError`. Accessing the wrong side throws `BadResultAccess`.
 template <class T>
 class Result {
  public:

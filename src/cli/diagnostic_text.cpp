@@ -165,4 +165,26 @@ bool diagnostic_text(const std::vector<std::string>& value, TextSink& sink) {
   return render_into(sink, value);
 }
 
+std::ostream& operator<<(std::ostream& out, const Cli& value) {
+  out << "Cli { command: ";
+  if (value.command) {
+    out << "Some(" << *value.command << ")";
+  } else {
+    out << "None";
+  }
+  return out << " }";
+}
+
+std::ostream& operator<<(std::ostream& out, const Commands& value) {
+  StreamSink sink(out);
+  diagnostic_text(value, sink);
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const LiveCommands& value) {
+  StreamSink sink(out);
+  diagnostic_text(value, sink);
+  return out;
+}
+
 }  // namespace corvane

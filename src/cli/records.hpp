@@ -6,6 +6,7 @@
 // diagnostic text.
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -570,5 +571,29 @@ struct Cli {
   std::optional<Commands> command;
   friend bool operator==(const Cli&, const Cli&) = default;
 };
+
+/// The one-line diagnostic text (`Cli { command: Some(Ring { ... }) }`): what a check
+/// shows for a record that differs.
+std::ostream& operator<<(std::ostream& out, const Cli& value);
+std::ostream& operator<<(std::ostream& out, const Commands& value);
+std::ostream& operator<<(std::ostream& out, const LiveCommands& value);
+
+namespace commands {
+/// A command's record alone, as its `Commands` shows it: `Ring { target: "a", from: None }`.
+template <class Record>
+requires detail::is_alternative<Record, Variant>::value std::ostream& operator<<(
+    std::ostream& out, const Record& record) {
+  return out << Commands(record);
+}
+}  // namespace commands
+
+namespace live {
+/// A live command's record alone, as its `LiveCommands` shows it.
+template <class Record>
+requires detail::is_alternative<Record, Variant>::value std::ostream& operator<<(
+    std::ostream& out, const Record& record) {
+  return out << LiveCommands(record);
+}
+}  // namespace live
 
 }  // namespace corvane

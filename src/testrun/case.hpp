@@ -1,6 +1,7 @@
 #pragma once
 // What a suite registers with the runner, and how a case reports a failed check.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -62,6 +63,9 @@ struct CaseDescriptor {
   bool compile_fail = false;
   CaseKind kind = CaseKind::Unknown;
   void (*body)() = nullptr;  ///< passes by returning; fails by `testrun::fail`
+  /// Instead of `body`, for one row of a table: called with `row`.
+  void (*row_body)(std::size_t row) = nullptr;
+  std::size_t row = 0;
 
   /// Where the case is declared: what a failure points at when its own place is unknown.
   SourcePosition declared_at() const { return {source_path, start_line, start_column}; }
@@ -77,6 +81,10 @@ struct CaseFailure {
 
 /// Stops the running case with `message`, reported at `where`: by default the place of
 /// the call.
-[[noreturn]] void fail(std::string message, SourcePosition where = SourcePosition::current());
+[[noreturn]] void fail(std::string_view message, SourcePosition where = SourcePosition::current());
+
+/// Records a failure of the running case with `message` at `where`, and lets the case go
+/// on: it fails when it ends, its block showing every failure recorded, in order.
+void record_failure(std::string_view message, SourcePosition where = SourcePosition::current());
 
 }  // namespace testrun

@@ -1,25 +1,164 @@
 #include "testrun/checks.hpp"
 
-namespace testrun::detail {
+#include <cxxabi.h>
 
-void fail_comparison(std::string_view assertion, const std::string& left, const std::string& right,
-                     SourcePosition where) {
-  std::string message = "assertion `";
-  message += assertion;
-  message += "` failed\n  left: ";
-  message += left;
-  message += "\n right: ";
-  message += right;
-  fail(std::move(message), where);
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "testrun/execution/crash_guard.hpp"
+
+namespace testrun::detail {
+namespace {
+
+// A copy of the runner made by fork() inside a case may find the allocator's lock held
+// for good by a thread that did not come along: there a failure's text is composed in
+// this fixed buffer instead, cut at its end.
+class FixedText {
+ public:
+  FixedText& operator+=(std::string_view piece) {
+    const std::size_t room = sizeof buffer_ - used_;
+    const std::size_t taken = piece.size() < room ? piece.size() : room;
+    piece.copy(buffer_ + used_, taken);
+    used_ += taken;
+    return *this;
+  }
+  FixedText& operator+=(char c) { return *this += std::string_view(&c, 1); }
+  std::string_view view() const { return {buffer_, used_}; }
+
+ private:
+  char buffer_[2048];
+  std::size_t used_ = 0;
+};
+
+std::string_view view_of(const std::string& text) { return text; }
+std::string_view view_of(const FixedText& text) { return text.view(); }
+
+// Composes the failure's text with `compose`, then reports it.
+template <class Compose>
+void compose_and_report(OnFailure policy, SourcePosition where, Compose compose) {
+  const auto report = [&](auto& text) {
+    compose(text);
+    report_failure(policy, view_of(text), where);
+  };
+  if (in_forked_copy()) {
+    FixedText text;
+    report(text);
+  } else {
+    std::string text;
+    report(text);
+  }
 }
 
-void fail_check(std::string_view expression, SourcePosition where) {
-  std::string message = "assertion failed";
-  if (!expression.empty()) {
-    message += ": ";
-    message += expression;
+// The assertion's line, then the message's lines indented under it.
+template <class Text>
+void append_head(Text& text, std::string_view assertion, std::string_view message) {
+  if (!assertion.empty()) {
+    text += "assertion `";
+    text += assertion;
+    text += "` failed";
   }
-  fail(std::move(message), where);
+  while (!message.empty()) {
+    const std::size_t end = message.find('\n');
+    text += "\n  ";
+    text += message.substr(0, end);
+    if (end == std::string_view::npos) break;
+    message.remove_prefix(end + 1);
+  }
+}
+
+// A labelled value, the labels right-aligned on their colons.
+template <class Text>
+void append_side(Text& text, std::string_view label, std::string_view value, std::size_t width) {
+  constexpr std::string_view spaces = "          ";
+  text += '\n';
+  text += spaces.substr(0, width > label.size() ? width - label.size() : 0);
+  text += label;
+  text += ": ";
+  text += value;
+}
+
+}  // namespace
+
+bool in_forked_copy() { return in_forked_child(); }
+
+void report_failure(OnFailure policy, std::string_view message, SourcePosition where) {
+  if (policy == OnFailure::Stop) fail(message, where);
+  record_failure(message, where);
+}
+
+void fail_comparison(OnFailure policy, std::string_view assertion, std::string_view left,
+                     std::string_view right, std::string_view message, SourcePosition where) {
+  compose_and_report(policy, where, [&](auto& text) {
+    append_head(text, assertion, message);
+    append_side(text, "left", left, 6);
+    append_side(text, "right", right, 6);
+    // A type whose text form leaves out what differs (an `operator<<` that writes only
+    // part of it, two unprintable values) must not read as a runner that lies.
+    if (assertion == Equal::assertion && left == right)
+      text += "\n  the two sides differ, though their texts are alike";
+  });
+}
+
+void fail_check(OnFailure policy, std::string_view expression, std::string_view message,
+                SourcePosition where) {
+  compose_and_report(policy, where, [&](auto& text) {
+    text += "assertion failed";
+    if (!expression.empty()) {
+      text += ": ";
+      text += expression;
+    }
+    append_head(text, {}, message);
+  });
+}
+
+void fail_near(OnFailure policy, std::string_view left, std::string_view right,
+               std::string_view difference, std::string_view tolerance, std::string_view message,
+               SourcePosition where) {
+  compose_and_report(policy, where, [&](auto& text) {
+    append_head(text, "|left - right| <= tolerance", message);
+    append_side(text, "left", left, 10);
+    append_side(text, "right", right, 10);
+    append_side(text, "difference", difference, 10);
+    append_side(text, "tolerance", tolerance, 10);
+  });
+}
+
+void fail_throws(OnFailure policy, std::string_view assertion, std::string_view thrown_label,
+                 std::string_view thrown, std::string_view message, SourcePosition where) {
+  compose_and_report(policy, where, [&](auto& text) {
+    append_head(text, assertion, message);
+    if (thrown.empty()) {
+      text += "\n  nothing was thrown";
+    } else {
+      text += "\n  ";
+      text += thrown_label;
+      text += ": ";
+      text += thrown;
+    }
+  });
+}
+
+std::string type_name(const std::type_info& type) {
+  int status = 0;
+  const std::unique_ptr<char, void (*)(void*)> readable(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && readable ? std::string(readable.get()) : std::string(type.name());
+}
+
+std::string current_exception_text() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    std::string text = type_name(typeid(error));
+    text += '(';
+    append_quoted_text(text, error.what());
+    text += ')';
+    return text;
+  } catch (...) {
+    const std::type_info* const type = abi::__cxa_current_exception_type();
+    return type != nullptr ? type_name(*type) : std::string("an exception of unknown type");
+  }
 }
 
 }  // namespace testrun::detail

@@ -1,10 +1,13 @@
 #pragma once
-// The checks a case is written with. One that does not hold stops the case the way
-// `fail` does, reported at the check's own line and column.
+// The checks a case is written with. A `check_*` that does not hold stops the case the
+// way `fail` does; an `expect_*` records the failure the way `record_failure` does and
+// lets the case go on. Either is reported at the check's own line and column, and
+// takes an optional message after its operands, shown under the assertion.
 
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "testrun/case.hpp"
@@ -13,15 +16,39 @@
 namespace testrun {
 namespace detail {
 
-/// Stops the case with "assertion `<assertion>` failed" and both sides shown.
-[[noreturn]] void fail_comparison(std::string_view assertion, const std::string& left,
-                                  const std::string& right, SourcePosition where);
-/// Stops the case with "assertion failed", followed by `expression` when there is one.
-[[noreturn]] void fail_check(std::string_view expression, SourcePosition where);
+/// What a check does when it does not hold.
+enum class OnFailure : unsigned char { Stop, Continue };
+
+/// True in a copy of the runner made by fork() inside a case, where a failure's text is
+/// put together without the heap.
+bool in_forked_copy();
+
+/// Stops the case or records the failure, as `policy` says.
+void report_failure(OnFailure policy, std::string_view message, SourcePosition where);
+
+/// "assertion `<assertion>` failed", the message under it, then both sides.
+void fail_comparison(OnFailure policy, std::string_view assertion, std::string_view left,
+                     std::string_view right, std::string_view message, SourcePosition where);
+/// "assertion failed", followed by `expression` when there is one, and the message.
+void fail_check(OnFailure policy, std::string_view expression, std::string_view message,
+                SourcePosition where);
+/// Both sides, their difference and the tolerance.
+void fail_near(OnFailure policy, std::string_view left, std::string_view right,
+               std::string_view difference, std::string_view tolerance, std::string_view message,
+               SourcePosition where);
+/// What was thrown, under `thrown_label` ("thrown instead"), or that nothing was
+/// (`thrown` empty).
+void fail_throws(OnFailure policy, std::string_view assertion, std::string_view thrown_label,
+                 std::string_view thrown, std::string_view message, SourcePosition where);
+/// The exception being handled, inside a `catch`: its type and, for a
+/// `std::exception`, its `what()`: `std::out_of_range("index 4")`.
+std::string current_exception_text();
+/// A type's name as the source spells it, where the platform can tell.
+std::string type_name(const std::type_info& type);
 
 /// What `TESTRUN_CHECK` expands to.
 inline void check_expression(bool holds, std::string_view expression, SourcePosition where) {
-  if (!holds) fail_check(expression, where);
+  if (!holds) fail_check(OnFailure::Stop, expression, {}, where);
 }
 
 /// Whole numbers other than `bool` and the character types: compared by value, so that
@@ -46,26 +73,328 @@ constexpr bool equal(const L& left, const R& right) {
   }
 }
 
+/// Whether `left` orders before `right`, with the same rules as `equal`.
+template <class L, class R>
+constexpr bool less(const L& left, const R& right) {
+  if constexpr (whole_number<L> && whole_number<R>) {
+    return std::cmp_less(left, right);
+  } else if constexpr (text_like<L> && text_like<R>) {
+    // No text at all orders before every text, the empty one included.
+    if (is_null_text(left) || is_null_text(right))
+      return !is_null_text(left) ? false : !is_null_text(right);
+    return std::string_view(left) < std::string_view(right);
+  } else {
+    return static_cast<bool>(left < right);
+  }
+}
+
+struct Equal {
+  static constexpr std::string_view assertion = "left == right";
+  template <class L, class R>
+  static constexpr bool holds(const L& left, const R& right) {
+    return equal(left, right);
+  }
+};
+struct NotEqual {
+  static constexpr std::string_view assertion = "left != right";
+  template <class L, class R>
+  static constexpr bool holds(const L& left, const R& right) {
+    return !equal(left, right);
+  }
+};
+struct Less {
+  static constexpr std::string_view assertion = "left < right";
+  template <class L, class R>
+  static constexpr bool holds(const L& left, const R& right) {
+    return less(left, right);
+  }
+};
+struct LessEqual {
+  static constexpr std::string_view assertion = "left <= right";
+  template <class L, class R>
+  static constexpr bool holds(const L& left, const R& right) {
+    return !less(right, left);
+  }
+};
+struct Greater {
+  static constexpr std::string_view assertion = "left > right";
+  template <class L, class R>
+  static constexpr bool holds(const L& left, const R& right) {
+    return less(right, left);
+  }
+};
+struct GreaterEqual {
+  static constexpr std::string_view assertion = "left >= right";
+  template <class L, class R>
+  static constexpr bool holds(const L& left, const R& right) {
+    return !less(left, right);
+  }
+};
+
+/// Both sides' texts. A float against a double (or either against a long double) is
+/// shown at the wider type's precision, where `0.1f` and `0.1` tell apart.
+template <class L, class R>
+std::pair<std::string, std::string> side_texts(const L& left, const R& right) {
+  if constexpr (std::is_floating_point_v<L> && std::is_floating_point_v<R> &&
+                !std::is_same_v<L, R>) {
+    using Wider = std::common_type_t<L, R>;
+    return {value_text(static_cast<Wider>(left)), value_text(static_cast<Wider>(right))};
+  } else {
+    return {value_text(left), value_text(right)};
+  }
+}
+
+/// Numbers and `bool` written into a buffer of the caller's: what a forked copy can show
+/// without the heap.
+template <class T>
+concept shown_in_place = whole_number<T> || std::is_same_v<T, bool> || std::is_floating_point_v<T>;
+
+struct PlacedText {
+  char digits[64];
+  std::size_t size = 0;
+  std::string_view view() const { return {digits, size}; }
+};
+
+template <shown_in_place T>
+PlacedText placed_text(T value) {
+  PlacedText text;
+  if constexpr (std::is_same_v<T, bool>) {
+    const std::string_view word = value ? "true" : "false";
+    text.size = word.copy(text.digits, word.size());
+  } else if constexpr (std::is_floating_point_v<T>) {
+    text.size = place_floating(text.digits, value);
+  } else {
+    // Digits from the right, as the magnitude of the most negative value has no type
+    // of its own sign.
+    using Unsigned = std::make_unsigned_t<T>;
+    bool negative = false;
+    if constexpr (std::is_signed_v<T>) negative = value < 0;
+    Unsigned magnitude =
+        negative ? Unsigned(0) - static_cast<Unsigned>(value) : static_cast<Unsigned>(value);
+    char reversed[24];
+    std::size_t count = 0;
+    do {
+      reversed[count++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) text.digits[text.size++] = '-';
+    while (count > 0) text.digits[text.size++] = reversed[--count];
+  }
+  return text;
+}
+
+template <class Relation, class L, class R>
+void compare(OnFailure policy, const L& left, const R& right, std::string_view message,
+             SourcePosition where) {
+  if (Relation::holds(left, right)) return;
+  if constexpr (shown_in_place<L> && shown_in_place<R>) {
+    if (in_forked_copy()) {
+      // At the wider type's precision when the two differ, as `side_texts` shows them.
+      using Shown = std::conditional_t<std::is_floating_point_v<L> && std::is_floating_point_v<R>,
+                                       std::common_type_t<L, R>, void>;
+      if constexpr (std::is_void_v<Shown>) {
+        fail_comparison(policy, Relation::assertion, placed_text(left).view(),
+                        placed_text(right).view(), message, where);
+      } else {
+        fail_comparison(policy, Relation::assertion, placed_text(static_cast<Shown>(left)).view(),
+                        placed_text(static_cast<Shown>(right)).view(), message, where);
+      }
+      return;
+    }
+  }
+  const auto [left_text, right_text] = side_texts(left, right);
+  fail_comparison(policy, Relation::assertion, left_text, right_text, message, where);
+}
+
+template <class L, class R, class Tolerance>
+void compare_near(OnFailure policy, const L& left, const R& right, const Tolerance& tolerance,
+                  std::string_view message, SourcePosition where) {
+  static_assert(
+      std::is_arithmetic_v<L> && std::is_arithmetic_v<R> && std::is_arithmetic_v<Tolerance>,
+      "check_near compares numbers");
+  using Common = std::common_type_t<double, L, R, Tolerance>;
+  const Common a = static_cast<Common>(left);
+  const Common b = static_cast<Common>(right);
+  const Common difference = a > b ? a - b : b - a;
+  // Equal infinities are near; NaN, which equals nothing, never is.
+  if (a == b || difference <= static_cast<Common>(tolerance)) return;
+  if (in_forked_copy()) {
+    fail_near(policy, placed_text(a).view(), placed_text(b).view(), placed_text(difference).view(),
+              placed_text(static_cast<Common>(tolerance)).view(), message, where);
+    return;
+  }
+  fail_near(policy, value_text(a), value_text(b), value_text(difference),
+            value_text(static_cast<Common>(tolerance)), message, where);
+}
+
+/// `Expected` void: any exception will do.
+template <class Expected, class Callable>
+void compare_throws(OnFailure policy, Callable&& callable, std::string_view message,
+                    SourcePosition where) {
+  if constexpr (std::is_void_v<Expected>) {
+    try {
+      std::forward<Callable>(callable)();
+    } catch (const CaseFailure&) {
+      throw;  // a check inside the callable failed: that is the case's failure
+    } catch (...) {
+      return;
+    }
+    fail_throws(policy, "throws an exception", {}, {}, message, where);
+  } else {
+    try {
+      std::forward<Callable>(callable)();
+    } catch (const CaseFailure&) {
+      throw;
+    } catch (const Expected&) {
+      return;
+    } catch (...) {
+      fail_throws(policy, "throws " + type_name(typeid(Expected)), "thrown instead",
+                  current_exception_text(), message, where);
+      return;
+    }
+    fail_throws(policy, "throws " + type_name(typeid(Expected)), {}, {}, message, where);
+  }
+}
+
+template <class Callable>
+void compare_nothrow(OnFailure policy, Callable&& callable, std::string_view message,
+                     SourcePosition where) {
+  try {
+    std::forward<Callable>(callable)();
+  } catch (const CaseFailure&) {
+    throw;
+  } catch (...) {
+    fail_throws(policy, "does not throw", "thrown", current_exception_text(), message, where);
+  }
+}
+
 }  // namespace detail
 
 /// Stops the case with "assertion failed" unless `condition` holds.
 template <class Condition>
 void check(const Condition& condition, SourcePosition where = SourcePosition::current()) {
-  if (!static_cast<bool>(condition)) detail::fail_check({}, where);
+  if (!static_cast<bool>(condition)) detail::fail_check(detail::OnFailure::Stop, {}, {}, where);
+}
+template <class Condition>
+void check(const Condition& condition, std::string_view message,
+           SourcePosition where = SourcePosition::current()) {
+  if (!static_cast<bool>(condition))
+    detail::fail_check(detail::OnFailure::Stop, {}, message, where);
+}
+/// As `check`, but the case goes on.
+template <class Condition>
+void expect(const Condition& condition, SourcePosition where = SourcePosition::current()) {
+  if (!static_cast<bool>(condition)) detail::fail_check(detail::OnFailure::Continue, {}, {}, where);
+}
+template <class Condition>
+void expect(const Condition& condition, std::string_view message,
+            SourcePosition where = SourcePosition::current()) {
+  if (!static_cast<bool>(condition))
+    detail::fail_check(detail::OnFailure::Continue, {}, message, where);
 }
 
-/// Stops the case unless `left == right`, showing both sides (see `value_text`).
-template <class L, class R>
-void check_eq(const L& left, const R& right, SourcePosition where = SourcePosition::current()) {
-  if (!detail::equal(left, right))
-    detail::fail_comparison("left == right", value_text(left), value_text(right), where);
+// Each comparison, with and without a message; both sides shown (see `value_text`):
+// check_eq, check_ne, check_lt, check_le, check_gt, check_ge stop the case;
+// expect_eq, expect_ne, expect_lt, expect_le, expect_gt, expect_ge let it go on.
+// Whole numbers compare by value whatever their signedness, two texts as text.
+#define TESTRUN_DETAIL_COMPARISON(name, Relation, policy)                                      \
+  template <class L, class R>                                                                  \
+  void name(const L& left, const R& right, SourcePosition where = SourcePosition::current()) { \
+    detail::compare<detail::Relation>(detail::OnFailure::policy, left, right, {}, where);      \
+  }                                                                                            \
+  template <class L, class R>                                                                  \
+  void name(const L& left, const R& right, std::string_view message,                           \
+            SourcePosition where = SourcePosition::current()) {                                \
+    detail::compare<detail::Relation>(detail::OnFailure::policy, left, right, message, where); \
+  }
+TESTRUN_DETAIL_COMPARISON(check_eq, Equal, Stop)
+TESTRUN_DETAIL_COMPARISON(check_ne, NotEqual, Stop)
+TESTRUN_DETAIL_COMPARISON(check_lt, Less, Stop)
+TESTRUN_DETAIL_COMPARISON(check_le, LessEqual, Stop)
+TESTRUN_DETAIL_COMPARISON(check_gt, Greater, Stop)
+TESTRUN_DETAIL_COMPARISON(check_ge, GreaterEqual, Stop)
+TESTRUN_DETAIL_COMPARISON(expect_eq, Equal, Continue)
+TESTRUN_DETAIL_COMPARISON(expect_ne, NotEqual, Continue)
+TESTRUN_DETAIL_COMPARISON(expect_lt, Less, Continue)
+TESTRUN_DETAIL_COMPARISON(expect_le, LessEqual, Continue)
+TESTRUN_DETAIL_COMPARISON(expect_gt, Greater, Continue)
+TESTRUN_DETAIL_COMPARISON(expect_ge, GreaterEqual, Continue)
+#undef TESTRUN_DETAIL_COMPARISON
+
+/// Stops the case unless `|left - right| <= tolerance`, showing both sides, the
+/// difference and the tolerance. Equal values are near (equal infinities too); NaN is
+/// never near anything.
+template <class L, class R, class Tolerance>
+void check_near(const L& left, const R& right, const Tolerance& tolerance,
+                SourcePosition where = SourcePosition::current()) {
+  detail::compare_near(detail::OnFailure::Stop, left, right, tolerance, {}, where);
+}
+template <class L, class R, class Tolerance>
+void check_near(const L& left, const R& right, const Tolerance& tolerance, std::string_view message,
+                SourcePosition where = SourcePosition::current()) {
+  detail::compare_near(detail::OnFailure::Stop, left, right, tolerance, message, where);
+}
+/// As `check_near`, but the case goes on.
+template <class L, class R, class Tolerance>
+void expect_near(const L& left, const R& right, const Tolerance& tolerance,
+                 SourcePosition where = SourcePosition::current()) {
+  detail::compare_near(detail::OnFailure::Continue, left, right, tolerance, {}, where);
+}
+template <class L, class R, class Tolerance>
+void expect_near(const L& left, const R& right, const Tolerance& tolerance,
+                 std::string_view message, SourcePosition where = SourcePosition::current()) {
+  detail::compare_near(detail::OnFailure::Continue, left, right, tolerance, message, where);
 }
 
-/// Stops the case when `left == right`, showing both sides.
-template <class L, class R>
-void check_ne(const L& left, const R& right, SourcePosition where = SourcePosition::current()) {
-  if (detail::equal(left, right))
-    detail::fail_comparison("left != right", value_text(left), value_text(right), where);
+/// Stops the case unless calling `callable` throws an `Expected` (or a class derived
+/// from it); without `Expected`, anything at all. The failure says what was thrown
+/// instead, with its `what()`, or that nothing was. A failing check inside `callable`
+/// fails the case as it would anywhere.
+template <class Expected = void, class Callable>
+void check_throws(Callable&& callable, SourcePosition where = SourcePosition::current()) {
+  detail::compare_throws<Expected>(detail::OnFailure::Stop, std::forward<Callable>(callable), {},
+                                   where);
+}
+template <class Expected = void, class Callable>
+void check_throws(Callable&& callable, std::string_view message,
+                  SourcePosition where = SourcePosition::current()) {
+  detail::compare_throws<Expected>(detail::OnFailure::Stop, std::forward<Callable>(callable),
+                                   message, where);
+}
+/// As `check_throws`, but the case goes on.
+template <class Expected = void, class Callable>
+void expect_throws(Callable&& callable, SourcePosition where = SourcePosition::current()) {
+  detail::compare_throws<Expected>(detail::OnFailure::Continue, std::forward<Callable>(callable),
+                                   {}, where);
+}
+template <class Expected = void, class Callable>
+void expect_throws(Callable&& callable, std::string_view message,
+                   SourcePosition where = SourcePosition::current()) {
+  detail::compare_throws<Expected>(detail::OnFailure::Continue, std::forward<Callable>(callable),
+                                   message, where);
+}
+
+/// Stops the case when calling `callable` throws, saying what it threw.
+template <class Callable>
+void check_nothrow(Callable&& callable, SourcePosition where = SourcePosition::current()) {
+  detail::compare_nothrow(detail::OnFailure::Stop, std::forward<Callable>(callable), {}, where);
+}
+template <class Callable>
+void check_nothrow(Callable&& callable, std::string_view message,
+                   SourcePosition where = SourcePosition::current()) {
+  detail::compare_nothrow(detail::OnFailure::Stop, std::forward<Callable>(callable), message,
+                          where);
+}
+/// As `check_nothrow`, but the case goes on.
+template <class Callable>
+void expect_nothrow(Callable&& callable, SourcePosition where = SourcePosition::current()) {
+  detail::compare_nothrow(detail::OnFailure::Continue, std::forward<Callable>(callable), {}, where);
+}
+template <class Callable>
+void expect_nothrow(Callable&& callable, std::string_view message,
+                    SourcePosition where = SourcePosition::current()) {
+  detail::compare_nothrow(detail::OnFailure::Continue, std::forward<Callable>(callable), message,
+                          where);
 }
 
 }  // namespace testrun

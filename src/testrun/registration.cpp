@@ -1,6 +1,8 @@
 #include "testrun/registration.hpp"
 
 #include <algorithm>
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "testrun/runner.hpp"
@@ -15,7 +17,46 @@ std::vector<CaseDescriptor>& registry() {
   return cases;
 }
 
+// The names of table rows, made at registration; a deque never moves what it holds.
+std::deque<std::string>& row_names() {
+  static std::deque<std::string> names;
+  return names;
+}
+
 }  // namespace
+
+namespace detail {
+
+void register_row(const CaseDescriptor& table, std::size_t row, std::string_view label) {
+  std::string& name = row_names().emplace_back(table.name);
+  name += "::";
+  // A name is one line of a listing, which CTest's discovery reads back: a control
+  // character in a row's label is written as its number.
+  for (const char c : label) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      name += c;
+      continue;
+    }
+    constexpr std::string_view hex = "0123456789abcdef";
+    name += "\\x";
+    name += hex[byte >> 4];
+    name += hex[byte & 0xF];
+  }
+  CaseDescriptor descriptor = table;
+  descriptor.name = name;
+  descriptor.row = row;
+  registry().push_back(descriptor);
+}
+
+void register_numbered_row(const CaseDescriptor& table, std::size_t row, std::size_t count) {
+  const std::string last = std::to_string(count == 0 ? 0 : count - 1);
+  std::string label = std::to_string(row);
+  label.insert(0, last.size() - label.size(), '0');
+  register_row(table, row, label);
+}
+
+}  // namespace detail
 
 CaseRegistration::CaseRegistration(const CaseDescriptor& descriptor) {
   registry().push_back(descriptor);

@@ -1,9 +1,13 @@
 #pragma once
 // Cases that register themselves where they are written, and the entry that runs them.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "testrun/case.hpp"
 
@@ -57,6 +61,66 @@ class CaseRegistration {
   explicit CaseRegistration(const CaseDescriptor& descriptor);
 };
 
+namespace detail {
+
+/// Registers one row of a table: the case `table::label`, its text kept for the run.
+void register_row(const CaseDescriptor& table, std::size_t row, std::string_view label);
+
+/// A row's own label: its `name` member, when it has one that reads as text.
+template <class Row>
+std::optional<std::string_view> row_label(const Row& row) {
+  if constexpr (requires { std::string_view(row.name); }) {
+    return std::string_view(row.name);
+  } else {
+    return std::nullopt;
+  }
+}
+
+/// The row's index, with as many digits as the last index has, so that the rows of a
+/// table sort in their order.
+void register_numbered_row(const CaseDescriptor& table, std::size_t row, std::size_t count);
+
+template <class Rows>
+using row_type = std::remove_cvref_t<decltype(*std::begin(std::declval<const Rows&>()))>;
+
+template <class Rows>
+const row_type<Rows>& row_at(const Rows& rows, std::size_t index) {
+  return *std::next(std::begin(rows), static_cast<std::ptrdiff_t>(index));
+}
+
+/// What a fixture case runs: the fixture built, the body run on it, the fixture
+/// destroyed, also when the body fails.
+template <class FixtureCase>
+void run_fixture_case() {
+  FixtureCase fixture;
+  fixture.testrun_body();
+}
+
+}  // namespace detail
+
+/// Adds one case per row of `rows` when constructed; what `TESTRUN_TABLE_CASE` declares.
+class TableRegistration {
+ public:
+  template <class Rows, class... Attributes>
+  TableRegistration(std::string_view name, const Rows& rows, void (*row_body)(std::size_t),
+                    std::string_view file, std::uint32_t line, const Attributes&... attributes) {
+    CaseDescriptor table = registered_case(name, nullptr, file, line, attributes...);
+    table.row_body = row_body;
+    const std::size_t count =
+        static_cast<std::size_t>(std::distance(std::begin(rows), std::end(rows)));
+    std::size_t index = 0;
+    for (const auto& row : rows) {
+      const std::optional<std::string_view> label = detail::row_label(row);
+      if (label && !label->empty()) {
+        detail::register_row(table, index, *label);
+      } else {
+        detail::register_numbered_row(table, index, count);
+      }
+      ++index;
+    }
+  }
+};
+
 /// `run_suite` on the registered cases, sorted by name. Two cases of one name stop the
 /// run with an error that names them.
 int run_registered(int argc, const char* const* argv);
@@ -68,9 +132,48 @@ int run_registered(int argc, const char* const* argv);
 ///     TESTRUN_CASE(adds_two_numbers) { testrun::check_eq(1 + 1, 2); }
 ///     TESTRUN_CASE(needs_a_network, testrun::ignored("no network in CI")) { ... }
 ///
-/// Written at namespace scope; the name is the case's name and a function of the file.
-#define TESTRUN_CASE(name, ...)                                                                 \
-  static void name();                                                                           \
-  [[maybe_unused]] static const ::testrun::CaseRegistration testrun_registration_of_##name{     \
-      ::testrun::registered_case(#name, &name, __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)}; \
-  static void name()
+/// Written at namespace scope; the name is the case's name, and may also be the name of
+/// a function of the file: the body is a function of a name of its own.
+#define TESTRUN_CASE(name, ...)                                                             \
+  static void testrun_case_##name();                                                        \
+  [[maybe_unused]] static const ::testrun::CaseRegistration testrun_registration_of_##name{ \
+      ::testrun::registered_case(#name, &testrun_case_##name, __FILE__,                     \
+                                 __LINE__ __VA_OPT__(, ) __VA_ARGS__)};                     \
+  static void testrun_case_##name()
+
+/// One case per row of `rows` (an array or container at namespace scope, filled before
+/// the registrations run), each named `name::LABEL`: the row's `name` member when it has
+/// one, else its index. The body sees the row as `row`:
+///
+///     struct Split { std::string_view name, text; std::size_t words; };
+///     constexpr Split splits[] = {{"empty", "", 0}, {"two", "a b", 2}};
+///     TESTRUN_TABLE_CASE(splits_words, splits) { testrun::check_eq(split(row.text).size(),
+///     row.words); }
+///
+/// Attributes follow `rows` and apply to every row.
+#define TESTRUN_TABLE_CASE(name, rows, ...)                                                      \
+  static void testrun_table_body_##name(const ::testrun::detail::row_type<decltype(rows)>& row); \
+  [[maybe_unused]] static const ::testrun::TableRegistration testrun_registration_of_##name{     \
+      #name, rows,                                                                               \
+      [](std::size_t index) {                                                                    \
+        testrun_table_body_##name(::testrun::detail::row_at(rows, index));                       \
+      },                                                                                         \
+      __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__};                                            \
+  static void testrun_table_body_##name(                                                         \
+      [[maybe_unused]] const ::testrun::detail::row_type<decltype(rows)>& row)
+
+/// A case whose body runs as a member of a class derived from `Fixture`: the fixture is
+/// built on the case's thread before the body and destroyed after it, whether the body
+/// passes or fails, and the body reaches its public and protected members directly.
+/// Attributes follow the name.
+#define TESTRUN_FIXTURE_CASE(Fixture, name, ...)                                              \
+  namespace {                                                                                 \
+  struct testrun_fixture_case_##name : Fixture {                                              \
+    void testrun_body();                                                                      \
+  };                                                                                          \
+  }                                                                                           \
+  [[maybe_unused]] static const ::testrun::CaseRegistration testrun_registration_of_##name{   \
+      ::testrun::registered_case(                                                             \
+          #name, &::testrun::detail::run_fixture_case<testrun_fixture_case_##name>, __FILE__, \
+          __LINE__ __VA_OPT__(, ) __VA_ARGS__)};                                              \
+  void testrun_fixture_case_##name::testrun_body()

@@ -17,10 +17,34 @@ constexpr text::ShortEscape character_escapes[] = {
     {U'\'', "\\'"}, {U'\\', "\\\\"}, {U'\t', "\\t"}, {U'\n', "\\n"}, {U'\r', "\\r"}, {U'\0', "\\0"},
 };
 
+struct CodePointRange {
+  char32_t first;
+  char32_t last;
+};
+
+// Characters that show as nothing, or as a plain space, on a terminal: two texts that
+// differ only in them would otherwise look the same. Spaces other than U+0020, the
+// format characters (zero-width ones, direction marks and overrides, the byte order
+// mark, tags), fillers and the variation selectors.
+constexpr CodePointRange invisible_characters[] = {
+    {0x00A0, 0x00A0}, {0x00AD, 0x00AD}, {0x034F, 0x034F},   {0x061C, 0x061C},   {0x115F, 0x1160},
+    {0x17B4, 0x17B5}, {0x180B, 0x180F}, {0x2000, 0x200F},   {0x2028, 0x202F},   {0x205F, 0x206F},
+    {0x2800, 0x2800}, {0x3000, 0x3000}, {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},
+    {0xFFA0, 0xFFA0}, {0xFFF9, 0xFFFB}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
+bool escaped_by_number(char32_t code_point) {
+  if (text::is_control(code_point)) return true;
+  for (const CodePointRange& range : invisible_characters) {
+    if (code_point >= range.first && code_point <= range.last) return true;
+  }
+  return false;
+}
+
 // Bytes that are not UTF-8 stay visible as themselves, since the point of showing a
 // value is to show which bytes it holds.
 constexpr text::EscapePolicy escapes(std::span<const text::ShortEscape> short_escapes) {
-  return {short_escapes, text::is_control, /*ascii_as_byte=*/true, text::InvalidBytes::Hex,
+  return {short_escapes, escaped_by_number, /*ascii_as_byte=*/true, text::InvalidBytes::Hex,
           text::HexCase::Lower};
 }
 
@@ -37,53 +61,113 @@ Floating read_back(const char* text) {
 
 // The first precision whose text reads back as the value; the type's max_digits10 always
 // does, except for NaN, which never compares equal and is shown at that precision.
+// Written into the caller's buffer, so that a forked copy can use it without the heap.
 template <class Floating>
-std::string shortest_text(Floating value) {
-  char buffer[64];
+std::size_t place_shortest(std::span<char, 64> buffer, Floating value) {
   for (int digits = 1;; ++digits) {
-    std::snprintf(buffer, sizeof buffer, "%.*Lg", digits, static_cast<long double>(value));
+    const int written = std::snprintf(buffer.data(), buffer.size(), "%.*Lg", digits,
+                                      static_cast<long double>(value));
     if (digits >= std::numeric_limits<Floating>::max_digits10 ||
-        read_back<Floating>(buffer) == value) {
-      return buffer;
+        read_back<Floating>(buffer.data()) == value) {
+      return written < 0 ? 0 : static_cast<std::size_t>(written);
     }
   }
 }
 
+template <class Floating>
+void append_shortest(std::string& out, Floating value) {
+  char buffer[64];
+  out.append(buffer, place_shortest(buffer, value));
+}
+
 }  // namespace
 
-std::string quoted_text(std::string_view text) {
-  std::string quoted = "\"";
-  text::append_escaped(quoted, text, escapes(text_escapes));
-  quoted += '"';
-  return quoted;
+std::size_t place_floating(std::span<char, 64> buffer, float value) {
+  return place_shortest(buffer, value);
+}
+std::size_t place_floating(std::span<char, 64> buffer, double value) {
+  return place_shortest(buffer, value);
+}
+std::size_t place_floating(std::span<char, 64> buffer, long double value) {
+  return place_shortest(buffer, value);
 }
 
-std::string quoted_character(char character) {
-  std::string quoted = "'";
-  text::append_escaped(quoted, std::string_view(&character, 1), escapes(character_escapes));
-  quoted += '\'';
-  return quoted;
+namespace {
+
+struct NamedTick {
+  std::intmax_t numerator;
+  std::intmax_t denominator;
+  std::string_view unit;
+};
+
+constexpr NamedTick named_ticks[] = {
+    {1, 1'000'000'000, "ns"}, {1, 1'000'000, "\xc2\xb5s"},
+    {1, 1'000, "ms"},         {1, 1, "s"},
+    {60, 1, "min"},           {3'600, 1, "h"},
+    {86'400, 1, "d"},
+};
+
+}  // namespace
+
+void append_quoted_text(std::string& out, std::string_view text) {
+  out += '"';
+  text::append_escaped(out, text, escapes(text_escapes));
+  out += '"';
 }
 
-std::string floating_text(float value) { return shortest_text(value); }
-std::string floating_text(double value) { return shortest_text(value); }
-std::string floating_text(long double value) { return shortest_text(value); }
+void append_quoted_character(std::string& out, char character) {
+  out += '\'';
+  text::append_escaped(out, std::string_view(&character, 1), escapes(character_escapes));
+  out += '\'';
+}
 
-std::string pointer_text(const volatile void* address) {
-  if (address == nullptr) return "nullptr";
+void append_floating(std::string& out, float value) { append_shortest(out, value); }
+void append_floating(std::string& out, double value) { append_shortest(out, value); }
+void append_floating(std::string& out, long double value) { append_shortest(out, value); }
+
+void append_pointer(std::string& out, const volatile void* address) {
+  if (address == nullptr) {
+    out += "nullptr";
+    return;
+  }
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%p", const_cast<const void*>(address));
-  return buffer;
+  out += buffer;
 }
 
-std::string streamed_text(const void* value, void (*write)(std::ostream& out, const void* value)) {
-  std::ostringstream out;
-  write(out, value);
-  return out.str();
+void append_streamed(std::string& out, const void* value,
+                     void (*write)(std::ostream& out, const void* value)) {
+  std::ostringstream stream;
+  write(stream, value);
+  out += stream.str();
 }
 
-std::string unprintable_text(std::size_t size) {
-  return "<unprintable " + std::to_string(size) + "-byte value>";
+void append_unprintable(std::string& out, std::size_t size) {
+  out += "<unprintable ";
+  out += std::to_string(size);
+  out += "-byte value>";
+}
+
+void append_duration_unit(std::string& out, std::intmax_t numerator, std::intmax_t denominator) {
+  for (const NamedTick& tick : named_ticks) {
+    if (tick.numerator == numerator && tick.denominator == denominator) {
+      out += tick.unit;
+      return;
+    }
+  }
+  out += '[';
+  out += std::to_string(numerator);
+  if (denominator != 1) {
+    out += '/';
+    out += std::to_string(denominator);
+  }
+  out += "]s";
+}
+
+void append_elements_left(std::string& out, std::size_t left) {
+  out += ", ... ";
+  out += std::to_string(left);
+  out += " more";
 }
 
 }  // namespace testrun::detail

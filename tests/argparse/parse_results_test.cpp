@@ -173,32 +173,34 @@ TEST_F(ParseResultsDeathTest, PushingAWrongTypeStops) {
 
 namespace {
 
-// Reading the wrong side of a Result is a caller's defect: it stops the process with a
-// message that says what happened, instead of reading through a null pointer.
-TEST(ResultDeathTest, WrongSideStopsWithAMessage) {
+// Reading the wrong side of a Result is a caller's defect: it throws, as
+// std::expected::value() does, with a message that says what happened, so that a test
+// runner fails the one case instead of losing the process.
+TEST(Result, WrongSideThrowsWithAMessage) {
   const std::vector<std::string_view> unknown{"depot", "nope"};
   const std::vector<std::string_view> stored{"depot", "store", "box"};
-  EXPECT_DEATH(
-      {
-        auto failed = argparse::parse(depot::root, unknown);
-        (void)failed.value();
-      },
-      "Result::value\\(\\) called on an error \\(UnrecognizedSubcommand\\): unrecognized "
-      "subcommand 'nope'");
-  EXPECT_DEATH(
-      {
-        auto failed = argparse::parse(depot::root, unknown);
-        (void)failed->subcommand_name();
-      },
-      "called on an error");
-  EXPECT_DEATH(
-      {
-        auto parsed = argparse::parse(depot::root, stored);
-        (void)parsed.error();
-      },
-      "Result::error\\(\\) called on a value");
-  // The right side reads as before.
+  auto failed = argparse::parse(depot::root, unknown);
+  try {
+    (void)failed.value();
+    ADD_FAILURE() << "value() on an error did not throw";
+  } catch (const argparse::BadResultAccess& error) {
+    EXPECT_STREQ(error.what(),
+                 "argparse::Result::value() called on an error (UnrecognizedSubcommand): "
+                 "unrecognized subcommand 'nope'");
+    ASSERT_TRUE(error.error().has_value());
+    EXPECT_EQ(error.error()->kind(), argparse::ParseErrorKind::UnrecognizedSubcommand);
+  }
+  EXPECT_THROW((void)failed->subcommand_name(), argparse::BadResultAccess);
+  EXPECT_THROW((void)std::move(failed).value(), argparse::BadResultAccess);
   auto parsed = argparse::parse(depot::root, stored);
+  try {
+    (void)parsed.error();
+    ADD_FAILURE() << "error() on a value did not throw";
+  } catch (const argparse::BadResultAccess& error) {
+    EXPECT_STREQ(error.what(), "argparse::Result::error() called on a value");
+    EXPECT_FALSE(error.error().has_value());
+  }
+  // The right side reads as before.
   ASSERT_TRUE(parsed.has_value());
   EXPECT_EQ(parsed->subcommand_name(), "store");
 }

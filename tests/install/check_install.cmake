@@ -66,10 +66,14 @@ run("${CMAKE_COMMAND}" -S "${EXAMPLE_DIR}" -B "${example}" -G "${GENERATOR}"
     "-DCMAKE_PREFIX_PATH=${prefix}")
 run("${CMAKE_COMMAND}" --build "${example}")
 
-# Every case a test of its own, the one failing on purpose passing as expected to fail.
+# Every case a test of its own (each row of a table too), the one failing on purpose
+# passing as expected to fail, and the ignored one not run.
 run("${CMAKE_CTEST_COMMAND}" --test-dir "${example}" --output-on-failure)
-if(NOT output MATCHES "100% tests passed, 0 tests failed out of 8\n")
-  message(FATAL_ERROR "The example's CTest run did not pass its 8 case tests:\n${output}")
+if(NOT output MATCHES "100% tests passed, 0 tests failed out of 12\n" OR
+   NOT output MATCHES "splits_words::runs_of_spaces [.]+ +Passed" OR
+   NOT output MATCHES "[0-9]+ - splits_at_tabs \\(Disabled\\)")
+  message(FATAL_ERROR "The example's CTest run did not pass its 12 case tests and leave "
+                      "splits_at_tabs disabled:\n${output}")
 endif()
 
 # The failing check's block: both sides, at the check's own line and column. The column
@@ -100,4 +104,63 @@ if(NOT status EQUAL 101 OR NOT block MATCHES "${expected_block}")
   message(FATAL_ERROR "The failing case (status ${status}) printed:\n${block}${errors}\n"
                       "expected a block matching:\n${expected_block}")
 endif()
+# A consumer built with the other standard library is refused when it finds the package,
+# with a message that says why, rather than by the linker. clang++ builds with either;
+# where the other library cannot be built with here (libc++ not installed), the package's
+# record is turned to the other library instead and the consumer built as before.
+set(other_compiler "${CXX_COMPILER}")
+if(CXX_FLAGS MATCHES "-stdlib=libc\\+\\+")
+  string(REGEX REPLACE "-stdlib=libc\\+\\+" "" other_flags "${CXX_FLAGS}")
+  set(built_with libc++)
+  set(other_library libstdc++)
+else()
+  if(NOT CXX_COMPILER_ID STREQUAL "Clang")
+    find_program(clang_compiler NAMES clang++ clang++-14)
+    set(other_compiler "${clang_compiler}")
+  endif()
+  set(other_flags "${CXX_FLAGS} -stdlib=libc++")
+  set(built_with libstdc++)
+  set(other_library libc++)
+endif()
+set(other_usable FALSE)
+if(other_compiler)
+  file(WRITE "${WORK_DIR}/other_library.cpp" "#include <string>\nint main() { return std::string().size(); }\n")
+  separate_arguments(other_flag_list UNIX_COMMAND "${other_flags}")
+  execute_process(COMMAND "${other_compiler}" ${other_flag_list} "${WORK_DIR}/other_library.cpp"
+                          -o "${WORK_DIR}/other_library"
+                  RESULT_VARIABLE other_status OUTPUT_QUIET ERROR_QUIET)
+  if(other_status EQUAL 0)
+    set(other_usable TRUE)
+  endif()
+endif()
+set(config "${prefix}/lib/cmake/corvane_cli/corvane_cli-config.cmake")
+if(NOT other_usable)
+  set(other_compiler "${CXX_COMPILER}")
+  set(other_flags "${CXX_FLAGS}")
+  set(other_library ${built_with})
+  if(built_with STREQUAL "libc++")
+    set(recorded libstdc++)
+  else()
+    set(recorded libc++)
+  endif()
+  file(READ "${config}" config_text)
+  string(REPLACE "set(corvane_cli_STANDARD_LIBRARY \"${built_with}\")"
+                 "set(corvane_cli_STANDARD_LIBRARY \"${recorded}\")" turned "${config_text}")
+  if(turned STREQUAL config_text)
+    message(FATAL_ERROR "The package does not record ${built_with} as its standard library:\n${config_text}")
+  endif()
+  file(WRITE "${config}" "${turned}")
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -S "${EXAMPLE_DIR}" -B "${WORK_DIR}/mismatched" -G "${GENERATOR}"
+                        "-DCMAKE_CXX_COMPILER=${other_compiler}" "-DCMAKE_CXX_FLAGS=${other_flags}"
+                        "-DCMAKE_PREFIX_PATH=${prefix}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+string(REGEX REPLACE "[ \n]+" " " flat "${output}${errors}")
+string(FIND "${flat}" "but this project compiles with ${other_library}: the two cannot be linked together" said)
+if(status EQUAL 0 OR said EQUAL -1)
+  message(FATAL_ERROR "A consumer built with ${other_library} was not refused (${status}):\n${output}${errors}")
+endif()
+message(STATUS "a consumer built with ${other_library} is refused at configure time "
+               "(the other library usable here: ${other_usable})")
+
 file(REMOVE_RECURSE "${WORK_DIR}")

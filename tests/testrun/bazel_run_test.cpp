@@ -205,7 +205,7 @@ Expectation flood_shown_whole(bool whole) {
 std::vector<std::string> pass_names(int from, int to) {
   std::vector<std::string> names;
   for (int i = from; i < to; ++i) {
-    char name[16];
+    char name[24];  // room for any int, so that no compiler warns of truncation
     std::snprintf(name, sizeof name, "pass_%03d", i);
     names.emplace_back(name);
   }

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "testrun/case.hpp"
+#include "testrun/checks.hpp"
 #include "testrun/helper_thread.hpp"
 #include "testrun/runner.hpp"
 
@@ -213,9 +214,15 @@ void fork_child_returns() {
 void fork_child_fails() {
   const pid_t child = ::fork();
   if (child < 0) testrun::fail("fork failed", at());
-  // A message short enough to need no heap: a sanitizer's allocator that is not made
-  // safe for fork() can leave the child waiting forever on a lock another thread held.
-  if (child == 0) testrun::fail("child failed", at());
+  // Messages longer than any string keeps inline, and comparisons of numbers: each
+  // failure must reach its notice without the heap, as a sanitizer's allocator that is
+  // not made safe for fork() can leave the child waiting forever on a lock another
+  // thread held.
+  if (child == 0) {
+    testrun::expect(false, "the child records an expectation first, at some length", at());
+    testrun::expect_near(0.1f, 0.2, 0.01, "a distance of numbers of two types", at());
+    testrun::check_eq(std::size_t{2}, -3, "then the child's comparison fails", at());
+  }
   const int status = status_of_child(child);
   if (status == 0) testrun::fail("the child's failing check ended it with status 0", at());
 }

@@ -4,12 +4,27 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <list>
+#include <map>
+#include <numeric>
+#include <optional>
 #include <ostream>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <variant>
+#include <vector>
 
+#include "argparse/result.hpp"
+#include "cli/parse.hpp"
 #include "testrun/checks.hpp"
 
 namespace {
@@ -69,6 +84,130 @@ TEST(ValueText, ComparesWholeNumbersByValueAndTextsAsText) {
   EXPECT_FALSE(equal(no_text, ""));
   EXPECT_TRUE(equal(no_text, no_text));
   EXPECT_TRUE(equal(Colour::Red, Colour::Red));
+}
+
+struct Money {
+  long cents;
+};
+
+}  // namespace
+
+template <>
+struct testrun::ValuePrinter<Money> {
+  static void print(std::string& out, const Money& money) {
+    out += std::to_string(money.cents / 100) + "." + std::to_string(money.cents % 100) + " EUR";
+  }
+};
+
+namespace {
+
+TEST(ValueText, ShowsStandardContainersAndWrappersElementByElement) {
+  using namespace std::chrono_literals;
+  const int numbers[] = {4, 5};
+  const std::vector<int> many = [] {
+    std::vector<int> values(40);
+    std::iota(values.begin(), values.end(), 0);
+    return values;
+  }();
+  struct Row {
+    std::string shown;
+    std::string want;
+  };
+  const Row rows[] = {
+      {value_text(std::vector<int>{1, 2, 3}), "{ 1, 2, 3 }"},
+      {value_text(std::vector<std::string>{}), "{}"},
+      {value_text(std::vector<std::string>{"a", "b c"}), R"({ "a", "b c" })"},
+      {value_text(std::vector<bool>{true, false}), "{ true, false }"},
+      {value_text(std::list<char>{'x'}), "{ 'x' }"},
+      {value_text(std::array<double, 2>{0.5, 1}), "{ 0.5, 1 }"},
+      {value_text(std::span<const int>(numbers)), "{ 4, 5 }"},
+      {value_text(std::set<int>{3, 1}), "{ 1, 3 }"},
+      {value_text(std::map<std::string, int>{{"b", 2}, {"a", 1}}), R"({ ("a", 1), ("b", 2) })"},
+      {value_text(std::unordered_map<int, int>{{7, 8}}), "{ (7, 8) }"},
+      {value_text(std::vector<std::vector<int>>{{1}, {}}), "{ { 1 }, {} }"},
+      {value_text(std::optional<int>(3)), "std::optional(3)"},
+      {value_text(std::optional<int>()), "std::nullopt"},
+      {value_text(std::optional<std::optional<int>>(std::optional<int>())),
+       "std::optional(std::nullopt)"},
+      {value_text(std::nullopt), "std::nullopt"},
+      {value_text(std::variant<int, std::string>("a")), R"(std::variant(index 1: "a"))"},
+      {value_text(std::variant<std::monostate, int>()), "std::variant(index 0: std::monostate)"},
+      {value_text(std::pair<int, std::string>(1, "one")), R"((1, "one"))"},
+      {value_text(std::tuple<>()), "()"},
+      {value_text(std::tuple<int, char, bool>(1, 'c', false)), "(1, 'c', false)"},
+      {value_text(150ms), "150ms"},
+      {value_text(std::chrono::seconds(-2)), "-2s"},
+      {value_text(std::chrono::microseconds(3)), "3\xc2\xb5s"},
+      {value_text(std::chrono::minutes(4)), "4min"},
+      {value_text(std::chrono::duration<double>(0.25)), "0.25s"},
+      {value_text(std::chrono::duration<int, std::ratio<1, 3>>(2)), "2[1/3]s"},
+      {value_text(std::chrono::duration<int, std::ratio<90>>(1)), "1[90]s"},
+      {value_text(std::filesystem::path("/tmp/a b")), R"("/tmp/a b")"},
+      {value_text(Money{1250}), "12.50 EUR"},
+      {value_text(std::vector<Money>{{100}}), "{ 1.0 EUR }"},
+      {value_text(many),
+       "{ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, "
+       "24, 25, 26, 27, 28, 29, 30, 31, ... 8 more }"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.shown, row.want);
+}
+
+// Characters that show as nothing or as a plain space would make two different texts
+// look alike.
+TEST(ValueText, EscapesInvisibleAndLookAlikeCharacters) {
+  const std::pair<std::string_view, std::string_view> rows[] = {
+      {"a\xc2\xa0"
+       "b",
+       R"("a\u{a0}b")"},  // no-break space
+      {"a\xe2\x80\x8b"
+       "b",
+       R"("a\u{200b}b")"},                  // zero-width space
+      {"\xef\xbb\xbfx", R"("\u{feff}x")"},  // byte order mark
+      {"a\xe2\x80\xae"
+       "b",
+       R"("a\u{202e}b")"},                                           // right-to-left override
+      {"\xe3\x80\x80", R"("\u{3000}")"},                             // ideographic space
+      {"\xc2\xad", R"("\u{ad}")"},                                   // soft hyphen
+      {"caf\xc3\xa9 \xe2\x9c\x93", "\"caf\xc3\xa9 \xe2\x9c\x93\""},  // visible: as they are
+  };
+  for (const auto& [text, want] : rows) EXPECT_EQ(value_text(text), want) << want;
+}
+
+// Different values never look alike, even across floating-point types.
+TEST(ValueText, AFloatAgainstADoubleShowsTheDigitsThatTellThemApart) {
+  struct Row {
+    std::pair<std::string, std::string> sides;
+    std::string left;
+    std::string right;
+  };
+  const Row rows[] = {
+      {testrun::detail::side_texts(0.1f, 0.1), "0.10000000149011612", "0.1"},
+      {testrun::detail::side_texts(0.1L, 0.1), "0.1", "0.10000000000000000555"},
+      {testrun::detail::side_texts(0.5f, 0.5), "0.5", "0.5"},
+      {testrun::detail::side_texts(0.1, 0.1), "0.1", "0.1"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.sides.first, row.left);
+    EXPECT_EQ(row.sides.second, row.right);
+  }
+}
+
+// The grammar's records print as their one-line diagnostic text.
+TEST(ValueText, ShowsTheGrammarsRecordsAsTheirDiagnosticText) {
+  const argparse::Result<corvane::Cli> parsed =
+      corvane::parse_command_line({"corvane", "ring", "alice"});
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(value_text(parsed.value()),
+            R"(Cli { command: Some(Ring { target: "alice", from: None }) })");
+  ASSERT_TRUE(parsed.value().command.has_value());
+  EXPECT_EQ(value_text(*parsed.value().command), R"(Ring { target: "alice", from: None })");
+  EXPECT_EQ(value_text(corvane::Cli{}), "Cli { command: None }");
+  // A record on its own, as a check on one member of the variant meets it.
+  const auto* ring = parsed.value().command->get_if<corvane::Commands::Ring>();
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ(value_text(*ring), R"(Ring { target: "alice", from: None })");
+  EXPECT_EQ(value_text(corvane::live::Signoff{"me", std::nullopt, std::nullopt}),
+            R"(Signoff { id: "me", has_psyche: None, message: None })");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "testrun/case.hpp"
 #include "testrun/execution/captured_output.hpp"
@@ -19,14 +20,25 @@ struct HelperFailure {
   std::string notice;
 };
 
+/// A failure recorded by `record_failure`; its notice is already in the output.
+struct RecordedFailure {
+  std::string message;
+  SourcePosition where;
+  std::string notice;
+};
+
 /// One running case, as its threads see it.
 struct CaseContext {
   const CaseDescriptor* descriptor = nullptr;
   bool capture = false;
   SpillSettings spill;                          ///< for the output of helper threads, when captured
-  std::mutex mutex;                             ///< guards `helper_failure`
+  std::mutex mutex;                             ///< guards `helper_failure` and `recorded`
   std::optional<HelperFailure> helper_failure;  ///< the first one only
+  std::vector<RecordedFailure> recorded;        ///< in the order they were recorded
 };
+
+/// True once `record_failure` was called in this process made by fork() inside a case.
+bool forked_copy_recorded_failure();
 
 /// The context of the case the calling thread works for; null on other threads.
 CaseContext* current_case_context();

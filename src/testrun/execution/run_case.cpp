@@ -29,7 +29,11 @@ struct Stop {
 // only point at the case's declaration, as the throw site is gone.
 std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
   try {
-    if (descriptor.body != nullptr) descriptor.body();
+    if (descriptor.row_body != nullptr) {
+      descriptor.row_body(descriptor.row);
+    } else if (descriptor.body != nullptr) {
+      descriptor.body();
+    }
     return std::nullopt;
   } catch (CaseFailure& failure) {
     return Stop{std::move(failure.message), failure.where, std::move(failure.backtrace)};
@@ -46,7 +50,7 @@ std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
 // a status its parent can read, its failure notice on its own standard error.
 [[noreturn]] void end_forked_child(const CaseDescriptor& descriptor,
                                    const std::optional<Stop>& stop) {
-  if (!stop) ::_exit(0);
+  if (!stop) ::_exit(forked_copy_recorded_failure() ? failure_exit_status : 0);
   write_failure_notice({.thread_name = descriptor.name,
                         .thread_id = current_thread_id(),
                         .where = stop->where,
@@ -54,6 +58,25 @@ std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
                         .backtrace = &stop->backtrace},
                        2);
   ::_exit(failure_exit_status);
+}
+
+// Failures recorded while the case went on come before whatever stopped it, if
+// anything did: the first one's place is the case's, every message and notice is kept.
+Stop with_recorded(std::vector<RecordedFailure> recorded, const std::optional<Stop>& stop,
+                   std::string& notice) {
+  Stop merged{std::move(recorded.front().message), recorded.front().where, {}};
+  std::string notices = std::move(recorded.front().notice);
+  for (std::size_t i = 1; i < recorded.size(); ++i) {
+    merged.message += '\n';
+    merged.message += recorded[i].message;
+    notices += recorded[i].notice;
+  }
+  if (stop) {
+    merged.message += '\n';
+    merged.message += stop->message;
+  }
+  notice = notices + notice;
+  return merged;
 }
 
 // The note that explains why an expected failure did not count, or nothing.
@@ -131,6 +154,7 @@ CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output) {
                              .backtrace = &stop->backtrace});
     write_to_case_stderr(notice);
   }
+  if (!context.recorded.empty()) stop = with_recorded(std::move(context.recorded), stop, notice);
   const bool expected_to_fail = descriptor.expected_failure.mode != ExpectedFailure::Mode::No;
   const std::optional<std::string> note = unmet_expectation(descriptor.expected_failure, stop);
   if (note) write_to_case_stderr(*note);

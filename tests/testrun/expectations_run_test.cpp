@@ -1,0 +1,192 @@
+// Expectations, table cases and fixture cases as a user's suite meets them: every failed
+// expectation of a case in its block, in order, in each format and isolated; each row
+// a case of its own; a fixture torn down when its case fails.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/subprocess.hpp"
+#include "testrun/support/sanitizer_build.hpp"
+
+namespace {
+
+using test_support::Finished;
+
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+Finished suite(std::vector<std::string> args, Environment environment = {}) {
+  args.insert(args.begin(), TESTRUN_EXPECTATIONS_SUITE_PATH);
+  return test_support::run_process(
+      {.argv = std::move(args), .environment = std::move(environment)});
+}
+
+// True when every piece is in `text`, each after the one before.
+::testing::AssertionResult in_order(std::string_view text, const std::vector<std::string>& pieces) {
+  std::size_t from = 0;
+  for (const std::string& piece : pieces) {
+    const std::size_t at = text.find(piece, from);
+    if (at == std::string_view::npos) {
+      return ::testing::AssertionFailure()
+             << "`" << piece << "` is missing after offset " << from << " of:\n"
+             << text;
+    }
+    from = at + piece.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// "expectations_suite.cpp:LINE:" of the line of the suite that ends with "// marker".
+std::string place(std::string_view marker) {
+  std::ifstream source(TESTRUN_EXPECTATIONS_SUITE_SOURCE);
+  std::string line;
+  for (int number = 1; std::getline(source, line); ++number) {
+    if (line.ends_with("// " + std::string(marker)))
+      return "expectations_suite.cpp:" + std::to_string(number) + ":";
+  }
+  ADD_FAILURE() << "no line of the suite is marked " << marker;
+  return "no such line";
+}
+
+// The three failures of `expects_three` as a notice shows them, and as a JSON string.
+std::vector<std::string> three_notices() {
+  return {
+      place("three: 1"), "assertion `left == right` failed\n  the first\n  left: 2\n right: 3\n",
+      place("three: 2"), "assertion `left < right` failed\n  left: 5\n right: 4\n",
+      place("three: 3"), "assertion failed\n  the third\n"};
+}
+const std::vector<std::string> three_in_json = {
+    R"(assertion `left == right` failed\n  the first\n  left: 2\n right: 3\n)",
+    R"(assertion `left < right` failed\n  left: 5\n right: 4\n)",
+    R"(assertion failed\n  the third)",
+};
+
+TEST(Expectations, ACaseShowsEveryFailedExpectationInOrderInEachFormat) {
+  const Environment unstable = {{"TESTRUN_UNSTABLE", "1"}};
+  struct Row {
+    std::string_view name;
+    std::vector<std::string> args;
+    Environment environment;
+    std::vector<std::string> pieces;
+  };
+  std::vector<std::string> with_the_end = three_notices();
+  with_the_end.emplace_back("reached the end");
+  const Row rows[] = {
+      {"pretty", {}, {}, with_the_end},
+      {"pretty, isolated", {}, {{"TESTRUN_ISOLATE", "1"}}, with_the_end},
+      {"pretty, not captured", {"--nocapture"}, {}, three_notices()},
+      {"terse", {"-q"}, {}, with_the_end},
+      {"json", {"-Z", "unstable-options", "--format", "json"}, unstable, three_in_json},
+      {"json, isolated",
+       {"-Z", "unstable-options", "--format", "json"},
+       {{"TESTRUN_UNSTABLE", "1"}, {"TESTRUN_ISOLATE", "1"}},
+       three_in_json},
+      // In XML text, "<" is written "&lt;".
+      {"junit",
+       {"-Z", "unstable-options", "--format", "junit"},
+       unstable,
+       {place("three: 1"), "the first\n  left: 2\n right: 3\n", place("three: 2"),
+        "assertion `left &lt; right` failed\n  left: 5\n right: 4\n", place("three: 3"),
+        "assertion failed\n  the third\n"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> args = row.args;
+    args.insert(args.end(), {"--exact", "expects_three"});
+    const Finished run = suite(args, row.environment);
+    EXPECT_EQ(run.status, 101) << run.out << run.err;
+    // Without capture the notices go straight to standard error.
+    EXPECT_TRUE(in_order(row.name == "pretty, not captured" ? run.err : run.out, row.pieces));
+  }
+}
+
+TEST(Expectations, TheLogFileRecordsTheCaseAsFailedAndTheConsoleShowsEveryFailure) {
+  const std::string log = ::testing::TempDir() + "expectations_log.txt";
+  const Finished run = suite({"--logfile", log, "--exact", "expects_three"});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_TRUE(in_order(run.out, three_notices()));
+  const Finished read = test_support::run_process({.argv = {"/bin/cat", log}, .environment = {}});
+  EXPECT_EQ(read.out, "failed expects_three\n");
+}
+
+TEST(Expectations, AFatalCheckAfterThemStopsTheCase) {
+  const Finished run = suite({"--exact", "expects_then_a_check"});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_TRUE(in_order(run.out, {place("then: expectation"), "assertion `left != right` failed",
+                                 place("then: check"), "left: \"a\"\n right: \"b\"\n"}));
+  EXPECT_EQ(run.out.find("never reached"), std::string::npos) << run.out;
+}
+
+TEST(Expectations, AHelperThreadsFailuresTakeTheirPlaceAmongTheCases) {
+  const Finished run = suite({"--exact", "expects_on_a_helper"});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_TRUE(in_order(
+      run.out, {"on the case's thread", "on the helper", "difference: 1\n", "after the join"}));
+}
+
+TEST(Expectations, AnExpectedFailureMatchesTheTextOfAnyOfThem) {
+  const Finished run = suite({"--exact", "expected_to_fail_by_an_expectation"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(in_order(run.out, {"test result: ok. 1 passed; 0 failed;"}));
+}
+
+TEST(Expectations, AForkedCopyOfACaseFailsWithoutTheHeap) {
+  if (testrun::thread_sanitizer_build)
+    GTEST_SKIP() << "the sanitizer's own new and delete cannot be replaced in this build";
+  for (const Environment& environment : {Environment{}, Environment{{"TESTRUN_ISOLATE", "1"}}}) {
+    SCOPED_TRACE(environment.empty() ? "in-process" : "isolated");
+    const Finished run = suite({"--exact", "a_forked_copy_fails_without_the_heap"}, environment);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ((run.out + run.err).find("used the heap"), std::string::npos) << run.out << run.err;
+  }
+}
+
+TEST(TableCases, EachRowIsACaseOfItsOwnListedFilteredAndRunAlone) {
+  const Finished listing = suite({"--list", "squares_are_squares::0"});
+  EXPECT_EQ(listing.status, 0);
+  std::string want;
+  for (int row = 0; row < 10; ++row)
+    want += "squares_are_squares::0" + std::to_string(row) + ": test\n";
+  EXPECT_EQ(listing.out, want + "\n10 tests, 0 benchmarks\n");
+
+  // In a process of its own, the row is found by its name as well.
+  for (const Environment& environment : {Environment{}, Environment{{"TESTRUN_ISOLATE", "1"}}}) {
+    SCOPED_TRACE(environment.empty() ? "in-process" : "isolated");
+    // One at a time, so that the rows finish in their order.
+    const Finished table = suite({"--test-threads", "1", "splits_words"}, environment);
+    EXPECT_EQ(table.status, 101);
+    // The bad row fails alone; the rows after it still run and pass.
+    EXPECT_TRUE(
+        in_order(table.out, {"test splits_words::two ... ok", "test splits_words::wrong ... FAILED",
+                             "---- splits_words::wrong stdout ----", "left: 2\n right: 3\n",
+                             "test result: FAILED. 4 passed; 1 failed;"}))
+        << table.out;
+  }
+
+  const Finished named = suite({"--list", "splits_words::two"});
+  EXPECT_EQ(
+      named.out,
+      "splits_words::two: test\nsplits_words::two\\x09by a tab: test\n\n2 tests, 0 benchmarks\n");
+
+  const Finished one = suite({"--exact", "splits_words::two"});
+  EXPECT_EQ(one.status, 0);
+  EXPECT_TRUE(in_order(one.out, {"running 1 test\n", "test splits_words::two ... ok"}));
+}
+
+TEST(FixtureCases, TheFixtureIsTornDownWhenTheBodyFails) {
+  const Finished failing = suite({"--exact", "fixture_body_fails"});
+  EXPECT_EQ(failing.status, 101);
+  EXPECT_TRUE(in_order(failing.out, {"perch set up\nperch torn down\n", "left: 2\n right: 3\n"}));
+  EXPECT_EQ(failing.out.find("never printed"), std::string::npos) << failing.out;
+
+  const Finished passing = suite({"--exact", "fixture_body_passes", "--show-output"});
+  EXPECT_EQ(passing.status, 0) << passing.out;
+  EXPECT_TRUE(in_order(passing.out, {"perch set up\nperch torn down\n"}));
+}
+
+}  // namespace

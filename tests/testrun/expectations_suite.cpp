@@ -1,0 +1,204 @@
+// A suite on the public face that fails on purpose: expectations that let a case go on,
+// table cases, fixture cases, and a case named like a function of the file.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "testrun/testrun.hpp"
+
+// Set in a forked copy of a case, where any use of the heap ends the copy with status 97.
+// ThreadSanitizer's runtime brings its own new and delete, which cannot be replaced: there
+// the case runs without the proof, and the test that reads it skips itself.
+std::atomic<bool> heap_forbidden{false};
+
+#define REPLACES_NEW 1
+#if defined(__SANITIZE_THREAD__)
+#undef REPLACES_NEW
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#undef REPLACES_NEW
+#endif
+#endif
+
+#ifdef REPLACES_NEW
+namespace {
+
+void* allocate(std::size_t size, std::size_t alignment = alignof(std::max_align_t)) {
+  if (heap_forbidden.load(std::memory_order_relaxed)) {
+    constexpr char says[] = "the forked copy used the heap\n";
+    [[maybe_unused]] const ssize_t written = ::write(2, says, sizeof says - 1);
+    ::_exit(97);
+  }
+  if (size == 0) size = 1;
+  void* memory =
+      alignment <= alignof(std::max_align_t)
+          ? std::malloc(size)
+          : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
+}
+
+void* allocate_or_null(std::size_t size, std::size_t alignment = alignof(std::max_align_t)) {
+  try {
+    return allocate(size, alignment);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+// Every form, so that a sanitizer sees each allocation freed by its own kind.
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate_or_null(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate_or_null(size);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+  return allocate(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+  return allocate(size, static_cast<std::size_t>(alignment));
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return allocate_or_null(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return allocate_or_null(size, static_cast<std::size_t>(alignment));
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
+  std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
+  std::free(memory);
+}
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+#endif
+
+// A copy made by fork() may find the allocator's lock held by a thread it does not
+// have: its failing checks must reach their notices without the heap.
+TESTRUN_CASE(a_forked_copy_fails_without_the_heap) {
+  const pid_t child = ::fork();
+  testrun::check_ge(child, 0, "fork");
+  if (child == 0) {
+    heap_forbidden = true;
+    testrun::expect(false, "an expectation longer than a short string keeps in place");
+    testrun::expect_near(0.1f, 0.2, 0.01, "numbers of two types");
+    TESTRUN_CHECK(child != 0);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) testrun::fail("waitpid failed");
+  }
+  testrun::check(WIFEXITED(status), "the copy ended by itself");
+  testrun::check_eq(WEXITSTATUS(status), 101, "101 for its failures, not 97 for the heap");
+}
+
+TESTRUN_CASE(expects_three) {
+  testrun::expect_eq(1 + 1, 3, "the first");  // three: 1
+  testrun::expect_lt(5, 4);                   // three: 2
+  testrun::expect(false, "the third");        // three: 3
+  std::puts("reached the end");
+}
+
+TESTRUN_CASE(expects_then_a_check) {
+  testrun::expect_ne(2, 2);                  // then: expectation
+  testrun::check_eq(std::string("a"), "b");  // then: check
+  testrun::expect(false, "never reached");
+}
+
+TESTRUN_CASE(expects_on_a_helper) {
+  testrun::expect_gt(1, 2, "on the case's thread");
+  testrun::HelperThread helper([] { testrun::expect_near(1.0, 2.0, 0.5, "on the helper"); });
+  helper.join();
+  testrun::expect(false, "after the join");
+}
+
+TESTRUN_CASE(expected_to_fail_by_an_expectation, testrun::expected_to_fail("the second")) {
+  testrun::expect(false, "the first");
+  testrun::expect(false, "the second");
+}
+
+// A case may share its name with a function of the file.
+std::string_view trim(std::string_view text);
+TESTRUN_CASE(trim) { testrun::check_eq(trim("  a "), "a"); }
+std::string_view trim(std::string_view text) {
+  while (text.starts_with(' ')) text.remove_prefix(1);
+  while (text.ends_with(' ')) text.remove_suffix(1);
+  return text;
+}
+
+struct Split {
+  std::string_view name;
+  std::string_view text;
+  std::size_t words;
+};
+constexpr Split splits[] = {
+    {"empty", "", 0},
+    {"one", "a", 1},
+    {"wrong", "a b", 3},  // fails, and hides no other row
+    {"two", "a b", 2},
+    {"two\tby a tab", "a b", 2},  // a control character in a label keeps its name on one line
+};
+
+std::size_t count_words(std::string_view text) {
+  std::size_t words = 0;
+  bool in_word = false;
+  for (const char c : text) {
+    if (c != ' ' && !in_word) ++words;
+    in_word = c != ' ';
+  }
+  return words;
+}
+
+TESTRUN_TABLE_CASE(splits_words, splits) { testrun::check_eq(count_words(row.text), row.words); }
+
+// Rows without a name take their index, as many digits as the last one has.
+constexpr int squares[] = {0, 1, 4, 9, 16, 25, 36, 49, 64, 81, 100};
+TESTRUN_TABLE_CASE(squares_are_squares, squares) {
+  int root = 0;
+  while (root * root < row) ++root;
+  testrun::check_eq(root * root, row);
+}
+
+class Perch {
+ public:
+  Perch() { std::puts("perch set up"); }
+  ~Perch() { std::puts("perch torn down"); }
+
+ protected:
+  int messages = 2;
+};
+
+TESTRUN_FIXTURE_CASE(Perch, fixture_body_fails) {
+  testrun::check_eq(messages, 3);
+  std::puts("never printed");
+}
+
+TESTRUN_FIXTURE_CASE(Perch, fixture_body_passes) {
+  messages += 1;
+  testrun::check_eq(messages, 3);
+}
+
+int main(int argc, char** argv) { return testrun::run_registered(argc, argv); }
