@@ -36,6 +36,7 @@
 #include "testrun/support/output_writer.hpp"
 #include "testrun/support/platform_thread.hpp"
 #include "testrun/support/premature_exit_file.hpp"
+#include "testrun/support/report_descriptors.hpp"
 #include "text/utf8.hpp"
 
 namespace testrun {
@@ -44,19 +45,13 @@ namespace {
 // Ends with a line end so that it never runs into the first line of a listing.
 constexpr std::string_view logfile_warning = "warning: `--logfile` is deprecated\n";
 
-// The descriptors of the runner's own report: the session's, once one is open.
-ReportDescriptors report_fds() {
-  const RunSession* session = RunSession::active();
-  return session != nullptr ? session->report : ReportDescriptors{};
-}
-
-int refuse(std::string_view message) {
-  write_all(report_fds().err, "error: " + std::string(message) + "\n");
+int refuse(const ReportDescriptors& descriptors, std::string_view message) {
+  write_all(descriptors.err(), "error: " + std::string(message) + "\n");
   return failure_exit_status;
 }
 
-int output_failed(const OutputWriter& out) {
-  return refuse("io error when listing tests: " + out.error_description());
+int output_failed(const ReportDescriptors& descriptors, const OutputWriter& out) {
+  return refuse(descriptors, "io error when listing tests: " + out.error_description());
 }
 
 // A closed pipe must be an error we report, not a signal that ends the process. An
@@ -83,22 +78,24 @@ class BrokenPipeAsError {
 
 // The runner's own thread fails the way a case does, with a notice that points
 // at the check that stopped it.
-int stop_main_thread(std::string_view message, std::uint32_t line = __builtin_LINE()) {
+int stop_main_thread(const ReportDescriptors& descriptors, std::string_view message,
+                     std::uint32_t line = __builtin_LINE()) {
   std::vector<void*> backtrace;
   if (backtraces_enabled()) backtrace = capture_backtrace();
-  write_all(report_fds().err, failure_notice({.thread_name = current_thread_name(),
-                                              .thread_id = current_thread_id(),
-                                              .where = {"src/testrun/runner.cpp", line, 5},
-                                              .message = message,
-                                              .backtrace = &backtrace}));
+  write_all(descriptors.err(), failure_notice({.thread_name = current_thread_name(),
+                                               .thread_id = current_thread_id(),
+                                               .where = {"src/testrun/runner.cpp", line, 5},
+                                               .message = message,
+                                               .backtrace = &backtrace}));
   return failure_exit_status;
 }
 
 // The warning goes where it cannot corrupt a machine-readable document.
-bool warn_about_logfile(const Options& options, OutputWriter& out) {
+bool warn_about_logfile(const ReportDescriptors& descriptors, const Options& options,
+                        OutputWriter& out) {
   if (!options.logfile) return true;
   if (format_entry(options.format).machine_readable) {
-    write_all(report_fds().err, logfile_warning);
+    write_all(descriptors.err(), logfile_warning);
     return true;
   }
   return out.write(logfile_warning);
@@ -120,74 +117,85 @@ struct Log {
   LogfileReport report;
 };
 
-int refuse_log_file(const std::string& path, const std::string& why) {
-  return refuse("cannot write the log file '" + display_text(path) + "': " + why);
+int refuse_log_file(const ReportDescriptors& descriptors, const std::string& path,
+                    const std::string& why) {
+  return refuse(descriptors, "cannot write the log file '" + display_text(path) + "': " + why);
 }
 
-int refuse_file_of(const char* variable, std::string_view what, const std::string& path,
-                   const std::string& why) {
-  return refuse("cannot write the " + std::string(what) + " '" + display_text(path) + "' (" +
-                variable + "): " + why);
+int refuse_file_of(const ReportDescriptors& descriptors, const char* variable,
+                   std::string_view what, const std::string& path, const std::string& why) {
+  return refuse(descriptors, "cannot write the " + std::string(what) + " '" + display_text(path) +
+                                 "' (" + variable + "): " + why);
 }
 
 // The runner ends on its own terms, so the file that says otherwise goes.
-int ended_normally(const std::optional<PrematureExitFile>& premature_exit, int status) {
+int ended_normally(const ReportDescriptors& descriptors,
+                   const std::optional<PrematureExitFile>& premature_exit, int status) {
   if (!premature_exit) return status;
   if (const int error = premature_exit->remove()) {
-    return refuse("cannot remove the premature exit file '" + display_text(premature_exit->path()) +
-                  "' (" + premature_exit_file_variable + "): " + error_text(error));
+    return refuse(descriptors, "cannot remove the premature exit file '" +
+                                   display_text(premature_exit->path()) + "' (" +
+                                   premature_exit_file_variable + "): " + error_text(error));
   }
   return status;
 }
 
 // Output capture, the crash guard and the table of isolated cases' process groups stand
-// around the cases, and nothing else.
+// around the cases, and nothing else. A document that standard output holds alone
+// keeps it while they run: what cases write to descriptor 1 goes to standard error.
 SuiteFinished run_cases_capturing_and_guarded(RunSession& session, const RunPlan& plan,
-                                              RunListener& listener) {
+                                              RunListener& listener, ReportDescriptors& descriptors,
+                                              bool standard_output_for_the_report_alone) {
   const std::size_t at_once =
       std::clamp<std::size_t>(plan.selection.cases.size(), 1, plan.schedule.threads);
+  if (standard_output_for_the_report_alone) descriptors.divert_standard_output();
   std::optional<OutputCapture> routing;
   if (plan.schedule.output.capture) routing.emplace();
   if (plan.schedule.isolation != nullptr) session.groups.prepare(at_once);
-  const CrashGuard guard(session, at_once, ReportAudience::Console, session.report.err, &listener);
-  return run_cases(plan.selection.cases, plan.schedule, listener);
+  const CrashGuard guard(session, at_once, ReportAudience::Console, descriptors.err(), &listener);
+  const SuiteFinished summary = run_cases(plan.selection.cases, plan.schedule, listener);
+  descriptors.restore_standard_output();
+  return summary;
 }
 
-int run_selection(RunSession& session, const Options& options, Selection selection,
-                  const RunnerEnvironment& environment, std::string_view program) {
-  OutputWriter out(report_fds().out, stdout);
+int run_selection(RunSession& session, ReportDescriptors& descriptors, const Options& options,
+                  Selection selection, const RunnerEnvironment& environment,
+                  std::string_view program) {
+  OutputWriter out(descriptors.out(), stdout);
   std::optional<Log> log;
   if (options.logfile) {
-    if (!warn_about_logfile(options, out)) return output_failed(out);
+    if (!warn_about_logfile(descriptors, options, out)) return output_failed(descriptors, out);
     log.emplace(*options.logfile);
     if (log->file.error() != 0)
-      return refuse_log_file(*options.logfile, error_text(log->file.error()));
+      return refuse_log_file(descriptors, *options.logfile, error_text(log->file.error()));
   }
 
   auto planned = plan_run(
       options, environment, std::move(selection),
-      {std::thread::hardware_concurrency(), ::isatty(report_fds().out) == 1, suite_name(program)});
+      {std::thread::hardware_concurrency(), ::isatty(descriptors.out()) == 1, suite_name(program)});
   if (const auto* failure = std::get_if<PlanFailure>(&planned)) {
-    return failure->shown == PlanFailure::Shown::AsNotice ? stop_main_thread(failure->message)
-                                                          : refuse(failure->message);
+    return failure->shown == PlanFailure::Shown::AsNotice
+               ? stop_main_thread(descriptors, failure->message)
+               : refuse(descriptors, failure->message);
   }
   RunPlan& plan = std::get<RunPlan>(planned);
   std::optional<CaseProcessLauncher> launcher;
   if (plan.isolation) launcher.emplace(*plan.isolation, std::string(program));
   plan.schedule.isolation = launcher ? &*launcher : nullptr;
+  plan.schedule.output.notice_fd = descriptors.err();
   std::optional<JunitFile> junit_file;
   if (environment.xml_output_file) {
     junit_file.emplace(*environment.xml_output_file, plan.report);
     if (junit_file->failed()) {
-      return refuse_file_of(xml_output_file_variable, "JUnit file", *environment.xml_output_file,
-                            junit_file->error_description());
+      return refuse_file_of(descriptors, xml_output_file_variable, "JUnit file",
+                            *environment.xml_output_file, junit_file->error_description());
     }
   }
   std::optional<PrematureExitFile> premature_exit;
   if (environment.premature_exit_file) {
     premature_exit.emplace(*environment.premature_exit_file);
     if (const int error = premature_exit->error()) {
-      return refuse_file_of(premature_exit_file_variable, "premature exit file",
+      return refuse_file_of(descriptors, premature_exit_file_variable, "premature exit file",
                             *environment.premature_exit_file, error_text(error));
     }
   }
@@ -200,25 +208,29 @@ int run_selection(RunSession& session, const Options& options, Selection selecti
   if (junit_file) listeners.add(*junit_file);
   SuiteFinished summary;
   try {
-    summary = run_cases_capturing_and_guarded(session, plan, listeners);
+    summary = run_cases_capturing_and_guarded(session, plan, listeners, descriptors,
+                                              format_entry(options.format).machine_readable);
   } catch (const std::exception& error) {
     // A format that cannot go on (its allocations failed) leaves nothing trustworthy to
     // finish the report with; the scheduler has let go of every case by now.
-    return ended_normally(
-        premature_exit,
-        refuse("the report failed (" + display_text(error.what()) + "); the run stopped"));
+    return ended_normally(descriptors, premature_exit,
+                          refuse(descriptors, "the report failed (" + display_text(error.what()) +
+                                                  "); the run stopped"));
   }
-  if (out.failed()) return ended_normally(premature_exit, output_failed(out));
+  if (out.failed())
+    return ended_normally(descriptors, premature_exit, output_failed(descriptors, out));
   if (log && log->writer.failed()) {
-    return ended_normally(premature_exit,
-                          refuse_log_file(*options.logfile, log->writer.error_description()));
+    return ended_normally(
+        descriptors, premature_exit,
+        refuse_log_file(descriptors, *options.logfile, log->writer.error_description()));
   }
   if (junit_file && junit_file->failed()) {
-    return ended_normally(premature_exit, refuse_file_of(xml_output_file_variable, "JUnit file",
-                                                         *environment.xml_output_file,
-                                                         junit_file->error_description()));
+    return ended_normally(
+        descriptors, premature_exit,
+        refuse_file_of(descriptors, xml_output_file_variable, "JUnit file",
+                       *environment.xml_output_file, junit_file->error_description()));
   }
-  return ended_normally(premature_exit, summary.failed == 0 ? 0 : failure_exit_status);
+  return ended_normally(descriptors, premature_exit, summary.failed == 0 ? 0 : failure_exit_status);
 }
 
 }  // namespace
@@ -227,22 +239,24 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
   const BrokenPipeAsError broken_pipe_as_error;
   const RunnerEnvironment environment = read_environment();
   const std::unique_ptr<RunSession> session = RunSession::open(environment.backtrace);
-  if (session == nullptr) return refuse(RunSession::overlapping_run);
+  if (session == nullptr) return refuse(ReportDescriptors(), RunSession::overlapping_run);
   if (const std::optional<int> status = run_as_isolated_child(registry, *session)) return *status;
+  ReportDescriptors descriptors;
 
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] != nullptr ? argv[i] : "");
   const ReadOutcome outcome = read_options(args, environment.development_channel);
 
-  if (const auto* refusal = std::get_if<Refusal>(&outcome)) return refuse(refusal->message);
+  if (const auto* refusal = std::get_if<Refusal>(&outcome))
+    return refuse(descriptors, refusal->message);
   if (std::holds_alternative<HelpRequested>(outcome)) {
     const std::string program = argc > 0 && argv[0] != nullptr ? display_text(argv[0]) : "...";
-    OutputWriter out(report_fds().out, stdout);
-    return out.write(help_text(program)) ? 0 : output_failed(out);
+    OutputWriter out(descriptors.out(), stdout);
+    return out.write(help_text(program)) ? 0 : output_failed(descriptors, out);
   }
   const Options& options = std::get<Options>(outcome);
   if (const std::optional<std::string> refusal = registry_order_refusal(registry)) {
-    return refuse(*refusal);
+    return refuse(descriptors, *refusal);
   }
 
   Selection selection =
@@ -254,12 +268,12 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
   }
   if (options.list) {
     // A listing has no results to log, so the log file is left alone.
-    OutputWriter out(report_fds().out, stdout);
-    if (!warn_about_logfile(options, out)) return output_failed(out);
+    OutputWriter out(descriptors.out(), stdout);
+    if (!warn_about_logfile(descriptors, options, out)) return output_failed(descriptors, out);
     format_entry(options.format).make(out, ReportSettings{})->cases_listed({selection.cases});
-    return out.failed() ? output_failed(out) : 0;
+    return out.failed() ? output_failed(descriptors, out) : 0;
   }
-  return run_selection(*session, options, std::move(selection), environment,
+  return run_selection(*session, descriptors, options, std::move(selection), environment,
                        argc > 0 && argv[0] != nullptr ? argv[0] : "");
 }
 

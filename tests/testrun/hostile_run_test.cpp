@@ -1150,3 +1150,214 @@ TEST(HostileLimits, ACaseWithoutRoomForItsProcessWaitsAndFailsOnlyIfItNeverRan) 
   // Each case's block and the summary's list of failures quote it.
   EXPECT_EQ(never_ran, 2) << run->out;
 }
+
+// --- What a case does to the standard streams and descriptors -------------------------
+
+namespace {
+
+// The case that runs after the troublemaker: what it wrote through each stream must
+// reach its block, whatever the one before did.
+const std::string later_case = "streams_written_then_fails";
+const std::string later_block =
+    "---- streams_written_then_fails stdout ----\nthrough std::cout\nthrough std::cerr\n"
+    "through printf\nthrough stderr\n\nthread 'streams_written_then_fails' (";
+const std::string two_passed_one_failed =
+    "test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; ";
+
+std::string mode_name(const Environment& environment) {
+  return environment.count("TESTRUN_ISOLATE") != 0 ? "isolated" : "in-process";
+}
+
+std::vector<std::string> before_the_later_case(const std::string& name) {
+  return {"--exact", "--test-threads", "1", "a_quiet", name, later_case};
+}
+
+// A machine-readable report read back whole: its checker counts the outcomes, and a
+// JUnit document validates.
+void expect_whole_document(const std::string& format, const std::string& out,
+                           std::string_view counts) {
+  const testrun_tests::TemporaryFile report("streams." + format, out);
+  testrun_tests::expect_report_counts(format, report.path(), counts);
+  if (format == "junit") testrun_tests::expect_valid_junit(report.path());
+}
+
+std::string file_contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+// A case that closes descriptors 1 and 2, or points them at a file of its own and
+// leaves them there, takes none of the report: every line of it, in every format,
+// reaches the runner's standard output, and the case's file holds the case's line alone.
+TEST(HostileBothModes, ACaseCannotTakeTheReportsDescriptors) {
+  struct Row {
+    std::string case_name;
+    std::optional<std::string> file_holds;
+  };
+  const Row rows[] = {{"streams_close_descriptors", std::nullopt},
+                      {"streams_point_descriptors_away", "into the case's file\n"}};
+  for (const Row& row : rows) {
+    for (Environment environment : {in_process, isolated}) {
+      for (const std::string format : {"pretty", "json", "junit"}) {
+        SCOPED_TRACE(row.case_name + ", " + mode_name(environment) + ", " + format);
+        const testrun_tests::TemporaryFile own("own_file", "");
+        environment["HOSTILE_OWN_FILE"] = own.path();
+        environment["TESTRUN_UNSTABLE"] = "1";
+        std::vector<std::string> args = before_the_later_case(row.case_name);
+        args.insert(args.begin(), {"-Zunstable-options", "--format", format});
+        const Finished run = hostile(args, environment);
+        EXPECT_EQ(run.status, 101) << run.out << run.err;
+        if (format == "pretty") {
+          for (const std::string& text :
+               {"test " + row.case_name + " ... ok\n", "test " + later_case + " ... FAILED\n",
+                later_block, two_passed_one_failed}) {
+            EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n--- in ---\n" << run.out;
+          }
+        } else {
+          expect_whole_document(format, run.out, "2 1 0\n");
+        }
+        if (row.file_holds) {
+          EXPECT_EQ(file_contents(own.path()), *row.file_holds);
+        }
+      }
+    }
+  }
+}
+
+// A case that closes descriptors 1 and 2 and then takes the process down still gets
+// its crash report on the runner's standard error, and a JUnit document completed on
+// its standard output.
+TEST(HostileInProcess, ACrashReportReachesTheRunnersStreamsAfterACaseClosedThem) {
+  const std::string name = "streams_close_descriptors_and_abort";
+  const std::string report = running_report("signal 6 (Aborted)", name, "before the close\n");
+  for (const std::string format : {"pretty", "junit"}) {
+    SCOPED_TRACE(format);
+    std::vector<std::string> args = next_to_quiet(name);
+    args.insert(args.begin(), {"-Zunstable-options", "--format", format});
+    const Finished run = hostile(args, {{"TESTRUN_UNSTABLE", "1"}});
+    EXPECT_EQ(run.status, 128 + SIGABRT) << run.out << run.err;
+    EXPECT_NE(run.err.find(report), std::string::npos) << run.err;
+    if (format == "pretty") {
+      EXPECT_NE(run.out.find(first_quiet_passed + "test " + name + " ... "), std::string::npos)
+          << run.out;
+      continue;
+    }
+    EXPECT_NE(run.out.find("<testcase classname=\"testrun_hostile\" name=\"" + name +
+                           "\">\n      <error type=\"crash\" message=\"signal 6 (Aborted) "
+                           "ended the process while this case was running\"/>\n"),
+              std::string::npos)
+        << run.out;
+    const testrun_tests::TemporaryFile document("crash_after_close.xml", run.out);
+    testrun_tests::expect_report_counts("junit", document.path(), "1 0 0\n");
+    testrun_tests::expect_valid_junit(document.path());
+  }
+}
+
+// The failure notice of a case that points descriptors 1 and 2 at a file of its own is
+// the runner's, not the case's: captured, it is in the case's block; without capture,
+// on the runner's standard error. The case's file holds the case's line alone.
+TEST(HostileBothModes, ANoticeGoesWhereTheRunnerSaysWhereverTheCasePointedItsDescriptors) {
+  const std::string name = "streams_point_descriptors_away_and_fail";
+  const std::string notice = "\nthread '" + name + "' (";
+  const std::string message = "failed with its descriptors pointed away\n";
+  for (Environment environment : {in_process, isolated}) {
+    for (const bool capture : {true, false}) {
+      SCOPED_TRACE(mode_name(environment) + (capture ? ", captured" : ", not captured"));
+      const testrun_tests::TemporaryFile own("own_file", "");
+      environment["HOSTILE_OWN_FILE"] = own.path();
+      std::vector<std::string> args{"--exact", name};
+      if (!capture) args.push_back("--no-capture");
+      const Finished run = hostile(args, environment);
+      EXPECT_EQ(run.status, 101) << run.out << run.err;
+      const std::string& where = capture ? run.out : run.err;
+      if (capture) {
+        EXPECT_NE(run.out.find("---- " + name + " stdout ----\n" + notice), std::string::npos)
+            << run.out;
+      }
+      EXPECT_NE(where.find(notice), std::string::npos) << where;
+      EXPECT_NE(where.find(message), std::string::npos) << where;
+      EXPECT_EQ(file_contents(own.path()), "into the case's file\n");
+    }
+  }
+}
+
+// Under the machine-readable formats standard output holds the document alone: what a
+// case writes to descriptor 1, itself or through a program it runs, goes to standard
+// error in-process and into the case's captured output isolated; with capture off, all
+// a case writes to standard output goes to standard error in both modes. Under the
+// console formats it goes to the console, as the case asked.
+TEST(HostileBothModes, WritesToDescriptor1StayOutOfADocument) {
+  // Without their line ends, which a document escapes.
+  const std::string program_line = "a program on descriptor 1";
+  const std::string write_line = "a write to descriptor 1";
+  const std::string stream_line = "a quiet case's line";
+  for (Environment environment : {in_process, isolated}) {
+    environment["TESTRUN_UNSTABLE"] = "1";
+    const bool in_its_process = environment.count("TESTRUN_ISOLATE") != 0;
+    for (const bool capture : {true, false}) {
+      for (const std::string format : {"pretty", "json", "junit"}) {
+        SCOPED_TRACE(mode_name(environment) + ", " + format +
+                     (capture ? ", captured" : ", not captured"));
+        std::vector<std::string> args{"-Zunstable-options",
+                                      "--format",
+                                      format,
+                                      "--show-output",
+                                      "--exact",
+                                      "--test-threads",
+                                      "1",
+                                      "a_quiet",
+                                      "streams_write_to_descriptor_1"};
+        if (!capture) args.push_back("--no-capture");
+        const Finished run = hostile(args, environment);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        if (format != "pretty") expect_whole_document(format, run.out, "2 0 0\n");
+        const bool on_stdout = format == "pretty" || (capture && in_its_process);
+        for (const std::string& line : {program_line, write_line}) {
+          EXPECT_EQ(run.out.find(line) != std::string::npos, on_stdout) << line << run.out;
+          EXPECT_EQ(run.err.find(line) != std::string::npos, !on_stdout) << line << run.err;
+        }
+        // Through the C stream, so captured whenever capture is on.
+        if (!capture) {
+          EXPECT_EQ(run.out.find(stream_line) != std::string::npos, format == "pretty") << run.out;
+          EXPECT_EQ(run.err.find(stream_line) != std::string::npos, format != "pretty") << run.err;
+        }
+      }
+    }
+  }
+}
+
+// Capture outlives what a case does to the C and C++ streams: closing, reopening or
+// rebuffering stdout, turning off the C++ streams' sync with stdio, or leaving their
+// buffer swapped. The case passes, and a later case's output, through every stream,
+// is whole in its block.
+TEST(HostileBothModes, CaptureSurvivesWhatACaseDoesToTheStreams) {
+  struct Row {
+    std::string case_name;
+    std::optional<std::string> file_holds;
+  };
+  const Row rows[] = {
+      {"streams_close_stdout", std::nullopt},
+      {"streams_reopen_stdout", "into the reopened file\nand again\n"},
+      {"streams_rebuffer_stdout", std::nullopt},
+      {"streams_turn_off_sync_with_stdio", std::nullopt},
+      {"streams_leave_cout_swapped", std::nullopt},
+  };
+  for (const Row& row : rows) {
+    for (Environment environment : {in_process, isolated}) {
+      SCOPED_TRACE(row.case_name + ", " + mode_name(environment));
+      const testrun_tests::TemporaryFile own("own_file", "");
+      environment["HOSTILE_OWN_FILE"] = own.path();
+      const Finished run = hostile(before_the_later_case(row.case_name), environment);
+      EXPECT_EQ(run.status, 101) << run.out << run.err;
+      for (const std::string& text :
+           {"test " + row.case_name + " ... ok\n", later_block, two_passed_one_failed}) {
+        EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n--- in ---\n" << run.out;
+      }
+      if (row.file_holds) {
+        EXPECT_EQ(file_contents(own.path()), *row.file_holds);
+      }
+    }
+  }
+}

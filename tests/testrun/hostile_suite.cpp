@@ -1,7 +1,8 @@
 // Cases that try to take the runner down with them: exits, crashes (alone, two at
 // once, on a helper thread), forks, floods, hangs, failing checks on threads of their
-// own, processes started to outlive them, a stop signal sent to the runner and an
-// environment changed while others run.
+// own, processes started to outlive them, a stop signal sent to the runner, an
+// environment changed while others run, and standard streams and descriptors closed,
+// reopened, rebuffered or pointed elsewhere.
 // Each is run on its own, or next to the quiet cases, by hostile_run_test; none of
 // them belongs in a plain full run.
 
@@ -21,8 +22,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <new>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -457,6 +460,95 @@ void premature_exit_file_stands() {
   if (::access(path, F_OK) != 0) testrun::fail("the premature exit file is not there", at());
 }
 
+// --- What a case does to the standard streams and descriptors -----------------------
+
+// Where a case sends its descriptors or reopens its stream: the test's file, or
+// nowhere when run by hand.
+const char* own_file() {
+  const char* path = std::getenv("HOSTILE_OWN_FILE");
+  return path != nullptr ? path : "/dev/null";
+}
+
+void closes_descriptors() {
+  std::puts("before the close");
+  ::close(1);
+  ::close(2);
+}
+
+void closes_descriptors_and_aborts() {
+  closes_descriptors();
+  std::abort();
+}
+
+// As output-capturing helpers do, but never put back.
+void points_descriptors_away() {
+  const int file = ::open(own_file(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (file < 0) testrun::fail("cannot open the case's file", at());
+  ::dup2(file, 1);
+  ::dup2(file, 2);
+  ::close(file);
+  constexpr std::string_view line = "into the case's file\n";
+  if (::write(1, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+    testrun::fail("cannot write to the case's file", at());
+}
+
+void points_descriptors_away_and_fails() {
+  points_descriptors_away();
+  testrun::fail("failed with its descriptors pointed away", at());
+}
+
+void writes_to_descriptor_1() {
+  if (std::system("echo a program on descriptor 1") != 0) testrun::fail("echo failed", at());
+  constexpr std::string_view line = "a write to descriptor 1\n";
+  if (::write(1, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+    testrun::fail("cannot write to descriptor 1", at());
+}
+
+void closes_stdout() {
+  std::puts("before fclose");
+  std::fclose(stdout);
+  std::fclose(stderr);
+  std::puts("after fclose");
+}
+
+// Reopened, reopened again for appending, then closed, as a program may do with its
+// standard output.
+void reopens_stdout() {
+  if (std::freopen(own_file(), "w", stdout) == nullptr) testrun::fail("freopen failed", at());
+  std::puts("into the reopened file");
+  if (std::freopen(own_file(), "a", stdout) == nullptr) testrun::fail("freopen failed", at());
+  std::puts("and again");
+  std::fclose(stdout);
+}
+
+// A buffer that outlives the case, so that only the routing is at stake.
+void rebuffers_stdout() {
+  static char buffer[BUFSIZ];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  std::puts("a line in the case's own buffer");
+}
+
+void turns_off_sync_with_stdio() {
+  std::ios::sync_with_stdio(false);
+  std::cout << "after sync with stdio was turned off\n";
+}
+
+void leaves_cout_swapped() {
+  static std::ostringstream sink;
+  std::cout.rdbuf(sink.rdbuf());
+  std::cerr.rdbuf(sink.rdbuf());
+  std::cout << "into the case's own stream\n";
+}
+
+// Run after one of the above: every stream still reaches the failing case's block.
+void written_then_fails() {
+  std::cout << "through std::cout\n";
+  std::cerr << "through std::cerr\n";
+  std::printf("through printf\n");
+  std::fprintf(stderr, "through stderr\n");
+  testrun::fail("failed after writing through every stream", at());
+}
+
 testrun::CaseDescriptor make(std::string_view name, void (*body)()) {
   testrun::CaseDescriptor descriptor;
   descriptor.name = name;
@@ -537,6 +629,17 @@ int main(int argc, char** argv) {
       make("stopped_from_outside", stopped_from_outside),
       make("stops_the_runner_mid_flood", stops_the_runner_mid_flood),
       make("stray_thread_fails", stray_thread_fails),
+      make("streams_close_descriptors", closes_descriptors),
+      make("streams_close_descriptors_and_abort", closes_descriptors_and_aborts),
+      make("streams_close_stdout", closes_stdout),
+      make("streams_leave_cout_swapped", leaves_cout_swapped),
+      make("streams_point_descriptors_away", points_descriptors_away),
+      make("streams_point_descriptors_away_and_fail", points_descriptors_away_and_fails),
+      make("streams_rebuffer_stdout", rebuffers_stdout),
+      make("streams_reopen_stdout", reopens_stdout),
+      make("streams_turn_off_sync_with_stdio", turns_off_sync_with_stdio),
+      make("streams_write_to_descriptor_1", writes_to_descriptor_1),
+      make("streams_written_then_fails", written_then_fails),
       make("terminate", calls_terminate),
       make("underscore_exit_zero", calls_underscore_exit_zero),
       make(unprintable_name, prints_unprintable_characters),

@@ -32,6 +32,7 @@ struct CaseContext {
   const CaseDescriptor* descriptor = nullptr;
   bool capture = false;
   SpillSettings spill;                          ///< for the output of helper threads, when captured
+  int notice_fd = 2;                            ///< where notices go without capture
   std::mutex mutex;                             ///< guards `helper_failure` and `recorded`
   std::optional<HelperFailure> helper_failure;  ///< the first one only
   std::vector<RecordedFailure> recorded;        ///< in the order they were recorded

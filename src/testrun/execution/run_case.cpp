@@ -120,12 +120,13 @@ FailureDetail failure_detail(const CaseDescriptor& descriptor, const std::option
 
 }  // namespace
 
-CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output) {
+CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output, int notice_fd) {
   name_current_thread(descriptor.name);
   capture_into(output);
   CaseContext context;
   context.descriptor = &descriptor;
   context.capture = output != nullptr;
+  context.notice_fd = notice_fd;
   if (output != nullptr) context.spill = output->settings();
 
   // Held until the result is made: building it allocates, and a process out of memory
@@ -139,6 +140,9 @@ CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output) {
     stop = run_body(descriptor);
     run.elapsed = std::chrono::steady_clock::now() - started;
     if (in_forked_child()) end_forked_child(descriptor, stop);
+    // Before the notice, which must reach this case's buffer through streams the
+    // case may have closed or rebuffered.
+    if (output != nullptr) reclaim_standard_streams();
   }
   // Helper threads were joined inside the body; a failure of theirs already wrote
   // its notice.
@@ -152,12 +156,12 @@ CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output) {
                              .where = stop->where,
                              .message = stop->message,
                              .backtrace = &stop->backtrace});
-    write_to_case_stderr(notice);
+    write_to_case_stderr(notice, notice_fd);
   }
   if (!context.recorded.empty()) stop = with_recorded(std::move(context.recorded), stop, notice);
   const bool expected_to_fail = descriptor.expected_failure.mode != ExpectedFailure::Mode::No;
   const std::optional<std::string> note = unmet_expectation(descriptor.expected_failure, stop);
-  if (note) write_to_case_stderr(*note);
+  if (note) write_to_case_stderr(*note, notice_fd);
   const bool passed = expected_to_fail ? !note : !stop;
   run.outcome = passed ? CaseOutcome::Passed : CaseOutcome::Failed;
   if (!passed) run.failure = failure_detail(descriptor, stop, note, std::move(notice));
@@ -169,7 +173,7 @@ CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output) {
 CaseFinished execute_case(const CaseDescriptor& descriptor, OutputHandling handling) {
   std::shared_ptr<CapturedOutput> output;
   if (handling.capture) output = std::make_shared<CapturedOutput>(handling.spill);
-  CaseRun run = run_case(descriptor, output.get());
+  CaseRun run = run_case(descriptor, output.get(), handling.notice_fd);
   CaseFinished result;
   result.descriptor = &descriptor;
   result.outcome = run.outcome;

@@ -20,6 +20,9 @@ struct OutputHandling {
   bool keep_passed_output = true;
   /// Where captured output goes past memory.
   SpillSettings spill;
+  /// Without capture, where failure notices go: the runner's own standard error, which
+  /// a case that points descriptor 2 elsewhere does not move.
+  int notice_fd = 2;
 };
 
 /// Runs `descriptor.body` on the calling thread, which is named after the case for
@@ -35,7 +38,8 @@ struct CaseRun {
   std::optional<FailureDetail> failure;  ///< set when it failed
 };
 
-/// The same, with what the case writes going to `output` (null: not captured).
-CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output);
+/// The same, with what the case writes going to `output` (null: not captured, and
+/// notices go to `notice_fd`).
+CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output, int notice_fd = 2);
 
 }  // namespace testrun

@@ -17,13 +17,6 @@
 
 namespace testrun {
 
-/// Where the runner's own report goes: every line a report writes, a crash report's
-/// included, goes to one of these.
-struct ReportDescriptors {
-  int out = 1;
-  int err = 2;
-};
-
 /// Who reads a crash report: a person at the console, or the runner that started this
 /// process to run one case (see isolation).
 enum class ReportAudience : std::uint8_t { Console, Parent };
@@ -61,9 +54,8 @@ class RunSession {
   /// this thread was about to do would take something out from under it.
   void yield_to_a_report() const noexcept;
 
-  ReportDescriptors report;
-  /// Where a crash report goes: `report.err` for the console, the answer's descriptor
-  /// for a parent.
+  /// Where a crash report goes: the runner's own copy of standard error for the
+  /// console (see ReportDescriptors), the answer's descriptor for a parent.
   int crash_fd = 2;
   ReportAudience audience = ReportAudience::Console;
   /// A document that completes its report when the process ends early (may be null).

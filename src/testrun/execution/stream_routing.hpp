@@ -2,9 +2,6 @@
 // Output capture: what a case writes through the standard streams on its own
 // thread goes to that case's buffer; every other thread writes to the console.
 
-#include <cstdio>
-#include <streambuf>
-#include <string>
 #include <string_view>
 
 #include "testrun/execution/captured_output.hpp"
@@ -20,34 +17,6 @@ class OutputCapture {
   ~OutputCapture();
   OutputCapture(const OutputCapture&) = delete;
   OutputCapture& operator=(const OutputCapture&) = delete;
-
-  /// The stdio stream that stood for standard output before capture began.
-  std::FILE* real_stdout() const { return real_stdout_; }
-
- private:
-  /// A stream buffer without a buffer of its own: every character, single ones
-  /// included, reaches it on the thread that wrote it, which picks the destination.
-  class RoutingBuffer : public std::streambuf {
-   public:
-    explicit RoutingBuffer(std::streambuf* console) : console_(console) {}
-    std::streambuf* console() const { return console_; }
-
-   protected:
-    int_type overflow(int_type c) override;
-    std::streamsize xsputn(const char* text, std::streamsize count) override;
-    int sync() override;
-
-   private:
-    std::streambuf* console_;
-  };
-
-  RoutingBuffer cout_buffer_;
-  RoutingBuffer cerr_buffer_;
-  RoutingBuffer clog_buffer_;
-  std::FILE* real_stdout_;
-  std::FILE* real_stderr_;
-  std::FILE* routed_stdout_ = nullptr;
-  std::FILE* routed_stderr_ = nullptr;
 };
 
 /// Sends the calling thread's standard output and error to `buffer` (null: the
@@ -55,7 +24,19 @@ class OutputCapture {
 void capture_into(CapturedOutput* buffer);
 
 /// Writes `text` where the calling thread's standard error goes: its capture buffer,
-/// or else straight to descriptor 2.
+/// or else straight to `notice_fd`.
+void write_to_case_stderr(std::string_view text, int notice_fd);
+
+/// The same, to the descriptor the notices of the calling thread's case go to (2
+/// outside a case).
 void write_to_case_stderr(std::string_view text);
+
+/// Called on a case's thread once its body returned, while capture is installed: puts
+/// back what the case took from the routing, so that the cases after it are captured
+/// whole. A C stream the case closed was replaced the moment it was closed; a buffer
+/// the case gave one is flushed (into this case's output) and taken away again; a C++
+/// stream buffer the case swapped in, or that turning off the sync with stdio put
+/// there, gives way to the routing again. Without capture installed it does nothing.
+void reclaim_standard_streams();
 
 }  // namespace testrun

@@ -15,6 +15,7 @@
 #include "testrun/support/exit_status.hpp"
 #include "testrun/support/output_writer.hpp"
 #include "testrun/support/platform_thread.hpp"
+#include "testrun/support/report_descriptors.hpp"
 
 namespace testrun {
 namespace {
@@ -52,8 +53,12 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
   CaseRun run;
   run.outcome = CaseOutcome::Failed;
   {
+    // The case's notice reaches the runner on this process's standard error as it was
+    // given, wherever the case points descriptor 2 meanwhile.
+    const ReportDescriptors descriptors;
     const CrashGuard guard(session, 1, ReportAudience::Parent, request->fd);
-    PlatformThread thread(found->name, case_stack_size, [&] { run = run_case(*found, nullptr); });
+    PlatformThread thread(found->name, case_stack_size,
+                          [&] { run = run_case(*found, nullptr, descriptors.err()); });
     if (const int error = thread.start_error(); error != 0) {
       write_all(request->fd, encode_thread_failure(error));
       return failure_exit_status;

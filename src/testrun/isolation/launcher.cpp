@@ -142,7 +142,7 @@ std::variant<CaseFinished, StartFailure> CaseProcessLauncher::run(const CaseDesc
     shown += text;
     result.output = std::move(shown);
   } else {
-    write_all(2, text);
+    write_all(output.notice_fd, text);
   }
   return result;
 }

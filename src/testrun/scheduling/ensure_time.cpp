@@ -7,7 +7,8 @@
 
 namespace testrun {
 
-void ensure_time(CaseFinished& result, const TimeThresholds& thresholds, bool capture) {
+void ensure_time(CaseFinished& result, const TimeThresholds& thresholds, bool capture,
+                 int notice_fd) {
   const CaseDescriptor& descriptor = *result.descriptor;
   if (result.outcome != CaseOutcome::Passed ||
       thresholds.judge(descriptor.kind, result.elapsed) != TimeLevel::Critical) {
@@ -24,7 +25,7 @@ void ensure_time(CaseFinished& result, const TimeThresholds& thresholds, bool ca
   if (capture) {
     result.output += failure.notice;
   } else {
-    write_all(2, failure.notice);
+    write_all(notice_fd, failure.notice);
   }
   result.outcome = CaseOutcome::Failed;
   result.failure = std::move(failure);

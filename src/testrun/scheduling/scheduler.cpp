@@ -216,7 +216,8 @@ class Scheduler {
 
   void report(CaseFinished result) {
     if (settings_.ensure_time)
-      ensure_time(result, *settings_.ensure_time, settings_.output.capture);
+      ensure_time(result, *settings_.ensure_time, settings_.output.capture,
+                  settings_.output.notice_fd);
     switch (result.outcome) {
       case CaseOutcome::Passed:
         ++summary_.passed;
