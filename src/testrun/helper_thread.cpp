@@ -130,7 +130,7 @@ void HelperThread::join() {
   state_->joined = true;
   const bool still_ours = release_helper(state_->record);
   if (still_ours && state_->output && !state_->output->empty())
-    write_to_case_stderr(state_->output->text());
+    state_->output->for_each_piece([](std::string_view piece) { write_to_case_stderr(piece); });
 }
 
 }  // namespace testrun

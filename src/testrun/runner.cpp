@@ -14,6 +14,7 @@
 
 #include "testrun/execution/crash_guard.hpp"
 #include "testrun/execution/failure_notice.hpp"
+#include "testrun/execution/run_session.hpp"
 #include "testrun/execution/stream_routing.hpp"
 #include "testrun/isolation/child.hpp"
 #include "testrun/isolation/launcher.hpp"
@@ -37,7 +38,6 @@
 #include "testrun/support/platform_thread.hpp"
 #include "testrun/support/premature_exit_file.hpp"
 #include "testrun/support/report_descriptors.hpp"
-#include "testrun/support/running_groups.hpp"
 #include "text/utf8.hpp"
 
 namespace testrun {
@@ -165,25 +165,25 @@ int ended_normally(const ReportDescriptors& descriptors,
 // Output capture, the crash guard and the table of isolated cases' process groups stand
 // around the cases, and nothing else. A document that standard output holds alone
 // keeps it while they run: what cases write to descriptor 1 goes to standard error.
-SuiteFinished run_guarded(const RunPlan& plan, RunListener& listener,
-                          ReportDescriptors& descriptors,
-                          bool standard_output_for_the_report_alone) {
+SuiteFinished run_cases_capturing_and_guarded(RunSession& session, const RunPlan& plan,
+                                              RunListener& listener, ReportDescriptors& descriptors,
+                                              bool standard_output_for_the_report_alone) {
   const LeftBehind left_behind;
   const std::size_t at_once =
       std::clamp<std::size_t>(plan.selection.cases.size(), 1, plan.schedule.threads);
   if (standard_output_for_the_report_alone) descriptors.divert_standard_output();
   std::optional<OutputCapture> routing;
   if (plan.schedule.output.capture) routing.emplace();
-  const CrashGuard guard(at_once, descriptors.err(), CrashGuard::Audience::Console, &listener);
-  std::optional<RunningGroups> groups;
-  if (plan.schedule.isolation != nullptr) groups.emplace(at_once);
+  if (plan.schedule.isolation != nullptr) session.groups.prepare(at_once);
+  const CrashGuard guard(session, at_once, ReportAudience::Console, descriptors.err(), &listener);
   const SuiteFinished summary = run_cases(plan.selection.cases, plan.schedule, listener);
   descriptors.restore_standard_output();
   return summary;
 }
 
-int run_selection(ReportDescriptors& descriptors, const Options& options, Selection selection,
-                  const RunnerEnvironment& environment, std::string_view program) {
+int run_selection(RunSession& session, ReportDescriptors& descriptors, const Options& options,
+                  Selection selection, const RunnerEnvironment& environment,
+                  std::string_view program) {
   OutputWriter out(descriptors.out(), stdout);
   std::optional<Log> log;
   if (options.logfile) {
@@ -231,8 +231,8 @@ int run_selection(ReportDescriptors& descriptors, const Options& options, Select
   if (junit_file) listeners.add(*junit_file);
   SuiteFinished summary;
   try {
-    summary =
-        run_guarded(plan, listeners, descriptors, format_entry(options.format).machine_readable);
+    summary = run_cases_capturing_and_guarded(session, plan, listeners, descriptors,
+                                              format_entry(options.format).machine_readable);
   } catch (const std::exception& error) {
     // A format that cannot go on (its allocations failed) leaves nothing trustworthy to
     // finish the report with; the scheduler has let go of every case by now.
@@ -261,8 +261,9 @@ int run_selection(ReportDescriptors& descriptors, const Options& options, Select
 int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor> registry) {
   const BrokenPipeAsError broken_pipe_as_error;
   const RunnerEnvironment environment = read_environment();
-  enable_backtraces(environment.backtrace);
-  if (const std::optional<int> status = run_as_isolated_child(registry)) return *status;
+  const std::unique_ptr<RunSession> session = RunSession::open(environment.backtrace);
+  if (session == nullptr) return refuse(ReportDescriptors(), RunSession::overlapping_run);
+  if (const std::optional<int> status = run_as_isolated_child(registry, *session)) return *status;
   ReportDescriptors descriptors;
 
   std::vector<std::string_view> args;
@@ -295,7 +296,7 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
     format_entry(options.format).make(out, ReportSettings{})->cases_listed({selection.cases});
     return out.failed() ? output_failed(descriptors, out) : 0;
   }
-  return run_selection(descriptors, options, std::move(selection), environment,
+  return run_selection(*session, descriptors, options, std::move(selection), environment,
                        argc > 0 && argv[0] != nullptr ? argv[0] : "");
 }
 

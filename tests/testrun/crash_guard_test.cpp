@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -23,7 +24,8 @@ TEST(CrashGuardDeathTest, NamesTheRunningCaseInEitherPlaceAfterTheOtherEnded) {
     SCOPED_TRACE(running_first ? "running in the first place" : "running in the second place");
     EXPECT_EXIT(
         {
-          const testrun::CrashGuard guard(2, 2, testrun::CrashGuard::Audience::Console);
+          const std::unique_ptr<testrun::RunSession> session = testrun::RunSession::open(false);
+          const testrun::CrashGuard guard(*session, 2, testrun::ReportAudience::Console, 2);
           std::optional<testrun::RunningCase> first;
           std::optional<testrun::RunningCase> second;
           first.emplace(running_first ? running : ended, nullptr);

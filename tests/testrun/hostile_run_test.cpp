@@ -28,15 +28,14 @@
 
 #include "report_tools.hpp"
 #include "support/subprocess.hpp"
+#include "testrun/execution/run_session.hpp"
 #include "testrun/isolation/launcher.hpp"
-#include "testrun/support/running_groups.hpp"
 #include "testrun/support/sanitizer_build.hpp"
 
 namespace {
 
 using test_support::Finished;
 using testrun::sanitizer_owns_faults;
-using testrun::thread_sanitizer_build;
 
 using Environment = std::map<std::string, std::optional<std::string>>;
 
@@ -90,12 +89,25 @@ struct Row {
   std::vector<std::string> stdout_has;
   std::vector<std::string> stderr_has;
   bool needs_fault_handlers = false;
+  bool needs_the_suites_allocator = false;
 };
+
+// The hostile suite replaces operator new where the build lets it (see the suite).
+#if defined(__clang__)
+constexpr bool suite_has_its_allocator = !testrun::sanitizer_owns_faults;
+#else
+constexpr bool suite_has_its_allocator = true;
+#endif
 
 void check(const Row& row) {
   SCOPED_TRACE(row.label);
   if (row.needs_fault_handlers && sanitizer_owns_faults) {
     std::printf("row skipped, the sanitizer owns the fault signals in this build: %s\n",
+                row.label.c_str());
+    return;
+  }
+  if (row.needs_the_suites_allocator && !suite_has_its_allocator) {
+    std::printf("row skipped, the sanitizer's allocator cannot be replaced in this build: %s\n",
                 row.label.c_str());
     return;
   }
@@ -170,6 +182,15 @@ TEST(HostileInProcess, ACaseThatEndsTheProcessIsNamedWithItsOutput) {
        {first_quiet_passed},
        {running_report("std::terminate (what(): the reason for terminate)", "terminate",
                        "before terminate\n")}},
+      {"memory exhausted for good",
+       "memory_runs_out",
+       in_process,
+       128 + 6,
+       {first_quiet_passed},
+       {running_report("std::terminate (what(): std::bad_alloc)", "memory_runs_out",
+                       "before memory ran out\n")},
+       false,
+       true},
       {"failing check on a thread no case started",
        "stray_thread_fails",
        in_process,
@@ -361,6 +382,69 @@ TEST(HostileBothModes, AFloodOfOutputKeepsMemoryBounded) {
     EXPECT_LT(run.peak_memory_kib, bound_kib);
     std::printf("peak memory of the flood (%s): %ld KiB\n",
                 environment.empty() ? "in-process" : "isolated", run.peak_memory_kib);
+  }
+}
+
+// Where the 100 MiB of flood_100_mib_then_fail begin in `out`, each line ended by
+// `line_end` (escaped or not); npos unless every line follows in order.
+std::size_t find_whole_flood(const std::string& out, std::string_view line_end) {
+  const std::string fill(1016, 'y');
+  char number[16];
+  const auto line = [&](int i) {
+    std::snprintf(number, sizeof number, "%07d ", i);
+    return number + fill + std::string(line_end);
+  };
+  const std::size_t first = out.find(line(0));
+  std::size_t at = first;
+  for (int i = 0; at != std::string::npos && i < 100 * 1024; ++i) {
+    const std::string expected = line(i);
+    at = out.compare(at, expected.size(), expected) == 0 ? at + expected.size() : std::string::npos;
+  }
+  return at == std::string::npos ? at : first;
+}
+
+// A failing case's 100 MiB is shown whole in every format, read back from its file a
+// piece at a time: the runner's peak memory stays far below the output's size. The
+// peak is the runner's own, taken by /usr/bin/time from wait4: a process this test
+// spawns directly would start its count from this test's memory.
+TEST(HostileBothModes, AFailing100MibFloodIsShownWholeInBoundedMemory) {
+  if (sanitizer_owns_faults) GTEST_SKIP() << "a sanitizer's own memory use would swamp the bound";
+  if (::access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/time to measure with";
+  constexpr long bound_kib = 64 * 1024;
+  for (const std::string format : {"pretty", "terse", "json", "junit"}) {
+    for (Environment environment : {in_process, isolated}) {
+      const std::string mode = environment.empty() ? "in-process" : "isolated";
+      SCOPED_TRACE(format + ", " + mode);
+      // The machine formats are on the development channel.
+      environment["TESTRUN_UNSTABLE"] = "1";
+      const testrun_tests::TemporaryFile peak("peak_kib", "");
+      test_support::Launch launch;
+      launch.argv = {"/usr/bin/time",
+                     "-f",
+                     "%M",
+                     "-o",
+                     peak.path(),
+                     TESTRUN_HOSTILE_PATH,
+                     "-Zunstable-options",
+                     "--exact",
+                     "flood_100_mib_then_fail",
+                     "--format",
+                     format};
+      launch.environment = environment;
+      launch.time_limit = std::chrono::seconds(120);
+      const Finished run = test_support::run_process(launch);
+      EXPECT_EQ(run.status, 101) << run.err;
+      EXPECT_NE(find_whole_flood(run.out, format == "json" ? "\\n" : "\n"), std::string::npos)
+          << run.out.substr(0, 2000);
+      // The figure is the file's last line, after a line on the status that is not 0.
+      std::ifstream said(peak.path());
+      std::string last_line;
+      for (std::string line; std::getline(said, line);) last_line = line;
+      const long peak_kib = std::atol(last_line.c_str());
+      EXPECT_GT(peak_kib, 0);
+      EXPECT_LT(peak_kib, bound_kib);
+      std::printf("peak memory, %s, %s: %ld KiB\n", format.c_str(), mode.c_str(), peak_kib);
+    }
   }
 }
 
@@ -615,25 +699,49 @@ TEST(HostileInProcess, AStopSignalIsReportedWithTheRunningCases) {
   for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
     const std::string reason =
         "signal " + std::to_string(number) + " (" + signal_name(number) + ")";
-    std::vector<std::string> stderr_has{
-        running_report(reason, "stopped_from_outside", "before the stop\n")};
-    // The handler reads the running case's output while the case may still be writing
-    // it; the report accepts that (the output may come out torn), but ThreadSanitizer
-    // calls it a race and puts its warning in the middle of the report. There, the
-    // names and the output are looked for apart.
-    if (thread_sanitizer_build)
-      stderr_has = {"\nerror: " + reason +
-                        " ended the process while these cases were running:\n    "
-                        "stopped_from_outside\n",
-                    "before the stop\n"};
     rows.push_back({signal_name(number),
                     "stopped_from_outside",
                     {{"HOSTILE_STOP_SIGNAL", std::to_string(number) + " self"}},
                     128 + number,
                     {first_quiet_passed},
-                    stderr_has});
+                    {running_report(reason, "stopped_from_outside", "before the stop\n")}});
   }
   for (const Row& row : rows) check(row);
+}
+
+// A stop while a case is still writing an output that went past memory: the report
+// reads the file and the buffer the case is filling, and shows the lines written so
+// far whole and in order. Under ThreadSanitizer nothing of it is a race.
+TEST(HostileInProcess, AStopReportReadsAnOutputStillBeingWritten) {
+  const Finished run = hostile(
+      {"--exact", "--test-threads", "2", "flood_until_stopped", "stops_the_runner_mid_flood"},
+      in_process);
+  EXPECT_EQ(run.status, 128 + SIGTERM) << run.err.substr(0, 2000);
+  EXPECT_NE(run.err.find("\nerror: signal 15 (Terminated) ended the process while these cases "
+                         "were running:\n"),
+            std::string::npos)
+      << run.err.substr(0, 2000);
+  EXPECT_EQ(run.err.find("ThreadSanitizer"), std::string::npos) << run.err.substr(0, 4000);
+  const std::string heading = "---- flood_until_stopped output so far ----\n";
+  std::size_t at = run.err.find(heading);
+  ASSERT_NE(at, std::string::npos) << run.err.substr(0, 2000);
+  at += heading.size();
+  const std::string fill(1000, 'w');
+  char number[32];
+  long lines = 0;
+  for (;; ++lines) {
+    std::snprintf(number, sizeof number, "%08ld ", lines);
+    const std::string line = number + fill + "\n";
+    if (run.err.compare(at, line.size(), line) != 0) break;
+    at += line.size();
+  }
+  // What follows the last whole line is at most the start of the next one.
+  EXPECT_GE(lines, 10 * 1024);
+  std::snprintf(number, sizeof number, "%08ld ", lines);
+  const std::string next = number + fill;
+  const std::size_t end = run.err.find('\n', at);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_TRUE(next.starts_with(run.err.substr(at, end - at))) << run.err.substr(at, 200);
 }
 
 // A stop signal that was ignored when the run began (`nohup`, `trap '' HUP`) stays
@@ -1081,15 +1189,14 @@ TEST(HostileIsolated, ACaseCannotChangeTheRunnersStandardOutput) {
 }
 
 // A report of the runner's own end names the isolated cases that were running, with
-// what each wrote so far. Its parts are looked for one by one: a ThreadSanitizer build
-// reports, in between, that the report reads a buffer another thread wrote.
+// what each wrote so far; the case's output holds its process id, so what follows the
+// id is looked for apart.
 TEST(HostileIsolated, TheRunnersCrashReportNamesTheRunningCasesWithTheirOutput) {
   const Finished run = hostile({"--exact", "aborts_the_runner"}, isolated);
   EXPECT_EQ(run.status, 128 + SIGABRT) << run.out << run.err;
-  for (const std::string text :
-       {"\nerror: signal 6 (Aborted) ended the process while these cases were running:\n",
-        "\n    aborts_the_runner\n", "\n---- aborts_the_runner output so far ----\n", "\ncase pid ",
-        "\nwaiting for the runner's end\n"}) {
+  for (const std::string& text :
+       {running_report("signal 6 (Aborted)", "aborts_the_runner", "case pid "),
+        std::string("\nwaiting for the runner's end\n")}) {
     EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n--- in ---\n" << run.err;
   }
   expect_nothing_left(run);
@@ -1098,7 +1205,9 @@ TEST(HostileIsolated, TheRunnersCrashReportNamesTheRunningCasesWithTheirOutput) 
 // While a case's process runs, its group is in the table of running groups, from which
 // a runner told to stop ends them all; once the case is over, it is out of the table.
 TEST(HostileIsolated, ARunningCasesGroupCanBeEndedFromTheTable) {
-  const testrun::RunningGroups groups(1);
+  const std::unique_ptr<testrun::RunSession> session = testrun::RunSession::open(false);
+  ASSERT_NE(session, nullptr);
+  session->groups.prepare(1);
   // The timeout only bounds a failing test: a group missing from the table is not ended.
   const testrun::CaseProcessLauncher launcher({.timeout = std::chrono::seconds(30)},
                                               "testrun_hostile", TESTRUN_HOSTILE_PATH);
@@ -1109,21 +1218,21 @@ TEST(HostileIsolated, ARunningCasesGroupCanBeEndedFromTheTable) {
     return launcher.run(descriptor, {.capture = true, .keep_passed_output = true, .spill = {}});
   });
   while (ran.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-    testrun::end_running_groups();
+    session->groups.end_all();
   const auto outcome = ran.get();
   ASSERT_TRUE(std::holds_alternative<testrun::CaseFinished>(outcome));
   const testrun::CaseFinished& result = std::get<testrun::CaseFinished>(outcome);
   EXPECT_EQ(result.outcome, testrun::CaseOutcome::Failed);
-  EXPECT_NE(result.output.find("the case's process was ended by signal 9 (Killed)\n"),
-            std::string::npos)
-      << result.output;
+  const std::string output = result.output.text();
+  EXPECT_NE(output.find("the case's process was ended by signal 9 (Killed)\n"), std::string::npos)
+      << output;
   Finished said;
-  said.out = result.output;
+  said.out = output;
   expect_nothing_left(said);
   // The one place is free again; the group noted to show it exists nowhere.
   constexpr pid_t no_such_group = pid_t{1} << 30;
-  EXPECT_TRUE(testrun::note_running_group(no_such_group));
-  testrun::forget_running_group(no_such_group);
+  EXPECT_TRUE(session->groups.note(no_such_group));
+  session->groups.forget(no_such_group);
 }
 
 // --- A limit on processes ------------------------------------------------------------

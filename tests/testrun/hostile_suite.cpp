@@ -24,6 +24,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -143,6 +144,16 @@ void calls_terminate() {
   }
 }
 
+// Memory runs out and stays out: from the moment the case says so, every allocation
+// of the process fails, on every thread, the runner's included.
+std::atomic<bool> memory_exhausted{false};
+
+void exhausts_memory() {
+  std::puts("before memory ran out");
+  memory_exhausted.store(true);
+  throw std::bad_alloc();
+}
+
 void dereferences_null() {
   std::puts("before the crash");
   volatile int* nowhere = nullptr;
@@ -176,6 +187,13 @@ void floods_output() {
 void floods_then_fails() {
   for (int i = 0; i < 12 * 1024; ++i) std::printf("%05d %01017d\n", i, 0);
   testrun::fail("failed after a flood", at());
+}
+
+// 100 MiB, then a failure: all of it is shown, in every format, read back from its file.
+void floods_100_mib_then_fails() {
+  const std::string fill(1016, 'y');
+  for (int i = 0; i < 100 * 1024; ++i) std::printf("%07d %s\n", i, fill.c_str());
+  testrun::fail("failed after 100 MiB", at());
 }
 
 int status_of_child(pid_t child) {
@@ -581,6 +599,27 @@ void stopped_from_outside() {
   for (int i = 0; i < 300; ++i) ::usleep(100'000);
 }
 
+// One case writes numbered lines until the run is stopped, its output spilled to a
+// file meanwhile; the other stops the runner once that output is well past memory, so
+// the report reads a file and a staging buffer that are still being written.
+std::atomic<long> flood_lines{0};
+
+void floods_until_stopped() {
+  const std::string fill(1000, 'w');
+  for (long i = 0;; ++i) {
+    std::printf("%08ld %s\n", i, fill.c_str());
+    flood_lines.store(i + 1);
+  }
+}
+
+void stops_the_runner_mid_flood() {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (flood_lines.load() < 10 * 1024 && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ::kill(::getpid(), SIGTERM);
+  for (int i = 0; i < 300; ++i) ::usleep(100'000);
+}
+
 // A build system's premature exit file stands while cases run, in the runner's
 // process and in an isolated case's alike.
 void premature_exit_file_stands() {
@@ -691,6 +730,22 @@ testrun::CaseDescriptor make(std::string_view name, void (*body)()) {
 
 }  // namespace
 
+// Clang links a sanitizer's own operator new statically, and a second one does not link.
+#if defined(__clang__)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define HOSTILE_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#ifndef HOSTILE_SANITIZER_ALLOCATOR
+void* operator new(std::size_t size) {
+  if (memory_exhausted.load(std::memory_order_relaxed)) throw std::bad_alloc();
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#endif
+
 int main(int argc, char** argv) {
   static const std::string unprintable_name = "unprintable_" + unprintable_characters();
   // In byte order of names, as the runner requires.
@@ -717,7 +772,9 @@ int main(int argc, char** argv) {
       make("environment_churn", churns_the_environment),
       make("exit_zero", calls_exit_zero),
       make("flood", floods_output),
+      make("flood_100_mib_then_fail", floods_100_mib_then_fails),
       make("flood_then_fail", floods_then_fails),
+      make("flood_until_stopped", floods_until_stopped),
       make("fork_child_fails", fork_child_fails),
       make("fork_child_returns", fork_child_returns),
       make("hang", hangs),
@@ -737,6 +794,7 @@ int main(int argc, char** argv) {
       make("leaves_its_process_group", leaves_its_process_group),
       make("leaves_its_process_group_then_hangs", leaves_its_process_group_then_hangs),
       make("makes_stdout_nonblocking", makes_stdout_nonblocking),
+      make("memory_runs_out", exhausts_memory),
       make("null_dereference", dereferences_null),
       make("orphans_are_gone", orphans_are_gone),
       make("premature_exit_file_stands", premature_exit_file_stands),
@@ -745,6 +803,7 @@ int main(int argc, char** argv) {
       make("spill_while_environment_churns", spills_while_the_environment_churns),
       make("stack_overflow", overflows_the_stack),
       make("stopped_from_outside", stopped_from_outside),
+      make("stops_the_runner_mid_flood", stops_the_runner_mid_flood),
       make("stray_thread_fails", stray_thread_fails),
       make("streams_close_descriptors", closes_descriptors),
       make("streams_close_descriptors_and_abort", closes_descriptors_and_aborts),

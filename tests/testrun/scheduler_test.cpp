@@ -38,7 +38,7 @@ class Recorder final : public testrun::RunListener {
     static constexpr const char* words[] = {"ok", "FAILED", "ignored"};
     note("end " + std::string(event.descriptor->name) + " " +
          words[static_cast<int>(event.outcome)]);
-    outputs[std::string(event.descriptor->name)] = event.output;
+    outputs[std::string(event.descriptor->name)] = event.output.text();
   }
   void suite_finished(const testrun::SuiteFinished& event) override {
     note("finish " + std::to_string(event.passed) + " " + std::to_string(event.failed) + " " +

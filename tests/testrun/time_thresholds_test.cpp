@@ -72,7 +72,7 @@ TEST(TimeThresholds, EachKindIsJudgedByItsOwnVariable) {
     EXPECT_EQ(past.outcome, testrun::CaseOutcome::Failed);
     ASSERT_TRUE(past.failure.has_value());
     EXPECT_EQ(past.failure->message, row.message);
-    EXPECT_EQ(past.output, "\nerror: " + std::string(row.message) + "\n");
+    EXPECT_EQ(past.output.text(), "\nerror: " + std::string(row.message) + "\n");
   }
 }
 

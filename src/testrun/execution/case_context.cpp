@@ -6,6 +6,7 @@
 
 #include "testrun/execution/crash_guard.hpp"
 #include "testrun/execution/failure_notice.hpp"
+#include "testrun/execution/run_session.hpp"
 #include "testrun/execution/stream_routing.hpp"
 #include "testrun/support/backtrace.hpp"
 #include "testrun/support/exit_status.hpp"

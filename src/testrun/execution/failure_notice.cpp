@@ -1,8 +1,8 @@
 #include "testrun/execution/failure_notice.hpp"
 
-#include <atomic>
 #include <cstdint>
 
+#include "testrun/execution/run_session.hpp"
 #include "testrun/support/backtrace.hpp"
 #include "testrun/support/decimal_digits.hpp"
 #include "testrun/support/output_writer.hpp"
@@ -10,24 +10,20 @@
 namespace testrun {
 namespace {
 
-std::atomic<bool> first_notice_given{false};
-
 thread_local std::string_view thread_name = "main";
 
 // The notice, handed to `put` piece by piece: nothing here allocates but the backtrace,
 // which is formatted only when backtraces are on.
 template <typename Put>
 void compose_notice(const FailureReport& report, Put put) {
-  const auto number = [&put](std::uint64_t value) {
+  const auto number = [&put](long long value) {
     DigitBuffer digits;
-    put(decimal_digits(value, digits));
+    put(signed_decimal_digits(value, digits));
   };
   put("\nthread '");
   put(report.thread_name);
   put("' (");
-  if (report.thread_id < 0) put("-");
-  number(report.thread_id < 0 ? 0ULL - static_cast<std::uint64_t>(report.thread_id)
-                              : static_cast<std::uint64_t>(report.thread_id));
+  number(report.thread_id);
   put(") panicked at ");
   put(report.where.path);
   put(":");
@@ -37,7 +33,7 @@ void compose_notice(const FailureReport& report, Put put) {
   put(":\n");
   put(report.message);
   put("\n");
-  const bool first = !first_notice_given.exchange(true);
+  const bool first = claim_backtrace_note();
   if (backtraces_enabled()) {
     if (report.backtrace != nullptr && !report.backtrace->empty()) {
       put(format_backtrace(*report.backtrace));
@@ -76,9 +72,16 @@ void write_failure_notice(const FailureReport& report, int fd) {
   write_all(fd, {buffer, used});
 }
 
-bool claim_backtrace_note() { return !first_notice_given.exchange(true); }
+// Outside a run, every notice stands alone and so carries the note.
+bool claim_backtrace_note() {
+  RunSession* session = RunSession::active();
+  return session == nullptr || !session->backtrace_note_given.exchange(true);
+}
 
-bool backtrace_note_given() { return first_notice_given.load(); }
+bool backtrace_note_given() {
+  const RunSession* session = RunSession::active();
+  return session != nullptr && session->backtrace_note_given.load();
+}
 
 std::string_view current_thread_name() { return thread_name; }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "testrun/execution/stream_routing.hpp"
@@ -53,25 +53,21 @@ bool release_helper(HelperRecord& record) {
 
 std::size_t settle_helpers(CaseContext& context) {
   if (!context.had_helpers.load(std::memory_order_relaxed)) return 0;
-  std::vector<std::string> outputs;
-  std::size_t settled = 0;
-  {
-    std::unique_lock lock(helpers_mutex());
-    helper_finished().wait(lock, [&] {
-      return std::all_of(context.helpers.begin(), context.helpers.end(),
-                         [](const HelperRecord* record) { return record->work_done; });
-    });
-    // Read under the lock: once let go, a record's owner may join and free it at once.
-    for (HelperRecord* record : context.helpers) {
-      if (record->output != nullptr && !record->output->empty())
-        outputs.push_back(record->output->text());
-      record->context = nullptr;
-      record->output_taken = true;
-    }
-    settled = context.helpers.size();
-    context.helpers.clear();
+  std::unique_lock lock(helpers_mutex());
+  helper_finished().wait(lock, [&] {
+    return std::all_of(context.helpers.begin(), context.helpers.end(),
+                       [](const HelperRecord* record) { return record->work_done; });
+  });
+  // Shown under the lock: once let go, a record's owner may join and free it at once.
+  // Nothing writes these outputs any more, as the helpers' work is over.
+  for (HelperRecord* record : context.helpers) {
+    if (record->output != nullptr && !record->output->empty())
+      record->output->for_each_piece([](std::string_view piece) { write_to_case_stderr(piece); });
+    record->context = nullptr;
+    record->output_taken = true;
   }
-  for (const std::string& output : outputs) write_to_case_stderr(output);
+  const std::size_t settled = context.helpers.size();
+  context.helpers.clear();
   return settled;
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include "testrun/execution/case_context.hpp"
@@ -139,12 +140,14 @@ CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output, int n
   context.notice_fd = notice_fd;
   if (output != nullptr) context.spill = output->settings();
 
+  // Held until the result is made: building it allocates, and a process out of memory
+  // ends in std::terminate here, whose report must still name the case.
+  const RunningCase running(descriptor, output);
   CaseRun run;
   std::optional<Stop> stop;
   std::size_t unjoined_helpers = 0;
   {
     const CaseContextScope scope(&context);
-    const RunningCase running(descriptor, output);
     const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     stop = run_body(descriptor);
     // Before the helpers are waited for: a copy made by fork() has none of them.
@@ -186,16 +189,16 @@ CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output, int n
 }
 
 CaseFinished execute_case(const CaseDescriptor& descriptor, OutputHandling handling) {
-  std::optional<CapturedOutput> output;
-  if (handling.capture) output.emplace(handling.spill);
-  CaseRun run = run_case(descriptor, output ? &*output : nullptr, handling.notice_fd);
+  std::shared_ptr<CapturedOutput> output;
+  if (handling.capture) output = std::make_shared<CapturedOutput>(handling.spill);
+  CaseRun run = run_case(descriptor, output.get(), handling.notice_fd);
   CaseFinished result;
   result.descriptor = &descriptor;
   result.outcome = run.outcome;
   result.elapsed = run.elapsed;
   result.failure = std::move(run.failure);
   if (output && (result.outcome == CaseOutcome::Failed || handling.keep_passed_output)) {
-    result.output = output->text();
+    result.output = CapturedOutput::kept(std::move(output));
   }
   return result;
 }

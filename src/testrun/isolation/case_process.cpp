@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "testrun/execution/run_session.hpp"
 #include "testrun/support/child_processes.hpp"
-#include "testrun/support/running_groups.hpp"
 
 namespace testrun {
 namespace {
@@ -189,15 +189,17 @@ class Watch {
     ::kill(-pid_, SIGKILL);
     if (end_.timed_out) wait_for_end(pid_);
     for (Channel& channel : channels_) take_what_is_left(channel);
+    RunSession* const session = RunSession::active();
     {
       // Out of the table and not yet reaped, the process would look like an orphan.
       const std::unique_lock<std::mutex> ending = hold_new_children();
-      forget_running_group(pid_);
+      if (session != nullptr) session->groups.forget(pid_);
       end_.wait_status = reap(pid_);
     }
     // A process that ran its end took what it left with it; one that was killed left
     // its orphans here.
-    if (end_.timed_out || WIFSIGNALED(end_.wait_status)) end_orphans();
+    if (session != nullptr && (end_.timed_out || WIFSIGNALED(end_.wait_status)))
+      end_orphans(session->groups);
     return std::move(end_);
   }
 
@@ -289,16 +291,21 @@ std::variant<ProcessEnd, StartFailure> run_case_process(const ProcessLaunch& lau
   const SpawnAttributes attributes;
   int error = actions.error() != 0 ? actions.error() : attributes.error();
   pid_t pid = -1;
-  // Until it is noted, the new process would look like an orphan to end (see
-  // child_processes).
-  std::unique_lock<std::mutex> starting = hold_new_children();
-  if (error == 0) {
-    error = ::posix_spawn(&pid, launch.executable, actions.get(), attributes.get(),
-                          launch.arguments, launch.environment);
+  {
+    // A stop between the spawn and the record would leave the new group running on;
+    // and until it is noted, the new process would look like an orphan to end (see
+    // child_processes).
+    RunSession* session = RunSession::active();
+    const std::unique_lock<std::mutex> starting = hold_new_children();
+    std::optional<RunningGroups::SpawnWindow> window;
+    if (session != nullptr) window.emplace(session->groups);
+    if (error == 0) {
+      error = ::posix_spawn(&pid, launch.executable, actions.get(), attributes.get(),
+                            launch.arguments, launch.environment);
+    }
+    if (error != 0) return StartFailure{"could not start a process for this case", error};
+    if (session != nullptr) session->groups.note(pid);
   }
-  if (error != 0) return StartFailure{"could not start a process for this case", error};
-  note_running_group(pid);
-  starting.unlock();
   for (Channel& channel : channels) channel.write.reset();
 
   std::optional<Clock::time_point> deadline;

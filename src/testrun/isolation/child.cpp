@@ -12,7 +12,6 @@
 #include "testrun/execution/failure_notice.hpp"
 #include "testrun/execution/run_case.hpp"
 #include "testrun/isolation/protocol.hpp"
-#include "testrun/support/backtrace.hpp"
 #include "testrun/support/child_processes.hpp"
 #include "testrun/support/exit_status.hpp"
 #include "testrun/support/output_writer.hpp"
@@ -29,7 +28,8 @@ int refuse_request(int fd, std::string_view why) {
 
 }  // namespace
 
-std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registry) {
+std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registry,
+                                         RunSession& session) {
   const char* variable = std::getenv(isolated_case_variable);
   if (variable == nullptr) return std::nullopt;
   const std::optional<CaseRequest> request = decode_request(variable);
@@ -63,7 +63,7 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
     // The case's notice reaches the runner on this process's standard error as it was
     // given, wherever the case points descriptor 2 meanwhile.
     const ReportDescriptors descriptors;
-    const CrashGuard guard(1, request->fd, CrashGuard::Audience::Parent);
+    const CrashGuard guard(session, 1, ReportAudience::Parent, request->fd);
     PlatformThread thread(found->name, case_stack_size,
                           [&] { run = run_case(*found, nullptr, descriptors.err()); });
     if (const int error = thread.start_error(); error != 0) {

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "testrun/case.hpp"
+#include "testrun/execution/run_session.hpp"
 
 namespace testrun {
 
@@ -13,6 +14,7 @@ namespace testrun {
 /// that case of `registry` on a thread named after it, sends the outcome and returns
 /// the process's exit status; what the case writes goes to the runner through the
 /// streams it was given. Otherwise nullopt, having done nothing.
-std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registry);
+std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registry,
+                                         RunSession& session);
 
 }  // namespace testrun

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -35,9 +36,11 @@ std::string how_it_ended(const ProcessEnd& end, std::optional<std::chrono::secon
 }
 
 // The note belongs to the first notice of the whole run, which may have been another
-// child's: then it comes out of this one's texts.
+// child's: then it comes out of this one's texts. An output shown from its spill file
+// keeps it, as the file is not rewritten.
 void drop_backtrace_note(CaseFinished& result) {
-  for (std::string* text : {&result.output, result.failure ? &result.failure->notice : nullptr}) {
+  for (std::string* text :
+       {result.output.held_text(), result.failure ? &result.failure->notice : nullptr}) {
     if (text == nullptr) continue;
     if (const std::size_t at = text->find(backtrace_note); at != std::string::npos) {
       text->erase(at, backtrace_note.size());
@@ -77,9 +80,9 @@ std::variant<CaseFinished, StartFailure> CaseProcessLauncher::run(const CaseDesc
 
   // Captured, both streams share one channel and so keep their order, as they do in
   // a case's buffer in-process; otherwise each is passed on to the runner's own.
-  std::optional<CapturedOutput> captured;
-  if (output.capture) captured.emplace(output.spill);
-  const RunningCase running(descriptor, captured ? &*captured : nullptr);
+  std::shared_ptr<CapturedOutput> captured;
+  if (output.capture) captured = std::make_shared<CapturedOutput>(output.spill);
+  const RunningCase running(descriptor, captured.get());
   const Clock::time_point started = Clock::now();
   auto ran = run_case_process(
       {.executable = executable_.c_str(),
@@ -116,7 +119,7 @@ std::variant<CaseFinished, StartFailure> CaseProcessLauncher::run(const CaseDesc
     result.elapsed = answer->elapsed;
     result.failure = std::move(answer->failure);
     if (captured && (result.outcome == CaseOutcome::Failed || output.keep_passed_output))
-      result.output = captured->text();
+      result.output = CapturedOutput::kept(captured);
     if (answer->gave_backtrace_note && !claim_backtrace_note()) drop_backtrace_note(result);
     return result;
   }
@@ -125,17 +128,21 @@ std::variant<CaseFinished, StartFailure> CaseProcessLauncher::run(const CaseDesc
   // what it wrote and what its process said on the way out; its declaration is the one
   // place to point at.
   result.elapsed = Clock::now() - started;
+  CaseOutput shown = CapturedOutput::kept(captured);
+  // The notice is what the runner says after the output: apart from the output, which
+  // may be larger than memory, but told whether the output ended its line.
   std::string text;
-  if (captured) text = captured->text();
   if (!end.answer.empty() && end.answer[0] == crash_tag) text += end.answer.substr(1);
-  if (!text.empty() && text.back() != '\n') text += '\n';
+  const char last = !text.empty() ? text.back() : shown.back();
+  if (last != '\0' && last != '\n') text += '\n';
   text += '\n';
   std::string ending = how_it_ended(end, isolation_.timeout);
   text += ending;
   ending.pop_back();
   result.failure = FailureDetail::at_declaration(descriptor, ending, text);
   if (captured) {
-    result.output = std::move(text);
+    shown += text;
+    result.output = std::move(shown);
   } else {
     write_all(output.notice_fd, text);
   }

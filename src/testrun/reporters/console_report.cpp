@@ -73,7 +73,11 @@ void ConsoleReport::write_section(std::string_view heading, std::vector<Shown>& 
       text += "---- ";
       text += shown.name;
       text += " stdout ----\n";
-      text += ::text::repair_utf8(shown.output);
+      // An output may be larger than memory: it goes out a piece at a time.
+      out_.write(text);
+      text.clear();
+      shown.output.for_each_text_piece(
+          [this](std::string_view piece) { out_.write(::text::repair_utf8(piece)); });
       text += '\n';
     }
   }

@@ -49,7 +49,7 @@ class ConsoleReport : public RunListener {
   // the names, outlive the run.
   struct Shown {
     std::string_view name;
-    std::string output;
+    CaseOutput output;
   };
   void write_section(std::string_view heading, std::vector<Shown>& cases);
 

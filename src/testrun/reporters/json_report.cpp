@@ -62,7 +62,13 @@ void JsonReport::case_finished(const CaseFinished& event) {
   std::string line = test_event("finished", descriptor.name);
   line += R"(,"outcome":")" + std::string(outcome_name(event.outcome)) + "\"";
   line += R"(,"elapsed":)" + seconds_text(event.elapsed, elapsed_decimals);
-  line += R"(,"output":)" + json_string(event.output);
+  // An output may be larger than memory: it goes out a piece at a time.
+  line += R"(,"output":")";
+  out_.write(line);
+  line.clear();
+  event.output.for_each_text_piece(
+      [this](std::string_view piece) { out_.write(json_string_content(piece)); });
+  line += '"';
   if (event.outcome == CaseOutcome::Ignored && descriptor.ignore_message) {
     line += R"(,"reason":)" + json_string(*descriptor.ignore_message);
   }

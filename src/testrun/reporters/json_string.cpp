@@ -16,11 +16,12 @@ void append_unicode_escape(std::string& literal, char32_t code_point) {
 
 }  // namespace
 
-std::string json_string(std::string_view bytes) {
+std::string json_string(std::string_view bytes) { return '"' + json_string_content(bytes) + '"'; }
+
+std::string json_string_content(std::string_view bytes) {
   const std::string text = ::text::repair_utf8(bytes);
   std::string literal;
-  literal.reserve(text.size() + 2);
-  literal += '"';
+  literal.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     switch (c) {
@@ -58,7 +59,6 @@ std::string json_string(std::string_view bytes) {
       literal += c;
     }
   }
-  literal += '"';
   return literal;
 }
 

@@ -12,4 +12,8 @@ namespace testrun {
 /// whatever a case printed.
 std::string json_string(std::string_view bytes);
 
+/// What stands between the quotes of `json_string(bytes)`: a text given in pieces that
+/// split no UTF-8 sequence comes out the same, piece by piece.
+std::string json_string_content(std::string_view bytes);
+
 }  // namespace testrun

@@ -29,10 +29,11 @@ std::string testcase_opening(std::string_view suite_name, std::string_view name)
   return "    <testcase" + attribute("classname", suite_name) + attribute("name", name);
 }
 
-std::string testcase(const CaseFinished& event, const std::string& suite_name) {
+JunitElement testcase(const CaseFinished& event, const std::string& suite_name) {
   const std::string opening = testcase_opening(suite_name, event.descriptor->name) +
                               attribute("time", seconds_text(event.elapsed, time_decimals));
-  if (event.outcome == CaseOutcome::Passed && event.output.empty()) return opening + "/>\n";
+  if (event.outcome == CaseOutcome::Passed && event.output.empty())
+    return {opening + "/>\n", {}, {}};
   std::string xml = opening + ">\n";
   if (event.outcome == CaseOutcome::Ignored) {
     xml += "      <skipped";
@@ -52,9 +53,39 @@ std::string testcase(const CaseFinished& event, const std::string& suite_name) {
     xml += "      <failure" + attribute("type", "failure") + attribute("message", message) + ">" +
            xml_text(details, XmlPlace::Content) + "</failure>\n";
   }
-  if (!event.output.empty())
-    xml += "      <system-out>" + xml_text(event.output, XmlPlace::Content) + "</system-out>\n";
-  return xml + "    </testcase>\n";
+  if (event.output.empty()) return {xml + "    </testcase>\n", {}, {}};
+  return {xml + "      <system-out>", event.output, "</system-out>\n    </testcase>\n"};
+}
+
+// Input slices small enough that their escaped text fits the scratch buffer.
+constexpr std::size_t escape_slice = 1024;
+
+// Writes `output` as XML content through `put`, using `scratch` (with room for a slice's
+// escaped text) and nothing else: the only memory it needs is there already.
+template <typename Put>
+void put_output(const CaseOutput& output, std::string& scratch, Put& put) {
+  output.for_each_text_piece([&](std::string_view piece) {
+    while (!piece.empty()) {
+      std::size_t cut = std::min(piece.size(), escape_slice);
+      // Back to the start of a sequence, unless there is none (then any cut is as good).
+      while (cut < piece.size() && cut > 0 &&
+             (static_cast<unsigned char>(piece[cut]) & 0xC0) == 0x80)
+        --cut;
+      if (cut == 0) cut = std::min(piece.size(), escape_slice);
+      scratch.clear();
+      append_xml_text(scratch, piece.substr(0, cut), XmlPlace::Content);
+      put(std::string_view(scratch));
+      piece.remove_prefix(cut);
+    }
+  });
+}
+
+template <typename Put>
+void put_element(const JunitElement& element, std::string& scratch, Put& put) {
+  put(std::string_view(element.before));
+  if (element.after.empty()) return;
+  put_output(element.output, scratch, put);
+  put(std::string_view(element.after));
 }
 
 // The document's counts, which differ between a finished run and one cut short.
@@ -125,6 +156,7 @@ void JunitReport::suite_started(const SuiteStarted& event) {
   announced_ = event.selected;
   finished_ = std::make_unique<FinishedCase[]>(announced_);
   started_ = std::make_unique<StartedCase[]>(announced_);
+  scratch_.reserve(escape_slice * xml_text_growth);
   prepared_.store(true, std::memory_order_release);
 }
 
@@ -142,13 +174,13 @@ void JunitReport::case_started(const CaseDescriptor& descriptor) {
 void JunitReport::case_finished(const CaseFinished& event) {
   if (event.outcome == CaseOutcome::Failed) ++failures_;
   if (event.outcome == CaseOutcome::Ignored) ++skipped_;
-  std::string xml = testcase(event, suite_name_);
   const std::size_t position = finished_count_.load(std::memory_order_relaxed);
+  JunitElement kept = testcase(event, suite_name_);
   if (position == announced_) {
-    unannounced_.push_back(std::move(xml));
+    unannounced_.push_back(std::move(kept));
     return;
   }
-  finished_[position] = {std::move(xml), failures_, skipped_,
+  finished_[position] = {std::move(kept), failures_, skipped_,
                          seconds_text(std::chrono::steady_clock::now() - began_, time_decimals)};
   const auto started = std::find_if(running_.begin(), running_.end(), [&](std::size_t index) {
     return started_[index].descriptor == event.descriptor;
@@ -163,16 +195,24 @@ void JunitReport::case_finished(const CaseFinished& event) {
 void JunitReport::suite_finished(const SuiteFinished& event) {
   document_written_.store(true);
   const std::string time = seconds_text(event.elapsed, time_decimals);
+  // Gathered and written in parts of about this size, as the outputs in it may be
+  // larger than memory.
+  constexpr std::size_t part = std::size_t{64} << 10;
   std::string xml;
-  put_head([&xml](std::string_view piece) { xml += piece; }, name_attribute_, place_attributes_,
-           shuffle_seed_,
+  const auto put = [&](std::string_view piece) {
+    xml += piece;
+    if (xml.size() < part) return;
+    out_.write(xml);
+    xml.clear();
+  };
+  put_head(put, name_attribute_, place_attributes_, shuffle_seed_,
            {.tests = event.passed + event.failed + event.ignored,
             .failures = event.failed,
             .skipped = event.ignored,
             .time = time});
   const std::size_t finished = finished_count_.load(std::memory_order_relaxed);
-  for (std::size_t i = 0; i < finished; ++i) xml += finished_[i].xml;
-  for (const std::string& element : unannounced_) xml += element;
+  for (std::size_t i = 0; i < finished; ++i) put_element(finished_[i].element, scratch_, put);
+  for (const JunitElement& element : unannounced_) put_element(element, scratch_, put);
   xml += document_end;
   out_.write(xml);
 }
@@ -199,7 +239,7 @@ void JunitReport::process_ending(std::string_view ending) const noexcept {
             .errors = running,
             .skipped = last != nullptr ? last->skipped : 0,
             .time = last != nullptr ? std::string_view(last->suite_time) : "0.000"});
-  for (std::size_t i = 0; i < finished; ++i) put(finished_[i].xml);
+  for (std::size_t i = 0; i < finished; ++i) put_element(finished_[i].element, scratch_, put);
   for (std::size_t i = 0; i < started; ++i) {
     if (!still_running(i)) continue;
     put(started_[i].error_opening);

@@ -16,6 +16,15 @@
 
 namespace testrun {
 
+/// A finished case's element: `before`, then (when `after` is not empty) the output
+/// escaped and `after`. The output is escaped only as it is written, a slice at a time,
+/// as it may be larger than memory.
+struct JunitElement {
+  std::string before;
+  CaseOutput output;
+  std::string after;
+};
+
 class JunitReport final : public RunListener {
  public:
   JunitReport(OutputWriter& out, const ReportSettings& settings)
@@ -34,7 +43,7 @@ class JunitReport final : public RunListener {
  private:
   /// A finished case's element, and the run's counts and time as it finished.
   struct FinishedCase {
-    std::string xml;
+    JunitElement element;
     std::size_t failures = 0;
     std::size_t skipped = 0;
     std::string suite_time;
@@ -63,10 +72,15 @@ class JunitReport final : public RunListener {
   std::atomic<std::size_t> started_count_{0};
   std::atomic<bool> prepared_{false};          ///< the arrays are there
   std::atomic<bool> document_written_{false};  ///< by `suite_finished`; nothing more to add
+  static_assert(std::atomic<std::size_t>::is_always_lock_free);
+  static_assert(std::atomic<bool>::is_always_lock_free);
 
   // The reporting thread's own bookkeeping.
-  std::vector<std::size_t> running_;      ///< indices into `started_`
-  std::vector<std::string> unannounced_;  ///< elements past the announced count
+  std::vector<std::size_t> running_;       ///< indices into `started_`
+  std::vector<JunitElement> unannounced_;  ///< elements past the announced count
+  /// Where an output's slices are escaped; its room is made before the first case, so
+  /// that `process_ending` allocates nothing.
+  mutable std::string scratch_;
   std::size_t failures_ = 0;
   std::size_t skipped_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "testrun/case.hpp"
+#include "testrun/reporters/case_output.hpp"
 
 namespace testrun {
 
@@ -57,7 +58,7 @@ struct FailureDetail {
 struct CaseFinished {
   const CaseDescriptor* descriptor = nullptr;
   CaseOutcome outcome = CaseOutcome::Passed;
-  std::string output;                    ///< captured bytes, as written; empty without capture
+  CaseOutput output;                     ///< captured bytes, as written; empty without capture
   std::chrono::nanoseconds elapsed{};    ///< time spent in the body; zero for ignored cases
   std::optional<FailureDetail> failure;  ///< set for every failed case
 };

@@ -31,6 +31,10 @@ constexpr text::EscapePolicy kAttribute{kReferences, outside_xml, /*ascii_as_byt
 
 }  // namespace
 
+void append_xml_text(std::string& out, std::string_view bytes, XmlPlace place) {
+  text::append_escaped(out, bytes, place == XmlPlace::Attribute ? kAttribute : kContent);
+}
+
 std::string xml_text(std::string_view bytes, XmlPlace place) {
   return text::escaped(bytes, place == XmlPlace::Attribute ? kAttribute : kContent);
 }

@@ -19,4 +19,11 @@ enum class XmlPlace : std::uint8_t { Content, Attribute };
 /// "\x1b" or "\u{fffe}".
 std::string xml_text(std::string_view bytes, XmlPlace place);
 
+/// No character grows past this many bytes in `xml_text` ("&quot;").
+inline constexpr std::size_t xml_text_growth = 6;
+
+/// Appends `xml_text(bytes, place)` to `out`; allocates nothing when `out` has room
+/// for `xml_text_growth` times the size of `bytes` more.
+void append_xml_text(std::string& out, std::string_view bytes, XmlPlace place);
+
 }  // namespace testrun

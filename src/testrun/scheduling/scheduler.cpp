@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "testrun/execution/run_case.hpp"
+#include "testrun/execution/run_session.hpp"
 #include "testrun/scheduling/completion_queue.hpp"
 #include "testrun/scheduling/ensure_time.hpp"
 #include "testrun/support/error_text.hpp"
 #include "testrun/support/platform_thread.hpp"
-#include "testrun/support/running_groups.hpp"
 
 namespace testrun {
 namespace {
@@ -54,7 +54,9 @@ class Scheduler {
   // and push into the queue: they end before any of it goes. Isolated cases are not
   // waited for, as nobody will read what they report.
   ~Scheduler() {
-    if (!running_.empty() && settings_.isolation != nullptr) end_running_groups();
+    RunSession* session = RunSession::active();
+    if (!running_.empty() && settings_.isolation != nullptr && session != nullptr)
+      session->groups.end_all();
     for (Slot* slot : running_) slot->thread.join();
   }
 

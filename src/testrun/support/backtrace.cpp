@@ -3,15 +3,12 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
 
 namespace testrun {
 namespace {
-
-std::atomic<bool> backtraces{false};
 
 constexpr int deepest_backtrace = 128;
 
@@ -34,10 +31,6 @@ std::string describe_frame(std::string_view entry) {
 }
 
 }  // namespace
-
-void enable_backtraces(bool enabled) { backtraces.store(enabled, std::memory_order_relaxed); }
-
-bool backtraces_enabled() { return backtraces.load(std::memory_order_relaxed); }
 
 std::vector<void*> capture_backtrace() {
   std::vector<void*> frames(deepest_backtrace);

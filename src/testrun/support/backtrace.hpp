@@ -6,12 +6,6 @@
 
 namespace testrun {
 
-/// Turns backtraces on or off for the whole process.
-void enable_backtraces(bool enabled);
-
-/// Whether failures take a backtrace.
-bool backtraces_enabled();
-
 /// The return addresses of the calling thread, innermost first, without this
 /// function's own frame.
 std::vector<void*> capture_backtrace();

@@ -78,13 +78,13 @@ void stop_ending_orphans() {
   kept_children().reset();
 }
 
-void end_orphans() {
+void end_orphans(const RunningGroups& running) {
   if (!has_children()) return;
   const std::lock_guard lock(new_children_mutex());
   if (!kept_children()) return;
   std::vector<pid_t> keep = *kept_children();
   for (const pid_t child : children_of_this_process()) {
-    if (is_running_group(child)) keep.push_back(child);
+    if (running.holds(child)) keep.push_back(child);
   }
   // A running case's process found here stays kept: new ones wait for the lock, and
   // one that ends meanwhile is reaped by its own thread, never by this one.

@@ -9,6 +9,8 @@
 
 namespace testrun {
 
+class RunningGroups;
+
 /// Makes the calling process the one that descendants come back to when their parent
 /// ends before them (a daemon's double fork, a child that left its process group),
 /// instead of the system's first process, so that `end_children` reaches them. With
@@ -23,8 +25,8 @@ std::vector<pid_t> children_of_this_process();
 /// it as they end (see `take_in_orphans`), and reaps them, until none is left.
 void end_children(const std::vector<pid_t>& keep = {});
 
-/// Held while a child is started and recorded (see running_groups), so that
-/// `end_orphans` never takes a child that is only being started for an orphan.
+/// Held while a child is started and recorded in a RunningGroups, and while it is
+/// forgotten and reaped, so that `end_orphans` never takes such a child for an orphan.
 std::unique_lock<std::mutex> hold_new_children();
 
 /// From now on `end_orphans` acts, leaving `children` alone: the program's own, those
@@ -32,11 +34,11 @@ std::unique_lock<std::mutex> hold_new_children();
 void start_ending_orphans(std::vector<pid_t> children);
 void stop_ending_orphans();
 
-/// Ends and reaps every child of the calling process that is neither a running group's
-/// leader (an isolated case's process) nor kept: what a case's process left behind and
-/// came back here when that process was killed. Costs a system call when the process
-/// has no child, a look at every process otherwise.
-void end_orphans();
+/// Ends and reaps every child of the calling process that neither leads one of
+/// `running` (an isolated case's process) nor is kept: what a case's process left
+/// behind and came back here when that process was killed. Costs a system call when
+/// the process has no child, a look at every process otherwise.
+void end_orphans(const RunningGroups& running);
 
 /// Makes the calling process, which leads its process group, end with its group by
 /// SIGKILL as soon as the thread of `parent` that started it ends, the process `parent`

@@ -21,4 +21,18 @@ inline std::string_view decimal_digits(std::uint64_t value, DigitBuffer& buffer)
   return {buffer + at, sizeof buffer - at};
 }
 
+/// The same for a signed `value`, with its minus sign.
+inline std::string_view signed_decimal_digits(long long value, DigitBuffer& buffer) {
+  const bool negative = value < 0;
+  // Negated as unsigned, so that the smallest value has a magnitude too.
+  const std::uint64_t magnitude =
+      negative ? 0ULL - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const std::string_view digits = decimal_digits(magnitude, buffer);
+  if (!negative) return digits;
+  // 19 digits at most, so the sign has room in front of them.
+  char* const first = buffer + (sizeof buffer - digits.size()) - 1;
+  *first = '-';
+  return {first, digits.size() + 1};
+}
+
 }  // namespace testrun

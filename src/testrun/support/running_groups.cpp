@@ -3,60 +3,62 @@
 
 #include "testrun/support/running_groups.hpp"
 
+#include <pthread.h>
 #include <signal.h>
-
-#include <atomic>
-#include <memory>
+#include <time.h>
 
 namespace testrun {
-namespace {
 
-struct Table {
-  std::unique_ptr<std::atomic<pid_t>[]> groups;
-  std::size_t capacity = 0;
-};
-
-Table table;
-
-}  // namespace
-
-RunningGroups::RunningGroups(std::size_t capacity) {
-  table.groups = std::make_unique<std::atomic<pid_t>[]>(capacity);
-  table.capacity = capacity;
+void RunningGroups::prepare(std::size_t capacity) {
+  groups_ = std::make_unique<std::atomic<pid_t>[]>(capacity);
+  capacity_ = capacity;
 }
 
-RunningGroups::~RunningGroups() {
-  table.capacity = 0;
-  table.groups.reset();
-}
-
-bool note_running_group(pid_t group) noexcept {
-  for (std::size_t i = 0; i < table.capacity; ++i) {
+bool RunningGroups::note(pid_t group) noexcept {
+  for (std::size_t i = 0; i < capacity_; ++i) {
     pid_t free = 0;
-    if (table.groups[i].compare_exchange_strong(free, group)) return true;
+    if (groups_[i].compare_exchange_strong(free, group)) return true;
   }
   return false;
 }
 
-void forget_running_group(pid_t group) noexcept {
-  for (std::size_t i = 0; i < table.capacity; ++i) {
+void RunningGroups::forget(pid_t group) noexcept {
+  for (std::size_t i = 0; i < capacity_; ++i) {
     pid_t expected = group;
-    if (table.groups[i].compare_exchange_strong(expected, 0)) return;
+    if (groups_[i].compare_exchange_strong(expected, 0)) return;
   }
 }
 
-bool is_running_group(pid_t group) noexcept {
-  for (std::size_t i = 0; i < table.capacity; ++i) {
-    if (table.groups[i].load() == group) return true;
+bool RunningGroups::holds(pid_t group) const noexcept {
+  for (std::size_t i = 0; i < capacity_; ++i) {
+    if (groups_[i].load() == group) return true;
   }
   return false;
 }
 
-void end_running_groups() noexcept {
-  for (std::size_t i = 0; i < table.capacity; ++i) {
-    const pid_t group = table.groups[i].load();
+void RunningGroups::end_all() noexcept {
+  // A spawn takes as long as the system needs to start a process; a stuck one must not
+  // keep the others running, so the wait is bounded (about two seconds).
+  const timespec pause{0, 1'000'000};
+  for (int waited = 0; spawning_.load() != 0 && waited < 2000; ++waited)
+    ::nanosleep(&pause, nullptr);
+  for (std::size_t i = 0; i < capacity_; ++i) {
+    const pid_t group = groups_[i].load();
     if (group > 0) ::kill(-group, SIGKILL);
   }
+}
+
+RunningGroups::SpawnWindow::SpawnWindow(RunningGroups& groups) : groups_(groups) {
+  sigset_t stops;
+  ::sigemptyset(&stops);
+  for (const int number : {SIGINT, SIGTERM, SIGHUP}) ::sigaddset(&stops, number);
+  ::pthread_sigmask(SIG_BLOCK, &stops, &previous_);
+  groups_.spawning_.fetch_add(1);
+}
+
+RunningGroups::SpawnWindow::~SpawnWindow() {
+  groups_.spawning_.fetch_sub(1);
+  ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 }  // namespace testrun
