@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "testrun/execution/run_session.hpp"
 #include "testrun/support/decimal_digits.hpp"
@@ -70,11 +71,35 @@ CapturedOutput::Published CapturedOutput::Published::unpack(std::uint64_t word) 
 
 CapturedOutput::CapturedOutput(SpillSettings settings)
     : settings_(std::move(settings)),
-      chunk_count_((settings_.memory_limit + chunk_size() - 1) / chunk_size()),
-      chunks_(std::make_unique<std::atomic<char*>[]>(chunk_count_)) {}
+      chunk_count_((settings_.memory_limit + chunk_size() - 1) / chunk_size()) {}
 
+CapturedOutput::CapturedOutput(CapturedOutput&& finished) noexcept
+    : settings_(std::move(finished.settings_)),
+      chunk_count_(finished.chunk_count_),
+      chunks_(std::move(finished.chunks_)),
+      staging_(std::move(finished.staging_)),
+      tail_(std::move(finished.tail_)),
+      tail_capacity_(std::exchange(finished.tail_capacity_, 0)),
+      file_(std::exchange(finished.file_, -1)),
+      state_(std::exchange(finished.state_, {})),
+      tail_size_(std::exchange(finished.tail_size_, 0)),
+      tail_start_(std::exchange(finished.tail_start_, 0)),
+      last_(finished.last_),
+      published_(finished.published_.exchange(0)),
+      tail_readable_(finished.tail_readable_.exchange(false)),
+      tail_size_seen_(finished.tail_size_seen_.exchange(0)),
+      tail_start_seen_(finished.tail_start_seen_.exchange(0)),
+      left_out_(finished.left_out_.exchange(0)),
+      written_(finished.written_.exchange(0)) {}
+
+// Chunks are taken in order and given back all at once, so the first empty entry ends
+// those in use: a case that wrote little costs a step or two here, not the whole table.
 CapturedOutput::~CapturedOutput() {
-  for (std::size_t i = 0; i < chunk_count_; ++i) delete[] chunks_[i].load();
+  for (std::size_t i = 0; chunks_ && i < chunk_count_; ++i) {
+    char* chunk = chunks_[i].load(std::memory_order_relaxed);
+    if (chunk == nullptr) break;
+    delete[] chunk;
+  }
   if (file_ >= 0) ::close(file_);
 }
 
@@ -84,8 +109,8 @@ std::size_t CapturedOutput::chunk_size() const {
 
 std::size_t CapturedOutput::memory_in_use() const {
   std::size_t total = tail_capacity_ + (staging_ ? file_chunk : 0);
-  for (std::size_t i = 0; i < chunk_count_; ++i)
-    if (chunks_[i].load() != nullptr) total += chunk_size();
+  for (std::size_t i = 0; chunks_ && i < chunk_count_ && chunks_[i].load() != nullptr; ++i)
+    total += chunk_size();
   return total;
 }
 
@@ -125,9 +150,13 @@ void CapturedOutput::add(std::string_view text) {
   }
 }
 
-// Past the published length, where no reader looks.
+// Past the published length, where no reader looks. The table of chunks is made with
+// the first byte, so that a case that writes nothing allocates nothing on its thread (a
+// thread's first allocation sets up its malloc cache, which costs more than the table);
+// readers look at the table only once a length above zero is published after it.
 void CapturedOutput::add_to_memory(std::string_view text) {
   const std::size_t size = chunk_size();
+  if (!chunks_ && !text.empty()) chunks_ = std::make_unique<std::atomic<char*>[]>(chunk_count_);
   while (!text.empty()) {
     const std::size_t index = state_.length / size;
     const std::size_t offset = state_.length % size;
@@ -178,7 +207,7 @@ void CapturedOutput::spill(std::string_view text) {
   state_ = {.storage = Storage::File, .length = state_.length};
   publish_and_wait_for_readers(state_);
   // No reader looks at the chunks any more: give the memory back.
-  for (std::size_t i = 0; i < chunk_count_; ++i) {
+  for (std::size_t i = 0; chunks_ && i < chunk_count_; ++i) {
     delete[] chunks_[i].load();
     chunks_[i].store(nullptr);
   }
@@ -327,6 +356,12 @@ CaseOutput CapturedOutput::kept(std::shared_ptr<const CapturedOutput> output) {
   if (output == nullptr) return {};
   if (!output->spilled()) return CaseOutput(output->text());
   return CaseOutput(std::shared_ptr<const CaseOutput::Source>(std::move(output)));
+}
+
+CaseOutput CapturedOutput::kept(CapturedOutput&& finished) {
+  if (!finished.spilled()) return CaseOutput(finished.text());
+  return CaseOutput(std::shared_ptr<const CaseOutput::Source>(
+      std::make_shared<const CapturedOutput>(std::move(finished))));
 }
 
 std::string CapturedOutput::text() const {

@@ -38,6 +38,9 @@ class CapturedOutput final : public CaseOutput::Source {
  public:
   explicit CapturedOutput(SpillSettings settings = {});
   ~CapturedOutput() override;
+  /// Takes over an output whose appending thread is done and which no report can read
+  /// any more (its case has left the running-cases table); `finished` is left empty.
+  CapturedOutput(CapturedOutput&& finished) noexcept;
   CapturedOutput(const CapturedOutput&) = delete;
   CapturedOutput& operator=(const CapturedOutput&) = delete;
 
@@ -58,6 +61,9 @@ class CapturedOutput final : public CaseOutput::Source {
   /// The output as a report keeps it once the case is over: a copy when it is small,
   /// else `output` itself, read back whenever shown.
   static CaseOutput kept(std::shared_ptr<const CapturedOutput> output);
+  /// The same for an output that lived where its case ran (on that thread's stack, so
+  /// that a case which writes nothing allocates nothing): a spilled one moves to the heap.
+  static CaseOutput kept(CapturedOutput&& finished);
 
   /// The whole output (read back from the file when it spilled), or its first and
   /// last parts around a line saying what was left out.

@@ -189,16 +189,18 @@ CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output, int n
 }
 
 CaseFinished execute_case(const CaseDescriptor& descriptor, OutputHandling handling) {
-  std::shared_ptr<CapturedOutput> output;
-  if (handling.capture) output = std::make_shared<CapturedOutput>(handling.spill);
-  CaseRun run = run_case(descriptor, output.get(), handling.notice_fd);
+  // On this thread's stack: a case that writes nothing allocates nothing on its thread,
+  // whose first allocation would set up a malloc cache it then has to give back.
+  std::optional<CapturedOutput> output;
+  if (handling.capture) output.emplace(handling.spill);
+  CaseRun run = run_case(descriptor, output ? &*output : nullptr, handling.notice_fd);
   CaseFinished result;
   result.descriptor = &descriptor;
   result.outcome = run.outcome;
   result.elapsed = run.elapsed;
   result.failure = std::move(run.failure);
   if (output && (result.outcome == CaseOutcome::Failed || handling.keep_passed_output)) {
-    result.output = CapturedOutput::kept(std::move(output));
+    result.output = CapturedOutput::kept(std::move(*output));
   }
   return result;
 }
