@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "replaced_new.hpp"
 #include "testrun/testrun.hpp"
 
 // Set in a forked copy of a case, where any use of the heap ends the copy with status 97.
@@ -20,80 +21,14 @@
 // the case runs without the proof, and the test that reads it skips itself.
 std::atomic<bool> heap_forbidden{false};
 
-#define REPLACES_NEW 1
-#if defined(__SANITIZE_THREAD__)
-#undef REPLACES_NEW
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#undef REPLACES_NEW
-#endif
-#endif
-
 #ifdef REPLACES_NEW
-namespace {
-
-void* allocate(std::size_t size, std::size_t alignment = alignof(std::max_align_t)) {
+void before_allocation(std::size_t) {
   if (heap_forbidden.load(std::memory_order_relaxed)) {
     constexpr char says[] = "the forked copy used the heap\n";
     [[maybe_unused]] const ssize_t written = ::write(2, says, sizeof says - 1);
     ::_exit(97);
   }
-  if (size == 0) size = 1;
-  void* memory =
-      alignment <= alignof(std::max_align_t)
-          ? std::malloc(size)
-          : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-  if (memory == nullptr) throw std::bad_alloc();
-  return memory;
 }
-
-void* allocate_or_null(std::size_t size, std::size_t alignment = alignof(std::max_align_t)) {
-  try {
-    return allocate(size, alignment);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
-}  // namespace
-
-// Every form, so that a sanitizer sees each allocation freed by its own kind.
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return allocate_or_null(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return allocate_or_null(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-  return allocate(size, static_cast<std::size_t>(alignment));
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-  return allocate(size, static_cast<std::size_t>(alignment));
-}
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-  return allocate_or_null(size, static_cast<std::size_t>(alignment));
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-  return allocate_or_null(size, static_cast<std::size_t>(alignment));
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
-void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
 #endif
 
 // A copy made by fork() may find the allocator's lock held by a thread it does not
