@@ -9,6 +9,20 @@
 namespace testrun {
 namespace {
 
+// The reason's pieces in their order, the number written without formatting first; the
+// console report and a document's ending both read them this way.
+template <class Use>
+void for_each_piece(const Reason& reason, Use&& use) {
+  use(reason.lead);
+  if (reason.number) {
+    DigitBuffer digits;
+    use(signed_decimal_digits(*reason.number, digits));
+  }
+  use(reason.between);
+  use(reason.detail);
+  use(reason.close);
+}
+
 // Where the report goes, and the table it reads.
 class ReportWriter {
  public:
@@ -17,14 +31,7 @@ class ReportWriter {
   void put(std::string_view text) const { write_all(fd_, text); }
 
   void put_reason(const Reason& reason) const {
-    put(reason.lead);
-    if (reason.number) {
-      DigitBuffer digits;
-      put(signed_decimal_digits(*reason.number, digits));
-    }
-    put(reason.between);
-    put(reason.detail);
-    put(reason.close);
+    for_each_piece(reason, [this](std::string_view piece) { put(piece); });
   }
 
   void put_helper_outputs(const CaseDescriptor* descriptor, bool with_headings) const {
@@ -102,14 +109,7 @@ class Ending {
       add(reason.summary);
       return;
     }
-    add(reason.lead);
-    if (reason.number) {
-      DigitBuffer digits;
-      add(signed_decimal_digits(*reason.number, digits));
-    }
-    add(reason.between);
-    add(reason.detail);
-    add(reason.close);
+    for_each_piece(reason, [this](std::string_view piece) { add(piece); });
   }
   std::string_view text() const { return {text_, size_}; }
 
