@@ -24,20 +24,20 @@ namespace {
 //
 // Runs `work`, and when it stops with a failure writes the notice where this thread's
 // output goes and returns the failure.
-std::optional<HelperFailure> run_guarded(const std::function<void()>& work,
-                                         SourcePosition declared_at) {
+std::optional<RecordedFailure> run_guarded(const std::function<void()>& work,
+                                           SourcePosition declared_at) {
   std::vector<void*> backtrace;
-  std::optional<HelperFailure> failure;
+  std::optional<RecordedFailure> failure;
   try {
     work();
     return std::nullopt;
   } catch (CaseFailure& stop) {
     backtrace = std::move(stop.backtrace);
-    failure = HelperFailure{std::move(stop.message), stop.where, {}};
+    failure = RecordedFailure{std::move(stop.message), stop.where, {}};
   } catch (const std::exception& error) {
-    failure = HelperFailure{error.what(), declared_at, {}};
+    failure = RecordedFailure{error.what(), declared_at, {}};
   } catch (...) {
-    failure = HelperFailure{
+    failure = RecordedFailure{
         "a helper thread threw an exception that is not a std::exception", declared_at, {}};
   }
   failure->notice = failure_notice({.thread_name = current_thread_name(),
@@ -72,7 +72,7 @@ void work_for_case(HelperThread::State& state, CaseContext* context,
     // thread wrote only from here.
     const RunningCase running(descriptor, state.output.get(), RunningCase::Role::Helper);
     capture_into(state.output.get());
-    std::optional<HelperFailure> failure = run_guarded(work, descriptor.declared_at());
+    std::optional<RecordedFailure> failure = run_guarded(work, descriptor.declared_at());
     capture_into(nullptr);
     if (failure) {
       const std::lock_guard lock(context->mutex);
@@ -129,8 +129,7 @@ void HelperThread::join() {
   state_->thread.join();
   state_->joined = true;
   const bool still_ours = release_helper(state_->record);
-  if (still_ours && state_->output && !state_->output->empty())
-    state_->output->for_each_piece([](std::string_view piece) { write_to_case_stderr(piece); });
+  if (still_ours) show_helper_output(state_->output.get());
 }
 
 }  // namespace testrun

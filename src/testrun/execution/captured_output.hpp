@@ -45,7 +45,6 @@ class CapturedOutput final : public CaseOutput::Source {
   CapturedOutput& operator=(const CapturedOutput&) = delete;
 
   void append(std::string_view text);
-  void push_back(char c) { append(std::string_view(&c, 1)); }
 
   /// True when nothing was written.
   bool empty() const override { return written_.load(std::memory_order_relaxed) == 0; }

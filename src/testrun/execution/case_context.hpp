@@ -14,14 +14,8 @@
 
 namespace testrun {
 
-/// A failure that happened on a helper thread; its notice is already in the output.
-struct HelperFailure {
-  std::string message;
-  SourcePosition where;
-  std::string notice;
-};
-
-/// A failure recorded by `record_failure`; its notice is already in the output.
+/// A failure recorded on a case's behalf, by `record_failure` or on one of its helper
+/// threads; its notice is already in the output.
 struct RecordedFailure {
   std::string message;
   SourcePosition where;
@@ -34,12 +28,12 @@ struct HelperRecord;
 struct CaseContext {
   const CaseDescriptor* descriptor = nullptr;
   bool capture = false;
-  SpillSettings spill;                          ///< for the output of helper threads, when captured
-  int notice_fd = 2;                            ///< where notices go without capture
-  std::mutex mutex;                             ///< guards `helper_failure` and `recorded`
-  std::optional<HelperFailure> helper_failure;  ///< the first one only
-  std::vector<RecordedFailure> recorded;        ///< in the order they were recorded
-  std::vector<HelperRecord*> helpers;           ///< not joined yet; see helper_tracking
+  SpillSettings spill;  ///< for the output of helper threads, when captured
+  int notice_fd = 2;    ///< where notices go without capture
+  std::mutex mutex;     ///< guards `helper_failure` and `recorded`
+  std::optional<RecordedFailure> helper_failure;  ///< the first one only
+  std::vector<RecordedFailure> recorded;          ///< in the order they were recorded
+  std::vector<HelperRecord*> helpers;             ///< not joined yet; see helper_tracking
   /// Set once a helper was started: only the case's own thread starts the first one, so
   /// while it reads false there is nothing to wait for, and no lock to take.
   std::atomic<bool> had_helpers{false};

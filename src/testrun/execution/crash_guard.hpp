@@ -34,8 +34,7 @@ class CrashGuard {
   CrashGuard& operator=(const CrashGuard&) = delete;
 
   static constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-  // Someone wants the run to stop: at the terminal, by kill, or as the terminal goes away.
-  static constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
+  // The stop signals are `stop_signals` (running_groups), which a spawn holds back.
 
  private:
   RunSession& session_;

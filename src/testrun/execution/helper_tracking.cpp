@@ -61,14 +61,18 @@ std::size_t settle_helpers(CaseContext& context) {
   // Shown under the lock: once let go, a record's owner may join and free it at once.
   // Nothing writes these outputs any more, as the helpers' work is over.
   for (HelperRecord* record : context.helpers) {
-    if (record->output != nullptr && !record->output->empty())
-      record->output->for_each_piece([](std::string_view piece) { write_to_case_stderr(piece); });
+    show_helper_output(record->output);
     record->context = nullptr;
     record->output_taken = true;
   }
   const std::size_t settled = context.helpers.size();
   context.helpers.clear();
   return settled;
+}
+
+void show_helper_output(const CapturedOutput* output) {
+  if (output == nullptr || output->empty()) return;
+  output->for_each_piece([](std::string_view piece) { write_to_case_stderr(piece); });
 }
 
 }  // namespace testrun

@@ -9,6 +9,9 @@
 
 namespace testrun {
 
+/// Adds what a helper thread wrote (null: not captured) to the calling thread's output.
+void show_helper_output(const CapturedOutput* output);
+
 /// One helper thread of one case. Owned by whoever starts the helper; it must stay in
 /// place from `enlist_helper` to `release_helper`.
 struct HelperRecord {

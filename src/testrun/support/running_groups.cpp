@@ -51,7 +51,7 @@ void RunningGroups::end_all() noexcept {
 RunningGroups::SpawnWindow::SpawnWindow(RunningGroups& groups) : groups_(groups) {
   sigset_t stops;
   ::sigemptyset(&stops);
-  for (const int number : {SIGINT, SIGTERM, SIGHUP}) ::sigaddset(&stops, number);
+  for (const int number : stop_signals) ::sigaddset(&stops, number);
   ::pthread_sigmask(SIG_BLOCK, &stops, &previous_);
   groups_.spawning_.fetch_add(1);
 }

@@ -12,6 +12,10 @@
 
 namespace testrun {
 
+/// Someone wants the run to stop: at the terminal, by kill, or as the terminal goes away.
+/// The crash guard handles them; a spawn holds them back until its group is recorded.
+inline constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
 /// The groups of up to `capacity` cases running at once. Sized before the first case
 /// starts and left alone until the last one ended, so that the functions below never
 /// allocate or lock.
