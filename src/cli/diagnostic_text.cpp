@@ -166,25 +166,27 @@ bool diagnostic_text(const std::vector<std::string>& value, TextSink& sink) {
 }
 
 std::ostream& operator<<(std::ostream& out, const Cli& value) {
-  out << "Cli { command: ";
-  if (value.command) {
-    out << "Some(" << *value.command << ")";
-  } else {
-    out << "None";
-  }
-  return out << " }";
+  StreamSink sink(out);
+  Out text(sink);
+  RecordWriter(text, "Cli").field("command", value.command).end();
+  return out;
 }
 
-std::ostream& operator<<(std::ostream& out, const Commands& value) {
+namespace {
+template <class Value>
+std::ostream& stream_diagnostic_text(std::ostream& out, const Value& value) {
   StreamSink sink(out);
   diagnostic_text(value, sink);
   return out;
+}
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Commands& value) {
+  return stream_diagnostic_text(out, value);
 }
 
 std::ostream& operator<<(std::ostream& out, const LiveCommands& value) {
-  StreamSink sink(out);
-  diagnostic_text(value, sink);
-  return out;
+  return stream_diagnostic_text(out, value);
 }
 
 }  // namespace corvane

@@ -439,28 +439,8 @@ void aborts_the_runner() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
-// A process that should end with the case; nothing of the test's is left open in it.
-pid_t start_sleeper() {
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  for (const int fd : {0, 1, 2})
-    ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
-  char program[] = "/bin/sleep";
-  char seconds[] = "60";
-  char* arguments[] = {program, seconds, nullptr};
-  pid_t pid = -1;
-  const int error = ::posix_spawn(&pid, program, &actions, nullptr, arguments, environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) testrun::fail("could not start sleep", at());
-  return pid;
-}
-
-// --- Processes that leave the case's process group, and a runner killed outright ---
-// Each prints "helper pid N" for a sleep that must end with the case (or, when the case
-// process itself is killed, at the end of the run); none prints "case pid", as the
-// case's process is the runner in-process.
-
-// `sleep 60` with what `setup` does to its spawn attributes.
+// `sleep 60`, nothing of the test's left open in it, with what `setup` does to its spawn
+// attributes.
 pid_t start_sleeper_with(void (*setup)(posix_spawnattr_t&)) {
   posix_spawnattr_t attributes;
   ::posix_spawnattr_init(&attributes);
@@ -479,6 +459,16 @@ pid_t start_sleeper_with(void (*setup)(posix_spawnattr_t&)) {
   if (error != 0) testrun::fail("could not start sleep", at());
   return pid;
 }
+
+// A process that should end with the case.
+pid_t start_sleeper() {
+  return start_sleeper_with([](posix_spawnattr_t&) {});
+}
+
+// --- Processes that leave the case's process group, and a runner killed outright ---
+// Each prints "helper pid N" for a sleep that must end with the case (or, when the case
+// process itself is killed, at the end of the run); none prints "case pid", as the
+// case's process is the runner in-process.
 
 void in_a_session_of_its_own(posix_spawnattr_t& attributes) {
   ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);

@@ -25,7 +25,6 @@ using Clock = std::chrono::steady_clock;
 // has one per case that runs at the same time rather than one per case.
 struct Slot {
   const CaseDescriptor* descriptor = nullptr;
-  Clock::time_point started;
   std::size_t ended_before = 0;  ///< cases that had ended when this one started
   /// When the case is worth a warning; empty once it was warned, or with one thread.
   std::optional<Clock::time_point> warn_at;
@@ -98,9 +97,8 @@ class Scheduler {
       const CaseDescriptor& descriptor = *ready_.front();
       Slot& slot = *idle_.back();
       slot.descriptor = &descriptor;
-      slot.started = Clock::now();
       slot.warn_at.reset();
-      if (settings_.threads > 1) slot.warn_at = slot.started + settings_.long_running;
+      if (settings_.threads > 1) slot.warn_at = Clock::now() + settings_.long_running;
       slot.not_started.reset();
       slot.ended_before = ended_;
       idle_.pop_back();
