@@ -45,4 +45,7 @@ Finished run_process(const Launch& launch);
 /// `text` split at its line ends; a final line end starts no further line.
 std::vector<std::string> lines_of(const std::string& text);
 
+/// The whole of a file, byte for byte; empty when it cannot be read.
+std::string file_contents(const std::string& path);
+
 }  // namespace test_support

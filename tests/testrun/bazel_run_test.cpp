@@ -24,6 +24,7 @@
 
 namespace {
 
+using test_support::file_contents;
 using test_support::Finished;
 using Environment = std::map<std::string, std::optional<std::string>>;
 
@@ -59,11 +60,6 @@ class Folder {
 };
 
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
-
-std::string read_file(const std::string& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
 
 // In a value, "{dir}" stands for the run's own folder.
 Environment placed(const Environment& environment, const Folder& folder) {
@@ -186,7 +182,7 @@ void expect_junit_file_matches_console(const Outcome& outcome) {
   const std::string path = outcome.folder / "test.xml";
   ASSERT_TRUE(exists(path)) << outcome.run.err;
   EXPECT_FALSE(exists(path + ".incomplete"));
-  const std::string xml = read_file(path);
+  const std::string xml = file_contents(path);
   EXPECT_EQ(junit_outcomes(xml), console_outcomes(outcome.run.out)) << xml;
   testrun_tests::expect_valid_junit(path);
 }
@@ -556,7 +552,7 @@ TEST(BazelEnvironment, TheJunitFileSurvivesTheEndOfTheProcess) {
       ADD_FAILURE() << "no JUnit file\n" << run.err;
       continue;
     }
-    const std::string xml = read_file(path);
+    const std::string xml = file_contents(path);
     testrun_tests::expect_valid_junit(path);
     const bool runner_ended = !ending.message.empty();
     std::map<std::string, std::string> want{{"a_quiet", "ok"},

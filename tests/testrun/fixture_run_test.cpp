@@ -20,6 +20,7 @@
 
 namespace {
 
+using test_support::file_contents;
 using test_support::Finished;
 using test_support::Launch;
 using test_support::lines_of;
@@ -112,11 +113,6 @@ std::vector<std::string> fixture_names() {
   return names;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
 std::string summary(std::string_view verdict, int passed, int failed, int ignored, int filtered) {
   return "\ntest result: " + std::string(verdict) + ". " + std::to_string(passed) + " passed; " +
          std::to_string(failed) + " failed; " + std::to_string(ignored) + " ignored; 0 measured; " +
@@ -125,7 +121,7 @@ std::string summary(std::string_view verdict, int passed, int failed, int ignore
 
 TEST(FixtureHelp, MatchesTheGoldenScreen) {
   const Finished run = fixture({"--help"});
-  std::string golden = read_file(TESTRUN_GOLDEN_DIR "/help.txt");
+  std::string golden = file_contents(TESTRUN_GOLDEN_DIR "/help.txt");
   ASSERT_FALSE(golden.empty());
   golden.replace(golden.find("PROGRAM"), 7, TESTRUN_FIXTURE_PATH);
   EXPECT_EQ(run.out, golden);
@@ -568,7 +564,7 @@ TEST(FixtureLogfile, WarnsFirstThenLogsOneLinePerCase) {
       fixture({"--logfile", path, "--test-threads", "1", "fail_first", "ignored_case", "pass_000"});
   EXPECT_TRUE(run.out.starts_with("warning: `--logfile` is deprecated\n\nrunning 3 tests\n"))
       << run.out;
-  EXPECT_EQ(read_file(path), "failed fail_first\nignored ignored_case\nok pass_000\n");
+  EXPECT_EQ(file_contents(path), "failed fail_first\nignored ignored_case\nok pass_000\n");
   EXPECT_EQ(run.status, 101);
   std::filesystem::remove(path);
 

@@ -34,6 +34,7 @@
 
 namespace {
 
+using test_support::file_contents;
 using test_support::Finished;
 using testrun::sanitizer_owns_faults;
 
@@ -1325,11 +1326,6 @@ void expect_whole_document(const std::string& format, const std::string& out,
   const testrun_tests::TemporaryFile report("streams." + format, out);
   testrun_tests::expect_report_counts(format, report.path(), counts);
   if (format == "junit") testrun_tests::expect_valid_junit(report.path());
-}
-
-std::string file_contents(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
