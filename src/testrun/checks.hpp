@@ -4,6 +4,7 @@
 // lets the case go on. Either is reported at the check's own line and column, and
 // takes an optional message after its operands, shown under the assertion.
 
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -150,7 +151,7 @@ template <class T>
 concept shown_in_place = whole_number<T> || std::is_same_v<T, bool> || std::is_floating_point_v<T>;
 
 struct PlacedText {
-  char digits[64];
+  char digits[64];  // a sign and 39 digits, or a floating value's shortest form
   std::size_t size = 0;
   std::string_view view() const { return {digits, size}; }
 };
@@ -171,7 +172,8 @@ PlacedText placed_text(T value) {
     if constexpr (std::is_signed_v<T>) negative = value < 0;
     Unsigned magnitude =
         negative ? Unsigned(0) - static_cast<Unsigned>(value) : static_cast<Unsigned>(value);
-    char reversed[24];
+    // As many digits as the type has, a 128-bit one (an extension) included.
+    char reversed[std::numeric_limits<Unsigned>::digits10 + 1];
     std::size_t count = 0;
     do {
       reversed[count++] = static_cast<char>('0' + magnitude % 10);
