@@ -15,6 +15,8 @@
 #include "cli/grammar.hpp"
 #include "cli/parse.hpp"
 
+namespace argparse = corvane::argparse;
+
 namespace {
 
 void parse(benchmark::State& state, std::initializer_list<std::string_view> args) {

@@ -15,6 +15,8 @@
 #include "cli/parse.hpp"
 #include "text/decimal.hpp"
 
+namespace text = corvane::text;
+
 int main(int argc, char** argv) {
   const text::UnsignedReading count =
       argc > 2 ? text::read_unsigned(argv[1]) : text::UnsignedReading{};

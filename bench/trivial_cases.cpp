@@ -8,6 +8,8 @@
 #include "testrun/case.hpp"
 #include "testrun/runner.hpp"
 
+namespace testrun = corvane::testrun;
+
 namespace {
 
 constexpr int case_count = 500;

@@ -12,6 +12,8 @@
 #include "cli/parse.hpp"
 #include "testrun/testrun.hpp"
 
+namespace argparse = corvane::argparse;
+
 namespace {
 
 // What the suite tests: the words of a line, split at spaces.

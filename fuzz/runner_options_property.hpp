@@ -15,6 +15,8 @@
 #include "property_check.hpp"
 #include "testrun/options/options.hpp"
 
+namespace testrun = corvane::testrun;
+
 namespace fuzzing {
 
 /// Whether `text` (valid UTF-8) holds a C0 control, DEL, or a C1 control (U+0080..U+009F,

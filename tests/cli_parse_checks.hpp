@@ -23,6 +23,9 @@
 #include "testrun/case.hpp"
 #include "testrun/runner.hpp"
 
+namespace testrun = corvane::testrun;
+namespace argparse = corvane::argparse;
+
 namespace cli_parse {
 
 /// The parse entry a case runs on: the grammar's own in the suite, a stand-in in tests.
@@ -149,14 +152,14 @@ inline void check_pattern(const corvane::Cli& cli, bool (*condition)(const corva
 
 /// The pattern form written as a condition on `command`, the command of `cli`; the
 /// failure message is the condition's own source text.
-#define CHECK_COMMAND_MATCHES(cli, command, condition)                                      \
-  ::cli_parse::check_pattern(                                                              \
-      (cli), [](const ::corvane::Commands& command) -> bool { return condition; },         \
-      "assertion failed: " #condition, __LINE__)
+#define CHECK_COMMAND_MATCHES(cli, command, condition)                                             \
+  ::cli_parse::check_pattern((cli),                                                                \
+                             [](const ::corvane::Commands& command) -> bool { return condition; }, \
+                             "assertion failed: " #condition, __LINE__)
 
 /// Declares a case over a parse entry, and `<name>_line`, the line it is declared on.
-#define CLI_PARSE_CASE(name)                               \
-  inline constexpr std::uint32_t name##_line = __LINE__;   \
+#define CLI_PARSE_CASE(name)                             \
+  inline constexpr std::uint32_t name##_line = __LINE__; \
   void name(::cli_parse::Parse parse)
 
 /// One case of the suite as written: its name, the line it is declared on, and its

@@ -2,7 +2,7 @@
 
 #include "argparse/lookup.hpp"
 
-namespace argparse::detail {
+namespace corvane::argparse::detail {
 
 std::string usage_form(const Arg& arg) {
   std::string out;
@@ -33,4 +33,4 @@ std::string display_name(const Arg& arg) {
   return out;
 }
 
-}  // namespace argparse::detail
+}  // namespace corvane::argparse::detail

@@ -5,7 +5,7 @@
 
 #include "argparse/definition.hpp"
 
-namespace argparse::detail {
+namespace corvane::argparse::detail {
 
 /// A positional as usage shows it: `<ID>` when required, `[MODE]` when not, with "..."
 /// after a list (`[SUMMARY]...`).
@@ -16,4 +16,4 @@ std::string usage_form(const Arg& arg);
 /// as in usage.
 std::string display_name(const Arg& arg);
 
-}  // namespace argparse::detail
+}  // namespace corvane::argparse::detail

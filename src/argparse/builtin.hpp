@@ -6,7 +6,7 @@
 
 #include "argparse/definition.hpp"
 
-namespace argparse::detail {
+namespace corvane::argparse::detail {
 
 inline constexpr std::string_view help_long_name = "help";
 inline constexpr char help_short_name = 'h';
@@ -30,4 +30,4 @@ inline constexpr Command help_command =
         .with_about("Print this message or the help of the given subcommand(s)")
         .with_args(help_command_args);
 
-}  // namespace argparse::detail
+}  // namespace corvane::argparse::detail

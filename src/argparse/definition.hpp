@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-namespace argparse {
+namespace corvane::argparse {
 
 /// The type every value of an argument is converted to before it is stored.
 enum class ValueType : std::uint8_t {
@@ -331,4 +331,4 @@ constexpr std::span<const Command> SubcommandList::table(std::size_t i) const {
 constexpr SubcommandList::Iterator SubcommandList::begin() const { return {this, 0}; }
 constexpr SubcommandList::Iterator SubcommandList::end() const { return {this, max_tables}; }
 
-}  // namespace argparse
+}  // namespace corvane::argparse

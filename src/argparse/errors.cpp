@@ -4,7 +4,7 @@
 #include "argparse/quote.hpp"
 #include "argparse/suggestion.hpp"
 
-namespace argparse::detail {
+namespace corvane::argparse::detail {
 
 namespace {
 
@@ -106,4 +106,4 @@ ParseError help_on_empty(std::string help) {
   return ParseError::make(ParseErrorKind::HelpOnEmpty, std::move(help));
 }
 
-}  // namespace argparse::detail
+}  // namespace corvane::argparse::detail

@@ -11,7 +11,7 @@
 #include "argparse/parse_error.hpp"
 #include "argparse/value_reader.hpp"
 
-namespace argparse::detail {
+namespace corvane::argparse::detail {
 
 /// "unknown argument '--version'": an option or flag that `level` does not have, with
 /// a near long option of `level` as suggestion.
@@ -46,4 +46,4 @@ ParseError help_requested(std::string help);
 /// The help-when-empty outcome; the message is the help itself.
 ParseError help_on_empty(std::string help);
 
-}  // namespace argparse::detail
+}  // namespace corvane::argparse::detail

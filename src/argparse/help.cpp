@@ -9,7 +9,7 @@
 #include "argparse/lookup.hpp"
 #include "argparse/quote.hpp"
 
-namespace argparse {
+namespace corvane::argparse {
 
 namespace detail {
 
@@ -208,4 +208,4 @@ std::string help_text(const Command& root, std::span<const std::string_view> pat
   return detail::help_page(*r.command, or_root_name(root, bin_name), r.names);
 }
 
-}  // namespace argparse
+}  // namespace corvane::argparse

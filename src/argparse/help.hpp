@@ -7,7 +7,7 @@
 
 #include "argparse/definition.hpp"
 
-namespace argparse {
+namespace corvane::argparse {
 
 /// The usage line of the command reached from `root` by `path` (names of nested
 /// subcommands), without the "Usage: " prefix, e.g. "corvane live start [OPTIONS] <ID>".
@@ -21,4 +21,4 @@ std::string usage_text(const Command& root, std::span<const std::string_view> pa
 std::string help_text(const Command& root, std::span<const std::string_view> path,
                       std::string_view bin_name);
 
-}  // namespace argparse
+}  // namespace corvane::argparse

@@ -7,7 +7,7 @@
 
 #include "argparse/definition.hpp"
 
-namespace argparse::detail {
+namespace corvane::argparse::detail {
 
 /// "corvane live start [OPTIONS] <ID>": the program name, the path of subcommand names
 /// leading to `command`, then the shape of `command`.
@@ -22,4 +22,4 @@ void append_usage_line(std::string& out, const Command& command, std::string_vie
 std::string help_page(const Command& command, std::string_view bin_name,
                       std::span<const std::string_view> path);
 
-}  // namespace argparse::detail
+}  // namespace corvane::argparse::detail

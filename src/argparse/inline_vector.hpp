@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace argparse::detail {
+namespace corvane::argparse::detail {
 
 template <class T, std::size_t N>
 class InlineVector {
@@ -103,4 +103,4 @@ class InlineVector {
   std::vector<T> heap_;
 };
 
-}  // namespace argparse::detail
+}  // namespace corvane::argparse::detail

@@ -2,7 +2,7 @@
 
 #include "argparse/builtin.hpp"
 
-namespace argparse::detail {
+namespace corvane::argparse::detail {
 
 namespace {
 
@@ -72,4 +72,4 @@ bool has_options(const Command& command) {
   return false;
 }
 
-}  // namespace argparse::detail
+}  // namespace corvane::argparse::detail

@@ -6,7 +6,7 @@
 
 #include "argparse/definition.hpp"
 
-namespace argparse::detail {
+namespace corvane::argparse::detail {
 
 /// A subcommand found by name, with its position among the subcommands of its parent
 /// (the built-in `help` comes after the declared ones).
@@ -32,4 +32,4 @@ constexpr bool is_list(const Arg& arg) { return arg.action == Action::Append || 
 /// Whether `command` has options or flags of its own (the built-in help does not count).
 bool has_options(const Command& command);
 
-}  // namespace argparse::detail
+}  // namespace corvane::argparse::detail

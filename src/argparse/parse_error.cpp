@@ -2,7 +2,7 @@
 
 #include "argparse/help_layout.hpp"
 
-namespace argparse {
+namespace corvane::argparse {
 
 namespace {
 
@@ -106,4 +106,4 @@ ParseError ParseError::formatted(const Command& command, std::string_view bin_na
   return std::move(*this);
 }
 
-}  // namespace argparse
+}  // namespace corvane::argparse

@@ -9,7 +9,7 @@
 
 #include "argparse/definition.hpp"
 
-namespace argparse {
+namespace corvane::argparse {
 
 /// Why a parse (or a conversion of its results) failed. The first five kinds are
 /// shared with callers that convert results into records; the rest are the engine's.
@@ -77,4 +77,4 @@ class ParseError {
   std::string suggestion_;
 };
 
-}  // namespace argparse
+}  // namespace corvane::argparse

@@ -6,7 +6,7 @@
 
 #include "argparse/quote.hpp"
 
-namespace argparse {
+namespace corvane::argparse {
 
 struct ParseResults::Subcommand {
   // Made by constructors of its own, so that `make_unique` does not first zero the whole
@@ -184,4 +184,4 @@ void ParseResults::drop_values(std::size_t index) {
   }
 }
 
-}  // namespace argparse
+}  // namespace corvane::argparse

@@ -18,7 +18,7 @@
 #include "argparse/definition.hpp"
 #include "argparse/inline_vector.hpp"
 
-namespace argparse {
+namespace corvane::argparse {
 
 /// One stored value, already of its argument's declared type.
 using Value = std::variant<std::string, bool, std::uint64_t, std::uint32_t>;
@@ -311,4 +311,4 @@ void ParseResults::take_first_into(Entry& e, std::optional<T>& value) {
   }
 }
 
-}  // namespace argparse
+}  // namespace corvane::argparse

@@ -14,7 +14,7 @@
 #include "argparse/parse_error.hpp"
 #include "argparse/parse_results.hpp"
 
-namespace argparse::detail {
+namespace corvane::argparse::detail {
 
 /// One level: the command that selected it, its position among its parent's subcommands
 /// (0 for the root; the built-in `help` comes after the declared ones) and its values,
@@ -59,4 +59,4 @@ class ParsedLevels {
 std::optional<ParseError> parse_levels(const Command& root, std::span<const std::string_view> args,
                                        ParsedLevels& levels);
 
-}  // namespace argparse::detail
+}  // namespace corvane::argparse::detail

@@ -11,7 +11,7 @@
 #include "argparse/value_reader.hpp"
 #include "argparse/word.hpp"
 
-namespace argparse {
+namespace corvane::argparse {
 
 namespace {
 
@@ -337,4 +337,4 @@ std::string_view program_name(std::string_view argv0) {
   return slash == std::string_view::npos ? argv0 : argv0.substr(slash + 1);
 }
 
-}  // namespace argparse
+}  // namespace corvane::argparse

@@ -10,7 +10,7 @@
 #include "argparse/parse_results.hpp"
 #include "argparse/result.hpp"
 
-namespace argparse {
+namespace corvane::argparse {
 
 /// Parses `args` (element 0 names the program and is not matched) against `root`.
 /// Never prints, throws or ends the process; help comes back as a ParseError of kind
@@ -24,4 +24,4 @@ std::vector<std::string> validate(const Command& root);
 /// The file name part of a program path ("build/bin/corvane" -> "corvane").
 std::string_view program_name(std::string_view argv0);
 
-}  // namespace argparse
+}  // namespace corvane::argparse

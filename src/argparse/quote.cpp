@@ -2,7 +2,7 @@
 
 #include "text/escape.hpp"
 
-namespace argparse::detail {
+namespace corvane::argparse::detail {
 
 namespace {
 
@@ -71,4 +71,4 @@ void append_shown_unquoted(std::string& out, std::string_view word) {
   append_under(out, word, kUnquoted);
 }
 
-}  // namespace argparse::detail
+}  // namespace corvane::argparse::detail

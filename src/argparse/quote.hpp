@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace argparse::detail {
+namespace corvane::argparse::detail {
 
 /// `word` with control characters (C0, DEL, C1), invalid UTF-8 bytes, backslash and
 /// apostrophe escaped (`\n`, `\t`, `\r`, `\x1B`, `\u{85}`, `\xFF`, `\\`, `\'`); any
@@ -23,4 +23,4 @@ std::string shown_unquoted(std::string_view word);
 /// Appends `shown_unquoted(word)` to `out`.
 void append_shown_unquoted(std::string& out, std::string_view word);
 
-}  // namespace argparse::detail
+}  // namespace corvane::argparse::detail

@@ -1,6 +1,6 @@
 #include "argparse/result.hpp"
 
-namespace argparse {
+namespace corvane::argparse {
 
 BadResultAccess::BadResultAccess(std::string_view accessor, const ParseError* error)
     : what_("argparse::Result::") {
@@ -25,4 +25,4 @@ void wrong_side_of_result(std::string_view accessor, const ParseError* error) {
 }
 
 }  // namespace detail
-}  // namespace argparse
+}  // namespace corvane::argparse

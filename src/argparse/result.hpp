@@ -10,7 +10,7 @@
 
 #include "argparse/parse_error.hpp"
 
-namespace argparse {
+namespace corvane::argparse {
 
 /// What reading the wrong side of a `Result` throws, as `std::expected::value()` does:
 /// a defect of the caller, which a test runner reports as its case's failure while the
@@ -76,4 +76,4 @@ class Result {
   std::variant<T, ParseError> v_;
 };
 
-}  // namespace argparse
+}  // namespace corvane::argparse

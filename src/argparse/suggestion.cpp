@@ -7,7 +7,7 @@
 
 #include "argparse/builtin.hpp"
 
-namespace argparse::detail {
+namespace corvane::argparse::detail {
 namespace {
 
 // Long enough to catch a slip or two, short enough that "ls" does not turn into
@@ -197,4 +197,4 @@ std::optional<std::string> similar_option(const Command& command, std::string_vi
   return "--" + std::string(*found);
 }
 
-}  // namespace argparse::detail
+}  // namespace corvane::argparse::detail

@@ -9,7 +9,7 @@
 
 #include "argparse/definition.hpp"
 
-namespace argparse::detail {
+namespace corvane::argparse::detail {
 
 /// The number of single-byte insertions, deletions, substitutions and swaps of two
 /// neighbours that turn `a` into `b`.
@@ -28,4 +28,4 @@ std::optional<std::string> similar_subcommand(const Command& command, std::strin
 /// with its two hyphens, when one is near enough.
 std::optional<std::string> similar_option(const Command& command, std::string_view word);
 
-}  // namespace argparse::detail
+}  // namespace corvane::argparse::detail

@@ -6,7 +6,7 @@
 #include "argparse/parser.hpp"
 #include "argparse/value_reader.hpp"
 
-namespace argparse {
+namespace corvane::argparse {
 
 namespace {
 
@@ -188,4 +188,4 @@ std::vector<std::string> validate(const Command& root) {
   return problems;
 }
 
-}  // namespace argparse
+}  // namespace corvane::argparse

@@ -5,7 +5,7 @@
 #include "text/decimal.hpp"
 #include "text/utf8.hpp"
 
-namespace argparse::detail {
+namespace corvane::argparse::detail {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::string_view problem_text(ValueProblem problem) {
   return "not a valid value";
 }
 
-}  // namespace argparse::detail
+}  // namespace corvane::argparse::detail

@@ -8,7 +8,7 @@
 #include "argparse/definition.hpp"
 #include "argparse/parse_results.hpp"
 
-namespace argparse::detail {
+namespace corvane::argparse::detail {
 
 /// Why a text does not read as a value of its type.
 enum class ValueProblem : std::uint8_t {
@@ -64,4 +64,4 @@ inline void push_reading(ParseResults& results, std::size_t index, ValueType typ
 /// The reason shown after a bad value, e.g. "not a decimal number".
 std::string_view problem_text(ValueProblem problem);
 
-}  // namespace argparse::detail
+}  // namespace corvane::argparse::detail

@@ -1,6 +1,6 @@
 #include "argparse/definition.hpp"
 
-namespace argparse {
+namespace corvane::argparse {
 
 std::string_view to_string(ValueType type) {
   switch (type) {
@@ -16,4 +16,4 @@ std::string_view to_string(ValueType type) {
   return "?";
 }
 
-}  // namespace argparse
+}  // namespace corvane::argparse

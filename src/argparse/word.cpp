@@ -1,6 +1,6 @@
 #include "argparse/word.hpp"
 
-namespace argparse::detail {
+namespace corvane::argparse::detail {
 
 Word classify(std::string_view word) {
   if (word.size() < 2 || word.front() != '-') return {WordShape::Plain, {}, std::nullopt};
@@ -17,4 +17,4 @@ Word classify(std::string_view word) {
   return {WordShape::Long, body.substr(0, eq), body.substr(eq + 1)};
 }
 
-}  // namespace argparse::detail
+}  // namespace corvane::argparse::detail

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace argparse::detail {
+namespace corvane::argparse::detail {
 
 enum class WordShape : std::uint8_t {
   Plain,         ///< a value or a subcommand name: no leading '-', or exactly "-"
@@ -29,4 +29,4 @@ constexpr bool can_be_option_value(std::string_view word) {
   return word.empty() || word.front() != '-' || word == "-";
 }
 
-}  // namespace argparse::detail
+}  // namespace corvane::argparse::detail

@@ -12,6 +12,6 @@ inline constexpr int standard_output = 1;
 inline constexpr int standard_error = 2;
 
 /// Writes all of a text to a descriptor; 0 or the error number of the failure.
-using ::text::write_all;
+using ::corvane::text::write_all;
 
 }  // namespace corvane

@@ -12,7 +12,7 @@
 #include <source_location>
 #endif
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// A place in a source file, line and column counted from 1.
 struct SourcePosition {
@@ -87,4 +87,4 @@ struct CaseFailure {
 /// on: it fails when it ends, its block showing every failure recorded, in order.
 void record_failure(std::string_view message, SourcePosition where = SourcePosition::current());
 
-}  // namespace testrun
+}  // namespace corvane::testrun

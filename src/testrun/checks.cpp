@@ -8,7 +8,7 @@
 
 #include "testrun/execution/crash_guard.hpp"
 
-namespace testrun::detail {
+namespace corvane::testrun::detail {
 namespace {
 
 // A copy of the runner made by fork() inside a case may find the allocator's lock held
@@ -161,4 +161,4 @@ std::string current_exception_text() {
   }
 }
 
-}  // namespace testrun::detail
+}  // namespace corvane::testrun::detail

@@ -14,7 +14,7 @@
 #include "testrun/case.hpp"
 #include "testrun/value_text.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace detail {
 
 /// What a check does when it does not hold.
@@ -399,9 +399,9 @@ void expect_nothrow(Callable&& callable, std::string_view message,
                           where);
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun
 
 /// `testrun::check` that also shows the condition as written: "assertion failed: a < b".
-#define TESTRUN_CHECK(...)                                                          \
-  ::testrun::detail::check_expression(static_cast<bool>(__VA_ARGS__), #__VA_ARGS__, \
-                                      ::testrun::SourcePosition::current())
+#define TESTRUN_CHECK(...)                                                                   \
+  ::corvane::testrun::detail::check_expression(static_cast<bool>(__VA_ARGS__), #__VA_ARGS__, \
+                                               ::corvane::testrun::SourcePosition::current())

@@ -16,7 +16,7 @@
 #include "testrun/execution/stream_routing.hpp"
 #include "testrun/support/platform_thread.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // An exception's throw site is gone by the time it is caught, so only the case's
@@ -132,4 +132,4 @@ void HelperThread::join() {
   if (still_ours) show_helper_output(state_->output.get());
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

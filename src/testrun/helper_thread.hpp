@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Runs `work` on a new thread that works for the case which started it: what it
 /// writes is captured with the case's output, and a failing check on it (or an
@@ -44,4 +44,4 @@ class HelperThread {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -7,7 +7,7 @@
 
 #include "testrun/runner.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // Built on first use: registrations run during static initialisation, in an order
@@ -70,4 +70,4 @@ int run_registered(int argc, const char* const* argv) {
   return run_suite(argc, argv, sorted);
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -11,7 +11,7 @@
 
 #include "testrun/case.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Declares a case marked as ignored: listed and counted, run only with `--ignored` or
 /// `--include-ignored`. The reason, when given, is shown beside the case.
@@ -125,7 +125,7 @@ class TableRegistration {
 /// run with an error that names them.
 int run_registered(int argc, const char* const* argv);
 
-}  // namespace testrun
+}  // namespace corvane::testrun
 
 /// Declares and registers a case, its body following in braces:
 ///
@@ -134,11 +134,11 @@ int run_registered(int argc, const char* const* argv);
 ///
 /// Written at namespace scope; the name is the case's name, and may also be the name of
 /// a function of the file: the body is a function of a name of its own.
-#define TESTRUN_CASE(name, ...)                                                             \
-  static void testrun_case_##name();                                                        \
-  [[maybe_unused]] static const ::testrun::CaseRegistration testrun_registration_of_##name{ \
-      ::testrun::registered_case(#name, &testrun_case_##name, __FILE__,                     \
-                                 __LINE__ __VA_OPT__(, ) __VA_ARGS__)};                     \
+#define TESTRUN_CASE(name, ...)                                                         \
+  static void testrun_case_##name();                                                    \
+  [[maybe_unused]] static const ::corvane::testrun::CaseRegistration                    \
+      testrun_registration_of_##name{::corvane::testrun::registered_case(               \
+          #name, &testrun_case_##name, __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)}; \
   static void testrun_case_##name()
 
 /// One case per row of `rows` (an array or container at namespace scope, filled before
@@ -151,29 +151,31 @@ int run_registered(int argc, const char* const* argv);
 ///     row.words); }
 ///
 /// Attributes follow `rows` and apply to every row.
-#define TESTRUN_TABLE_CASE(name, rows, ...)                                                      \
-  static void testrun_table_body_##name(const ::testrun::detail::row_type<decltype(rows)>& row); \
-  [[maybe_unused]] static const ::testrun::TableRegistration testrun_registration_of_##name{     \
-      #name, rows,                                                                               \
-      [](std::size_t index) {                                                                    \
-        testrun_table_body_##name(::testrun::detail::row_at(rows, index));                       \
-      },                                                                                         \
-      __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__};                                            \
-  static void testrun_table_body_##name(                                                         \
-      [[maybe_unused]] const ::testrun::detail::row_type<decltype(rows)>& row)
+#define TESTRUN_TABLE_CASE(name, rows, ...)                                             \
+  static void testrun_table_body_##name(                                                \
+      const ::corvane::testrun::detail::row_type<decltype(rows)>& row);                 \
+  [[maybe_unused]] static const ::corvane::testrun::TableRegistration                   \
+      testrun_registration_of_##name{                                                   \
+          #name, rows,                                                                  \
+          [](std::size_t index) {                                                       \
+            testrun_table_body_##name(::corvane::testrun::detail::row_at(rows, index)); \
+          },                                                                            \
+          __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__};                               \
+  static void testrun_table_body_##name(                                                \
+      [[maybe_unused]] const ::corvane::testrun::detail::row_type<decltype(rows)>& row)
 
 /// A case whose body runs as a member of a class derived from `Fixture`: the fixture is
 /// built on the case's thread before the body and destroyed after it, whether the body
 /// passes or fails, and the body reaches its public and protected members directly.
 /// Attributes follow the name.
-#define TESTRUN_FIXTURE_CASE(Fixture, name, ...)                                              \
-  namespace {                                                                                 \
-  struct testrun_fixture_case_##name : Fixture {                                              \
-    void testrun_body();                                                                      \
-  };                                                                                          \
-  }                                                                                           \
-  [[maybe_unused]] static const ::testrun::CaseRegistration testrun_registration_of_##name{   \
-      ::testrun::registered_case(                                                             \
-          #name, &::testrun::detail::run_fixture_case<testrun_fixture_case_##name>, __FILE__, \
-          __LINE__ __VA_OPT__(, ) __VA_ARGS__)};                                              \
+#define TESTRUN_FIXTURE_CASE(Fixture, name, ...)                                             \
+  namespace {                                                                                \
+  struct testrun_fixture_case_##name : Fixture {                                             \
+    void testrun_body();                                                                     \
+  };                                                                                         \
+  }                                                                                          \
+  [[maybe_unused]] static const ::corvane::testrun::CaseRegistration                         \
+      testrun_registration_of_##name{::corvane::testrun::registered_case(                    \
+          #name, &::corvane::testrun::detail::run_fixture_case<testrun_fixture_case_##name>, \
+          __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)};                                   \
   void testrun_fixture_case_##name::testrun_body()

@@ -40,7 +40,7 @@
 #include "testrun/support/report_descriptors.hpp"
 #include "text/utf8.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // Ends with a line end so that it never runs into the first line of a listing.
@@ -107,7 +107,7 @@ std::string suite_name(std::string_view program) {
   std::string_view path = program;
   if (const std::size_t slash = path.rfind('/'); slash != std::string_view::npos)
     path.remove_prefix(slash + 1);
-  return path.empty() ? "tests" : ::text::repair_utf8(path);
+  return path.empty() ? "tests" : ::corvane::text::repair_utf8(path);
 }
 
 // `--logfile`: the file, the writer to it and the format that fills it.
@@ -300,4 +300,4 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
                        argc > 0 && argv[0] != nullptr ? argv[0] : "");
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

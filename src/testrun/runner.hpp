@@ -5,11 +5,11 @@
 
 #include "testrun/case.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Reads the suite's options from `argv`, then lists or runs the selected cases of
 /// `registry` (which must be in ascending byte order of names) and prints the outcome.
 /// Returns the process exit status: 0 on success, help or listing; 101 otherwise.
 int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor> registry);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -14,3 +14,10 @@
 #include "testrun/registration.hpp"
 #include "testrun/runner.hpp"
 #include "testrun/value_text.hpp"
+
+// Suites write `testrun::check_eq`: the library's names live in `corvane::testrun`, and
+// this alias keeps the short spelling. A program with a `testrun` of its own defines
+// CORVANE_TESTRUN_NO_ALIAS before the include and writes `corvane::testrun::` instead.
+#ifndef CORVANE_TESTRUN_NO_ALIAS
+namespace testrun = corvane::testrun;
+#endif

@@ -7,7 +7,7 @@
 
 #include "text/escape.hpp"
 
-namespace testrun::detail {
+namespace corvane::testrun::detail {
 namespace {
 
 constexpr text::ShortEscape text_escapes[] = {
@@ -170,4 +170,4 @@ void append_elements_left(std::string& out, std::size_t left) {
   out += " more";
 }
 
-}  // namespace testrun::detail
+}  // namespace corvane::testrun::detail

@@ -14,7 +14,7 @@
 #include <utility>
 #include <variant>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// The one place a suite teaches the checks to show a type of its own. Specialise it
 /// with a `static void print(std::string& out, const T& value)` that appends the text:
@@ -273,4 +273,4 @@ std::string value_text(const T& value) {
   return out;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

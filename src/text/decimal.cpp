@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace text {
+namespace corvane::text {
 namespace {
 
 // Accumulates `digits` (all decimal) without wrapping; false when above `limit`.
@@ -55,4 +55,4 @@ SignedReading read_signed(std::string_view text) {
   return {-static_cast<std::int64_t>(magnitude), DecimalProblem::None};
 }
 
-}  // namespace text
+}  // namespace corvane::text

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace text {
+namespace corvane::text {
 
 /// Why a text is not a decimal number within the limits asked for.
 enum class DecimalProblem : std::uint8_t {
@@ -32,4 +32,4 @@ SignedReading read_signed(std::string_view text);
 /// Whether `text` is one or more decimal digits and nothing else.
 bool is_digits(std::string_view text);
 
-}  // namespace text
+}  // namespace corvane::text

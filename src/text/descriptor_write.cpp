@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-namespace text {
+namespace corvane::text {
 
 int write_all(int fd, std::string_view text) noexcept {
   while (!text.empty()) {
@@ -22,4 +22,4 @@ int write_all(int fd, std::string_view text) noexcept {
   return 0;
 }
 
-}  // namespace text
+}  // namespace corvane::text

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace text {
+namespace corvane::text {
 
 /// Writes all of `text` to `fd`, resuming after interruptions and short writes.
 /// Returns 0, or the error number of the failure; a descriptor that takes nothing
@@ -12,4 +12,4 @@ namespace text {
 /// `write`, so a signal handler may use it.
 int write_all(int fd, std::string_view text) noexcept;
 
-}  // namespace text
+}  // namespace corvane::text

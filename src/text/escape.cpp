@@ -4,7 +4,7 @@
 
 #include "text/utf8.hpp"
 
-namespace text {
+namespace corvane::text {
 namespace {
 
 void append_hex(std::string& out, std::uint32_t n, std::string_view digits, int min_digits) {
@@ -100,4 +100,4 @@ std::string escaped(std::string_view text, const EscapePolicy& policy) {
   return out;
 }
 
-}  // namespace text
+}  // namespace corvane::text

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace text {
+namespace corvane::text {
 
 /// A character written as a fixed escape, e.g. U+000A as "\n".
 struct ShortEscape {
@@ -52,4 +52,4 @@ void append_escaped(std::string& out, std::string_view text, const EscapePolicy&
 /// `text` escaped by `policy`.
 std::string escaped(std::string_view text, const EscapePolicy& policy);
 
-}  // namespace text
+}  // namespace corvane::text

@@ -1,6 +1,6 @@
 #include "text/utf8.hpp"
 
-namespace text {
+namespace corvane::text {
 
 Decoded decode_utf8(std::string_view bytes) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
@@ -69,4 +69,4 @@ std::string repair_utf8(std::string_view bytes) {
   return out;
 }
 
-}  // namespace text
+}  // namespace corvane::text

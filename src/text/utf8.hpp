@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace text {
+namespace corvane::text {
 
 /// One step of decoding at the front of some bytes. A well-formed sequence gives its
 /// code point and length. Otherwise `length` is the maximal ill-formed subpart (at least
@@ -31,4 +31,4 @@ std::string repair_utf8(std::string_view bytes);
 /// U+FFFD REPLACEMENT CHARACTER, encoded.
 inline constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 
-}  // namespace text
+}  // namespace corvane::text

@@ -9,6 +9,8 @@
 #include "argparse/parser.hpp"
 #include "test_grammar.hpp"
 
+namespace argparse = corvane::argparse;
+
 namespace {
 
 constexpr std::size_t many = 100'000;

@@ -10,6 +10,8 @@
 #include "argparse/parser.hpp"
 #include "test_grammar.hpp"
 
+namespace argparse = corvane::argparse;
+
 namespace {
 
 using argparse::ParseError;

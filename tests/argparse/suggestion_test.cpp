@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace argparse = corvane::argparse;
+
 namespace {
 
 using argparse::detail::edit_distance;

@@ -7,6 +7,8 @@
 
 #include "argparse/definition.hpp"
 
+namespace argparse = corvane::argparse;
+
 namespace depot {
 
 using argparse::Action;

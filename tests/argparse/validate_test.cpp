@@ -8,6 +8,8 @@
 #include "argparse/parser.hpp"
 #include "test_grammar.hpp"
 
+namespace argparse = corvane::argparse;
+
 namespace {
 
 using argparse::Action;

@@ -15,6 +15,8 @@
 #include "cli/grammar.hpp"
 #include "cli/parse.hpp"
 
+namespace argparse = corvane::argparse;
+
 namespace corvane {
 namespace {
 

@@ -19,6 +19,8 @@
 #include "argparse/parser.hpp"
 #include "cli/parse.hpp"
 
+namespace argparse = corvane::argparse;
+
 namespace corvane {
 namespace {
 

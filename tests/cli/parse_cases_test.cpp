@@ -12,6 +12,8 @@
 #include "cli/diagnostic_text.hpp"
 #include "cli/parse.hpp"
 
+namespace argparse = corvane::argparse;
+
 namespace corvane {
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include "cli/parse.hpp"
 
+namespace argparse = corvane::argparse;
+
 namespace {
 
 using argparse::ParseErrorKind;

@@ -8,6 +8,8 @@
 
 #include "case_run.hpp"
 
+namespace argparse = corvane::argparse;
+
 namespace cli_parse_test {
 namespace {
 

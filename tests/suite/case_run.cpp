@@ -7,6 +7,8 @@
 #include "cli_parse_checks.hpp"
 #include "testrun/case.hpp"
 
+namespace testrun = corvane::testrun;
+
 namespace cli_parse_test {
 namespace {
 

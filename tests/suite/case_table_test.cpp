@@ -17,6 +17,8 @@
 #include "cli/diagnostic_text.hpp"
 #include "cli_parse_checks.hpp"
 
+namespace argparse = corvane::argparse;
+
 namespace cli_parse_test {
 namespace {
 

@@ -13,6 +13,8 @@
 #include "support/subprocess.hpp"
 #include "testrun/support/environment.hpp"
 
+namespace testrun = corvane::testrun;
+
 namespace cli_parse_test {
 namespace {
 

@@ -10,6 +10,8 @@
 
 #include "cli_parse_checks.hpp"
 
+namespace testrun = corvane::testrun;
+
 namespace cli_parse_test {
 namespace {
 

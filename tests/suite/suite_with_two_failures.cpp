@@ -9,6 +9,8 @@
 
 #include "cli_parse_checks.hpp"
 
+namespace testrun = corvane::testrun;
+
 namespace {
 
 // What the faulty entry makes of any command line: parse_doctor then meets another

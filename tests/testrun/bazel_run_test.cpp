@@ -22,6 +22,8 @@
 #include "support/subprocess.hpp"
 #include "testrun/support/sanitizer_build.hpp"
 
+namespace testrun = corvane::testrun;
+
 namespace {
 
 using test_support::file_contents;

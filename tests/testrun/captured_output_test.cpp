@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+namespace testrun = corvane::testrun;
+
 namespace {
 
 using testrun::CapturedOutput;

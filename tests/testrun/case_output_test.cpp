@@ -13,6 +13,8 @@
 #include "testrun/reporters/json_string.hpp"
 #include "text/utf8.hpp"
 
+namespace testrun = corvane::testrun;
+
 namespace {
 
 // Bytes read back in pieces of `piece` bytes, as a spilled file is.
@@ -50,10 +52,10 @@ TEST(CaseOutput, TextPiecesRepairAndEscapeAsTheWholeDoes) {
       std::string repaired;
       std::string json;
       output.for_each_text_piece([&](std::string_view part) {
-        repaired += ::text::repair_utf8(part);
+        repaired += ::corvane::text::repair_utf8(part);
         json += testrun::json_string_content(part);
       });
-      EXPECT_EQ(repaired, ::text::repair_utf8(whole));
+      EXPECT_EQ(repaired, ::corvane::text::repair_utf8(whole));
       EXPECT_EQ('"' + json + '"', testrun::json_string(whole));
       EXPECT_EQ(output.text(), whole);
       EXPECT_EQ(output.back(), 'd');

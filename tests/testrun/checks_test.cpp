@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace testrun = corvane::testrun;
+
 namespace {
 
 // The message of the failure `check` stops with, or "held" when it does not fail.

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+namespace testrun = corvane::testrun;
+
 namespace {
 
 // Two cases at once, as two threads run them: the one still running takes the first

@@ -8,6 +8,8 @@
 #include <climits>
 #include <string>
 
+namespace testrun = corvane::testrun;
+
 namespace {
 
 TEST(DecimalDigits, SignedValuesKeepTheirSignAndEveryDigit) {

@@ -14,6 +14,8 @@
 #include "support/subprocess.hpp"
 #include "testrun/support/sanitizer_build.hpp"
 
+namespace testrun = corvane::testrun;
+
 namespace {
 
 using test_support::Finished;

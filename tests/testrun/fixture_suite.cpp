@@ -17,6 +17,8 @@
 #include "testrun/case.hpp"
 #include "testrun/runner.hpp"
 
+namespace testrun = corvane::testrun;
+
 namespace {
 
 constexpr std::string_view source = "tests/testrun/fixture_suite.cpp";

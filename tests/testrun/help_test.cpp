@@ -11,6 +11,8 @@
 
 #include "testrun/options/option_table.hpp"
 
+namespace testrun = corvane::testrun;
+
 namespace {
 
 using Rows = std::vector<std::string>;

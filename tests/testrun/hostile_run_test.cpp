@@ -32,6 +32,8 @@
 #include "testrun/isolation/launcher.hpp"
 #include "testrun/support/sanitizer_build.hpp"
 
+namespace testrun = corvane::testrun;
+
 namespace {
 
 using test_support::file_contents;

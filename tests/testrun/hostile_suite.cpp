@@ -38,6 +38,8 @@
 #include "testrun/helper_thread.hpp"
 #include "testrun/runner.hpp"
 
+namespace testrun = corvane::testrun;
+
 namespace {
 
 constexpr std::string_view source = "tests/testrun/hostile_suite.cpp";

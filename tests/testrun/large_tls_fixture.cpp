@@ -9,6 +9,8 @@
 #include "testrun/helper_thread.hpp"
 #include "testrun/runner.hpp"
 
+namespace testrun = corvane::testrun;
+
 // Outside the anonymous namespace and volatile, so that no optimiser drops it.
 extern thread_local volatile char large_block[std::size_t{4} << 20];
 thread_local volatile char large_block[std::size_t{4} << 20];

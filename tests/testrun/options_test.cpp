@@ -16,6 +16,9 @@
 #include "testrun/support/unsigned_number.hpp"
 #include "text/utf8.hpp"
 
+namespace testrun = corvane::testrun;
+namespace text = corvane::text;
+
 namespace {
 
 using testrun::ReadOutcome;

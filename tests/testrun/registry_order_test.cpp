@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace testrun = corvane::testrun;
+
 namespace {
 
 testrun::CaseDescriptor at(std::string_view name, std::uint32_t line) {

@@ -11,6 +11,8 @@
 #include "support/subprocess.hpp"
 #include "testrun/support/sanitizer_build.hpp"
 
+namespace testrun = corvane::testrun;
+
 namespace {
 
 TEST(ReportFailure, EndsTheRunWithAnErrorInEitherMode) {

@@ -11,6 +11,8 @@
 
 #include "testrun/runner.hpp"
 
+namespace testrun = corvane::testrun;
+
 namespace {
 
 int list_cases() {

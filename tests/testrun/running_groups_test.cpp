@@ -13,6 +13,8 @@
 #include <chrono>
 #include <thread>
 
+namespace testrun = corvane::testrun;
+
 extern char** environ;
 
 namespace {

@@ -18,6 +18,8 @@
 
 #include "testrun/execution/failure_notice.hpp"
 
+namespace testrun = corvane::testrun;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace testrun = corvane::testrun;
+
 namespace {
 
 std::vector<testrun::CaseDescriptor> registry() {

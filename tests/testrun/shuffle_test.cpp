@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace testrun = corvane::testrun;
+
 namespace {
 
 // Values computed apart from this code (a few lines of Python following the README's

@@ -13,6 +13,8 @@
 
 #include "testrun/scheduling/ensure_time.hpp"
 
+namespace testrun = corvane::testrun;
+
 namespace {
 
 using std::chrono::microseconds;

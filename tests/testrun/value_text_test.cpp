@@ -27,6 +27,9 @@
 #include "cli/parse.hpp"
 #include "testrun/checks.hpp"
 
+namespace testrun = corvane::testrun;
+namespace argparse = corvane::argparse;
+
 namespace {
 
 using testrun::value_text;

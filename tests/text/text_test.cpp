@@ -24,6 +24,8 @@
 #include "text/escape.hpp"
 #include "text/utf8.hpp"
 
+namespace text = corvane::text;
+
 namespace {
 
 TEST(Utf8, DecodesOneSequenceOrTheSpanOfABrokenOne) {

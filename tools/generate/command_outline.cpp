@@ -4,6 +4,8 @@
 #include "argparse/builtin.hpp"
 #include "argparse/help.hpp"
 
+namespace argparse = corvane::argparse;
+
 namespace generate {
 namespace {
 

@@ -10,6 +10,8 @@
 
 #include "argparse/definition.hpp"
 
+namespace argparse = corvane::argparse;
+
 namespace generate {
 
 /// An option or flag as a user types it.

@@ -12,6 +12,8 @@
 #include "command_outline.hpp"
 #include "writers.hpp"
 
+namespace argparse = corvane::argparse;
+
 namespace {
 
 struct Writer {

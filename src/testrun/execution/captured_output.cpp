@@ -12,7 +12,7 @@
 #include "testrun/support/decimal_digits.hpp"
 #include "testrun/support/output_writer.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // Memory is taken in chunks that never move, so a reader can hold on to one while
@@ -374,4 +374,4 @@ void CapturedOutput::write_to(int fd) const noexcept {
   for_each_piece([fd](std::string_view piece) { write_all(fd, piece); });
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -12,7 +12,7 @@
 
 #include "testrun/reporters/case_output.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Where captured output goes once it outgrows memory.
 struct SpillSettings {
@@ -146,4 +146,4 @@ class CapturedOutput final : public CaseOutput::Source {
   static_assert(std::atomic<std::size_t>::is_always_lock_free);
 };
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -12,7 +12,7 @@
 #include "testrun/support/exit_status.hpp"
 #include "testrun/support/platform_thread.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 thread_local CaseContext* current = nullptr;
@@ -81,4 +81,4 @@ void record_failure(std::string_view message, SourcePosition where) {
   context->recorded.push_back({std::string(message), where, std::move(notice)});
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

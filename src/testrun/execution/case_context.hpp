@@ -12,7 +12,7 @@
 #include "testrun/case.hpp"
 #include "testrun/execution/captured_output.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// A failure recorded on a case's behalf, by `record_failure` or on one of its helper
 /// threads; its notice is already in the output.
@@ -57,4 +57,4 @@ class CaseContextScope {
   CaseContext* previous_;
 };
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -17,7 +17,7 @@
 #include "testrun/support/platform_thread.hpp"
 #include "testrun/support/sanitizer_build.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // The hooks of a process with no armed session find nothing to report.
@@ -238,4 +238,4 @@ void stop_for_stray_failure(std::string_view message, SourcePosition where) {
   ::_exit(failure_exit_status);
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -15,7 +15,7 @@
 #include "testrun/execution/run_session.hpp"
 #include "testrun/execution/running_cases.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// While alive, a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), a call of
 /// std::terminate or of exit() is reported on `report_fd` (see crash_report). A signal
@@ -57,4 +57,4 @@ bool in_forked_child();
 /// thread and call std::terminate.
 [[noreturn]] void stop_for_stray_failure(std::string_view message, SourcePosition where);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -6,7 +6,7 @@
 #include "testrun/support/decimal_digits.hpp"
 #include "testrun/support/output_writer.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // The reason's pieces in their order, the number written without formatting first; the
@@ -144,4 +144,4 @@ std::string_view signal_description(int number) {
   return description != nullptr ? description : "unknown signal";
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -10,7 +10,7 @@
 
 #include "testrun/execution/run_session.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// The first byte of a report for `ReportAudience::Parent`, so that the parent tells it
 /// from the result a case's process sends when it finishes: what the case captured so
@@ -41,4 +41,4 @@ void write_crash_report(const RunSession& session, const Reason& reason,
 /// The system's description of signal `number` ("Segmentation fault"), or "unknown signal".
 std::string_view signal_description(int number);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -7,7 +7,7 @@
 #include "testrun/support/decimal_digits.hpp"
 #include "testrun/support/output_writer.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 thread_local std::string_view thread_name = "main";
@@ -87,4 +87,4 @@ std::string_view current_thread_name() { return thread_name; }
 
 void name_current_thread(std::string_view name) { thread_name = name; }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

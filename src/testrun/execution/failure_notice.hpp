@@ -7,7 +7,7 @@
 
 #include "testrun/case.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// The note that follows the first notice of a process when backtraces are off.
 inline constexpr std::string_view backtrace_note =
@@ -46,4 +46,4 @@ std::string_view current_thread_name();
 /// Sets what `current_thread_name` returns on the calling thread.
 void name_current_thread(std::string_view name);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

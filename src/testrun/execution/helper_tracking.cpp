@@ -8,7 +8,7 @@
 
 #include "testrun/execution/stream_routing.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // One lock for all cases' helpers: a record may outlive its case (a helper kept in a
@@ -75,4 +75,4 @@ void show_helper_output(const CapturedOutput* output) {
   output->for_each_piece([](std::string_view piece) { write_to_case_stderr(piece); });
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -7,7 +7,7 @@
 #include "testrun/execution/captured_output.hpp"
 #include "testrun/execution/case_context.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Adds what a helper thread wrote (null: not captured) to the calling thread's output.
 void show_helper_output(const CapturedOutput* output);
@@ -37,4 +37,4 @@ bool release_helper(HelperRecord& record);
 /// lets them go (a join later shows nothing again). Returns how many there were.
 std::size_t settle_helpers(CaseContext& context);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -16,7 +16,7 @@
 #include "testrun/support/output_writer.hpp"
 #include "testrun/support/platform_thread.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // Why a body stopped, as the notice and the expected-failure rule see it.
@@ -205,4 +205,4 @@ CaseFinished execute_case(const CaseDescriptor& descriptor, OutputHandling handl
   return result;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

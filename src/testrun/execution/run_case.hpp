@@ -9,7 +9,7 @@
 #include "testrun/execution/captured_output.hpp"
 #include "testrun/reporters/run_events.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// What becomes of what a case writes.
 struct OutputHandling {
@@ -42,4 +42,4 @@ struct CaseRun {
 /// notices go to `notice_fd`).
 CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output, int notice_fd = 2);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

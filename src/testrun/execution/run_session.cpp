@@ -4,7 +4,7 @@
 
 #include "testrun/support/platform_thread.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 // A handler that read a lock-based atomic could wait for a lock its own thread holds.
 static_assert(std::atomic<RunSession*>::is_always_lock_free);
@@ -60,4 +60,4 @@ bool backtraces_enabled() {
   return session != nullptr && session->backtraces.load(std::memory_order_relaxed);
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -15,7 +15,7 @@
 #include "testrun/reporters/run_events.hpp"
 #include "testrun/support/running_groups.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Who reads a crash report: a person at the console, or the runner that started this
 /// process to run one case (see isolation).
@@ -83,4 +83,4 @@ class RunSession {
 /// Whether failures take a backtrace (never without a session).
 bool backtraces_enabled();
 
-}  // namespace testrun
+}  // namespace corvane::testrun

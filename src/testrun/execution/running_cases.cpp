@@ -2,7 +2,7 @@
 
 #include "testrun/execution/run_session.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 void RunningCases::prepare(std::size_t capacity) {
   capacity_ = capacity;
@@ -51,4 +51,4 @@ RunningCase::~RunningCase() {
   session_->yield_to_a_report();
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

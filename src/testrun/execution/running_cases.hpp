@@ -9,7 +9,7 @@
 
 #include "testrun/case.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 class CapturedOutput;
 class RunSession;
@@ -69,4 +69,4 @@ class RunningCase {
   std::size_t place_ = 0;
 };
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -29,7 +29,7 @@
 #include "testrun/execution/case_context.hpp"
 #include "testrun/support/output_writer.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 thread_local CapturedOutput* capture_buffer = nullptr;
@@ -350,7 +350,7 @@ void write_to_case_stderr(std::string_view text) {
   write_to_case_stderr(text, context != nullptr ? context->notice_fd : 2);
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun
 
 // A stand-in has no file to reopen, so the case gets a stream of ours on `path` (for
 // writing: "w" or "a", with "+", "x" or "e"), in the stand-in's place until it ends
@@ -358,11 +358,11 @@ void write_to_case_stderr(std::string_view text) {
 // case asked. Descriptor 1 stays as it was.
 extern "C" std::FILE* freopen(const char* path, const char* mode, std::FILE* stream) {
   {
-    testrun::Routing& r = testrun::routing();
+    corvane::testrun::Routing& r = corvane::testrun::routing();
     const std::lock_guard lock(r.mutex);
-    if (testrun::CStream* own = testrun::stand_in(r, stream)) {
+    if (corvane::testrun::CStream* own = corvane::testrun::stand_in(r, stream)) {
       try {
-        return testrun::reopen(*own, stream, path, mode);
+        return corvane::testrun::reopen(*own, stream, path, mode);
       } catch (...) {
         errno = ENOMEM;
         return nullptr;

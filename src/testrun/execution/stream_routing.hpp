@@ -6,7 +6,7 @@
 
 #include "testrun/execution/captured_output.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// While alive, routes std::cout, std::cerr, std::clog and C's stdout and stderr by
 /// the calling thread's capture buffer. Install it before any case thread starts and
@@ -39,4 +39,4 @@ void write_to_case_stderr(std::string_view text);
 /// there, gives way to the routing again. Without capture installed it does nothing.
 void reclaim_standard_streams();
 
-}  // namespace testrun
+}  // namespace corvane::testrun

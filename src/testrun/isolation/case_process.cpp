@@ -24,7 +24,7 @@
 #include "testrun/execution/run_session.hpp"
 #include "testrun/support/child_processes.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -313,4 +313,4 @@ std::variant<ProcessEnd, StartFailure> run_case_process(const ProcessLaunch& lau
   return Watch(pid, channels, receive).until_the_end(deadline);
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

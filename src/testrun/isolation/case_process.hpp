@@ -10,7 +10,7 @@
 #include <string_view>
 #include <variant>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// The descriptor at which a case's process finds the write end of its answer's pipe.
 inline constexpr int answer_descriptor = 3;
@@ -56,4 +56,4 @@ using OutputReceiver = std::function<void(int stream, std::string_view bytes)>;
 std::variant<ProcessEnd, StartFailure> run_case_process(const ProcessLaunch& launch,
                                                         const OutputReceiver& receive);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

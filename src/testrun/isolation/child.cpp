@@ -18,7 +18,7 @@
 #include "testrun/support/platform_thread.hpp"
 #include "testrun/support/report_descriptors.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 int refuse_request(int fd, std::string_view why) {
@@ -82,4 +82,4 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
   return write_all(request->fd, encode_result(answer)) == 0 ? 0 : failure_exit_status;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -8,7 +8,7 @@
 #include "testrun/case.hpp"
 #include "testrun/execution/run_session.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// When this process was started by a runner to run one case (see isolation), runs
 /// that case of `registry` on a thread named after it, sends the outcome and returns
@@ -17,4 +17,4 @@ namespace testrun {
 std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registry,
                                          RunSession& session);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

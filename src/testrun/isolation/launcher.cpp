@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -149,4 +149,4 @@ std::variant<CaseFinished, StartFailure> CaseProcessLauncher::run(const CaseDesc
   return result;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -11,7 +11,7 @@
 #include "testrun/isolation/settings.hpp"
 #include "testrun/reporters/run_events.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Starts cases in child processes. Made on the runner's thread before any case runs
 /// (it copies the environment then); `run` may be called from many threads at once.
@@ -38,4 +38,4 @@ class CaseProcessLauncher {
   std::vector<std::string> environment_;  ///< without the request variable
 };
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -2,7 +2,7 @@
 
 #include "testrun/support/unsigned_number.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // The head is a run of fields, each a decimal number or a byte count and that many
@@ -142,4 +142,4 @@ std::optional<int> decode_thread_failure(std::string_view text) {
   return static_cast<int>(*error);
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -10,7 +10,7 @@
 
 #include "testrun/reporters/run_events.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Set only in a case's child process, to an encoded `CaseRequest`.
 inline constexpr const char* isolated_case_variable = "TESTRUN_ISOLATED_CASE";
@@ -60,4 +60,4 @@ std::string encode_thread_failure(int error);
 /// The error number of an answer written by `encode_thread_failure`, or nullopt.
 std::optional<int> decode_thread_failure(std::string_view text);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

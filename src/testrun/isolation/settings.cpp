@@ -3,7 +3,7 @@
 #include "testrun/support/display_text.hpp"
 #include "testrun/support/unsigned_number.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // Far beyond any useful timeout, and small enough that no clock arithmetic overflows.
@@ -36,4 +36,4 @@ std::variant<std::optional<Isolation>, BadIsolationSetting> resolve_isolation(
   return std::optional<Isolation>(isolation);
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

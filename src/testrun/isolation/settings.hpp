@@ -8,7 +8,7 @@
 
 #include "testrun/support/environment.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Cases run in child processes; a case still running after `timeout` (if any) is killed.
 struct Isolation {
@@ -28,4 +28,4 @@ struct BadIsolationSetting {
 std::variant<std::optional<Isolation>, BadIsolationSetting> resolve_isolation(
     const RunnerEnvironment& environment, bool force_in_process);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -1,6 +1,6 @@
 #include "testrun/options/help.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 constexpr std::size_t help_column = 24;
@@ -142,4 +142,4 @@ std::string help_text(std::string_view program) {
   return text;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

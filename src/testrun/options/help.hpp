@@ -8,7 +8,7 @@
 
 #include "testrun/options/option_table.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// The lines that show `entry` in the options list (the first names the option).
 std::vector<std::string> option_help_rows(const OptionSpec& entry);
@@ -16,4 +16,4 @@ std::vector<std::string> option_help_rows(const OptionSpec& entry);
 /// The whole help screen for a program started as `program`, ending with a line end.
 std::string help_text(std::string_view program);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // Help texts keep their own line breaks and indentation; the help layout trims and
@@ -73,4 +73,4 @@ std::span<const OptionSpec> option_table() { return table; }
 // Entries stand in the order of their ids, so an id is its entry's index.
 const OptionSpec& option_spec(OptionId id) { return table.at(static_cast<std::size_t>(id)); }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Every option the runner reads, one value per table entry.
 enum class OptionId : std::uint8_t {
@@ -57,4 +57,4 @@ std::span<const OptionSpec> option_table();
 /// The entry of `id`.
 const OptionSpec& option_spec(OptionId id);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

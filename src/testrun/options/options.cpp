@@ -9,7 +9,7 @@
 #include "testrun/support/unsigned_number.hpp"
 #include "text/utf8.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // One occurrence of an option on the command line, as written.
@@ -268,4 +268,4 @@ ReadOutcome read_options(std::span<const std::string_view> args, bool developmen
   return options;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

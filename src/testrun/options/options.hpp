@@ -13,7 +13,7 @@
 #include "testrun/reporters/console_style.hpp"
 #include "testrun/reporters/format_table.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// A command line that was read and validated.
 struct Options {
@@ -58,4 +58,4 @@ using ReadOutcome = std::variant<Options, HelpRequested, Refusal>;
 /// any input, never touches the process state.
 ReadOutcome read_options(std::span<const std::string_view> args, bool development_channel);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

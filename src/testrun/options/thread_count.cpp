@@ -6,7 +6,7 @@
 #include "testrun/support/environment.hpp"
 #include "testrun/support/unsigned_number.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 std::variant<std::size_t, BadThreadCount> resolve_thread_count(
     std::optional<std::size_t> option, const std::optional<std::string>& variable,
@@ -24,4 +24,4 @@ std::variant<std::size_t, BadThreadCount> resolve_thread_count(
   return hardware_threads == 0 ? std::size_t{1} : std::size_t{hardware_threads};
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

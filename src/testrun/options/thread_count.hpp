@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// A thread-count variable that does not hold a positive whole number; `message`
 /// is the failure message that names it.
@@ -21,4 +21,4 @@ std::variant<std::size_t, BadThreadCount> resolve_thread_count(
     std::optional<std::size_t> option, const std::optional<std::string>& variable,
     unsigned hardware_threads);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

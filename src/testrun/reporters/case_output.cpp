@@ -1,6 +1,6 @@
 #include "testrun/reporters/case_output.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 char CaseOutput::back() const {
   if (!text_.empty()) return text_.back();
@@ -13,4 +13,4 @@ std::string CaseOutput::text() const {
   return whole;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

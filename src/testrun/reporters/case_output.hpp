@@ -9,7 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// The bytes a case wrote, as written: those of a `Source` (may be none), then text
 /// held here. Copies share the source.
@@ -134,4 +134,4 @@ void CaseOutput::for_each_text_piece(Use&& use) const {
   whole.finish();
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -5,7 +5,7 @@
 #include "testrun/timing/seconds_text.hpp"
 #include "text/utf8.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 std::string ConsoleReport::still_running_line(const CaseDescriptor& descriptor,
                                               std::chrono::seconds running) {
@@ -77,7 +77,7 @@ void ConsoleReport::write_section(std::string_view heading, std::vector<Shown>& 
       out_.write(text);
       text.clear();
       shown.output.for_each_text_piece(
-          [this](std::string_view piece) { out_.write(::text::repair_utf8(piece)); });
+          [this](std::string_view piece) { out_.write(::corvane::text::repair_utf8(piece)); });
       text += '\n';
     }
   }
@@ -105,4 +105,4 @@ void ConsoleReport::suite_finished(const SuiteFinished& event) {
   out_.write(text);
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

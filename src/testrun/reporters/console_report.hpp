@@ -11,7 +11,7 @@
 #include "testrun/reporters/run_events.hpp"
 #include "testrun/support/output_writer.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 class ConsoleReport : public RunListener {
  public:
@@ -58,4 +58,4 @@ class ConsoleReport : public RunListener {
   std::vector<Shown> failures_;
 };
 
-}  // namespace testrun
+}  // namespace corvane::testrun

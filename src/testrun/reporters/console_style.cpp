@@ -1,6 +1,6 @@
 #include "testrun/reporters/console_style.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 std::string ConsoleStyle::paint(std::string_view word, Colour colour) const {
   std::string text;
@@ -43,4 +43,4 @@ bool use_colour(ColorChoice choice, bool stdout_is_terminal, bool capture,
   return stdout_is_terminal && capture && !environment.no_color && !environment.dumb_terminal;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

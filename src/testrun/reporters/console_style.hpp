@@ -7,7 +7,7 @@
 
 #include "testrun/support/environment.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// `--color`.
 enum class ColorChoice : std::uint8_t { Auto, Always, Never };
@@ -37,4 +37,4 @@ class ConsoleStyle {
 bool use_colour(ColorChoice choice, bool stdout_is_terminal, bool capture,
                 const RunnerEnvironment& environment);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

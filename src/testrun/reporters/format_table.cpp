@@ -7,7 +7,7 @@
 #include "testrun/reporters/pretty_report.hpp"
 #include "testrun/reporters/terse_report.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 template <typename Report>
@@ -40,4 +40,4 @@ const FormatEntry& format_entry(OutputFormat format) {
   return table.front();
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-namespace testrun {
+namespace corvane::testrun {
 
 class OutputWriter;
 class RunListener;
@@ -33,4 +33,4 @@ const FormatEntry* find_format(std::string_view name);
 /// The entry of `format`.
 const FormatEntry& format_entry(OutputFormat format);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

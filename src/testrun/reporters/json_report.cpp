@@ -5,7 +5,7 @@
 #include "testrun/reporters/json_string.hpp"
 #include "testrun/timing/seconds_text.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // Microseconds are finer than any clock a case is worth measuring with.
@@ -90,4 +90,4 @@ void JsonReport::suite_finished(const SuiteFinished& event) {
              seconds_text(event.elapsed, elapsed_decimals) + "}\n");
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -5,7 +5,7 @@
 #include "testrun/reporters/run_events.hpp"
 #include "testrun/support/output_writer.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 class JsonReport final : public RunListener {
  public:
@@ -22,4 +22,4 @@ class JsonReport final : public RunListener {
   OutputWriter& out_;
 };
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -3,7 +3,7 @@
 #include "text/escape.hpp"
 #include "text/utf8.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 constexpr char hex[] = "0123456789abcdef";
@@ -19,7 +19,7 @@ void append_unicode_escape(std::string& literal, char32_t code_point) {
 std::string json_string(std::string_view bytes) { return '"' + json_string_content(bytes) + '"'; }
 
 std::string json_string_content(std::string_view bytes) {
-  const std::string text = ::text::repair_utf8(bytes);
+  const std::string text = ::corvane::text::repair_utf8(bytes);
   std::string literal;
   literal.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -47,13 +47,13 @@ std::string json_string_content(std::string_view bytes) {
     // The text is well-formed UTF-8 by now, so a C1 control is the pair C2 80..C2 9F.
     if (byte == 0xC2 && i + 1 < text.size()) {
       const auto next = static_cast<unsigned char>(text[i + 1]);
-      if (::text::is_control(next)) {
+      if (::corvane::text::is_control(next)) {
         append_unicode_escape(literal, next);
         ++i;
         continue;
       }
     }
-    if (byte < 0x80 && ::text::is_control(byte)) {
+    if (byte < 0x80 && ::corvane::text::is_control(byte)) {
       append_unicode_escape(literal, byte);
     } else {
       literal += c;
@@ -62,4 +62,4 @@ std::string json_string_content(std::string_view bytes) {
   return literal;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

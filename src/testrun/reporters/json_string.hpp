@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// `bytes` as a quoted JSON string: ill-formed UTF-8 replaced by U+FFFD, the quote,
 /// the backslash and every control character (C0, DEL and C1, as `\u0085`) escaped,
@@ -16,4 +16,4 @@ std::string json_string(std::string_view bytes);
 /// split no UTF-8 sequence comes out the same, piece by piece.
 std::string json_string_content(std::string_view bytes);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -9,7 +9,7 @@
 
 #include "testrun/support/error_text.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // What would make the last step, the rename, fail after every case ran; the other
@@ -72,4 +72,4 @@ void JunitFile::process_ending(std::string_view ending) const noexcept {
   ::rename(partial_path_.c_str(), path_.c_str());
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -11,7 +11,7 @@
 #include "testrun/reporters/run_events.hpp"
 #include "testrun/support/output_writer.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Writes the document to a file beside `path` and renames it to `path` once it is
 /// whole, at the end of the run or, when the process ends first, after the document
@@ -49,4 +49,4 @@ class JunitFile final : public RunListener {
   std::atomic<bool> finished_{false};
 };
 
-}  // namespace testrun
+}  // namespace corvane::testrun

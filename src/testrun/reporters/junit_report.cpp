@@ -7,7 +7,7 @@
 #include "testrun/support/host_facts.hpp"
 #include "testrun/timing/seconds_text.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // The strictest common reader takes at most three decimals.
@@ -249,4 +249,4 @@ void JunitReport::process_ending(std::string_view ending) const noexcept {
   put(document_end);
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

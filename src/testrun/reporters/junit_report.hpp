@@ -14,7 +14,7 @@
 #include "testrun/reporters/run_events.hpp"
 #include "testrun/support/output_writer.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// A finished case's element: `before`, then (when `after` is not empty) the output
 /// escaped and `after`. The output is escaped only as it is written, a slice at a time,
@@ -85,4 +85,4 @@ class JunitReport final : public RunListener {
   std::size_t skipped_ = 0;
 };
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace testrun {
+namespace corvane::testrun {
 
 void ListenerGroup::cases_listed(const CasesListed& event) {
   for (RunListener* listener : listeners_) listener->cases_listed(event);
@@ -38,4 +38,4 @@ bool ListenerGroup::broken() const {
                      [](const RunListener* listener) { return listener->broken(); });
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -5,7 +5,7 @@
 
 #include "testrun/reporters/run_events.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Hands every event to each listener in the order they were added.
 class ListenerGroup final : public RunListener {
@@ -25,4 +25,4 @@ class ListenerGroup final : public RunListener {
   std::vector<RunListener*> listeners_;
 };
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-namespace testrun {
+namespace corvane::testrun {
 
 // Kept off descriptors 0 to 2: with standard output closed, an ordinary open would
 // hand out descriptor 1 and the console would go into the log.
@@ -44,4 +44,4 @@ void LogfileReport::case_finished(const CaseFinished& event) {
   log_.write(line);
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -6,7 +6,7 @@
 #include "testrun/reporters/run_events.hpp"
 #include "testrun/support/output_writer.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// The file named by `--logfile`, opened for writing and truncated.
 class LogFile {
@@ -37,4 +37,4 @@ class LogfileReport final : public RunListener {
   OutputWriter& log_;
 };
 
-}  // namespace testrun
+}  // namespace corvane::testrun

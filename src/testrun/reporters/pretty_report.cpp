@@ -2,7 +2,7 @@
 
 #include "testrun/timing/seconds_text.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 void PrettyReport::cases_listed(const CasesListed& event) {
   std::string text = listing_lines(event);
@@ -64,4 +64,4 @@ void PrettyReport::show_result(const CaseFinished& event) {
   out_.write(line_);
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

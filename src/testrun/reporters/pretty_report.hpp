@@ -6,7 +6,7 @@
 #include "testrun/reporters/console_report.hpp"
 #include "testrun/timing/time_thresholds.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 class PrettyReport final : public ConsoleReport {
  public:
@@ -25,4 +25,4 @@ class PrettyReport final : public ConsoleReport {
   std::optional<TimeThresholds> report_time_;
 };
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -7,7 +7,7 @@
 #include "testrun/reporters/console_style.hpp"
 #include "testrun/timing/time_thresholds.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 struct ReportSettings {
   ConsoleStyle style{false};
@@ -18,4 +18,4 @@ struct ReportSettings {
   std::string suite_name;
 };
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -13,7 +13,7 @@
 #include "testrun/case.hpp"
 #include "testrun/reporters/case_output.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// How a case ended.
 enum class CaseOutcome : std::uint8_t { Passed, Failed, Ignored };
@@ -102,4 +102,4 @@ class RunListener {
   virtual bool broken() const { return false; }
 };
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -1,6 +1,6 @@
 #include "testrun/reporters/terse_report.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 constexpr std::size_t terse_line_length = 87;
@@ -45,4 +45,4 @@ void TerseReport::show_result(const CaseFinished& event) {
   if (column_ == terse_line_length) close_line(finished_);
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -4,7 +4,7 @@
 
 #include "testrun/reporters/console_report.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 class TerseReport final : public ConsoleReport {
  public:
@@ -19,4 +19,4 @@ class TerseReport final : public ConsoleReport {
   std::size_t column_ = 0;
 };
 
-}  // namespace testrun
+}  // namespace corvane::testrun

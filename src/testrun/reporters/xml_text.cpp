@@ -4,7 +4,7 @@
 
 #include "text/escape.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // Everywhere: the markup characters, so that nothing in the text opens or closes
@@ -39,4 +39,4 @@ std::string xml_text(std::string_view bytes, XmlPlace place) {
   return text::escaped(bytes, place == XmlPlace::Attribute ? kAttribute : kContent);
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

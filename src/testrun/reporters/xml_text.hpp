@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Where the text goes: attribute values need their line ends and tabs as
 /// character references, or a reader turns them into spaces.
@@ -26,4 +26,4 @@ inline constexpr std::size_t xml_text_growth = 6;
 /// for `xml_text_growth` times the size of `bytes` more.
 void append_xml_text(std::string& out, std::string_view bytes, XmlPlace place);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

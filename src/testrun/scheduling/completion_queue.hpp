@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// A queue of finished items, in the order they were pushed, that one thread waits on.
 /// Room for `capacity` items is taken up front: a case thread pushing its last word
@@ -56,4 +56,4 @@ class CompletionQueue {
   std::vector<Item> taken_;  // only the waiting thread touches it
 };
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -5,7 +5,7 @@
 #include "testrun/support/output_writer.hpp"
 #include "testrun/timing/seconds_text.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 void ensure_time(CaseFinished& result, const TimeThresholds& thresholds, bool capture,
                  int notice_fd) {
@@ -31,4 +31,4 @@ void ensure_time(CaseFinished& result, const TimeThresholds& thresholds, bool ca
   result.failure = std::move(failure);
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -4,7 +4,7 @@
 #include "testrun/reporters/run_events.hpp"
 #include "testrun/timing/time_thresholds.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Turns a passed `result` whose time is past its kind's critical threshold into a
 /// failure whose message gives both times. The message goes where the case's own
@@ -13,4 +13,4 @@ namespace testrun {
 void ensure_time(CaseFinished& result, const TimeThresholds& thresholds, bool capture,
                  int notice_fd = 2);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -4,7 +4,7 @@
 
 #include "testrun/support/display_text.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 std::string quoted(std::string_view name) { return "'" + display_text(name) + "'"; }
@@ -30,4 +30,4 @@ std::optional<std::string> registry_order_refusal(std::span<const CaseDescriptor
          " comes before " + quoted(second.name);
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

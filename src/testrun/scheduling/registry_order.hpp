@@ -7,10 +7,10 @@
 
 #include "testrun/case.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Why the runner cannot take `registry`: a name given twice, or two names out of
 /// ascending byte order, each named. Nothing when the registry is in order.
 std::optional<std::string> registry_order_refusal(std::span<const CaseDescriptor> registry);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -12,7 +12,7 @@
 #include "testrun/support/make_directories.hpp"
 #include "testrun/timing/time_thresholds.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 PlanFailure notice(std::string message) {
@@ -116,4 +116,4 @@ std::variant<RunPlan, PlanFailure> plan_run(const Options& options,
   return plan;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -15,7 +15,7 @@
 #include "testrun/scheduling/selection.hpp"
 #include "testrun/support/environment.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// How one run goes.
 struct RunPlan {
@@ -52,4 +52,4 @@ std::variant<RunPlan, PlanFailure> plan_run(const Options& options,
                                             const RunnerEnvironment& environment,
                                             Selection selection, const Surroundings& surroundings);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -14,7 +14,7 @@
 #include "testrun/support/error_text.hpp"
 #include "testrun/support/platform_thread.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -257,4 +257,4 @@ SuiteFinished run_cases(std::span<const SelectedCase> cases, const ScheduleSetti
   return Scheduler(cases, effective, listener).run();
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -12,7 +12,7 @@
 #include "testrun/scheduling/selection.hpp"
 #include "testrun/timing/time_thresholds.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// How a run is carried out.
 struct ScheduleSettings {
@@ -35,4 +35,4 @@ struct ScheduleSettings {
 SuiteFinished run_cases(std::span<const SelectedCase> cases, const ScheduleSettings& settings,
                         RunListener& listener);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

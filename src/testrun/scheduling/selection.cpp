@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 bool matches_any(std::string_view name, const std::vector<std::string>& patterns, bool exact) {
@@ -62,4 +62,4 @@ Selection select_cases(std::span<const CaseDescriptor> registry, const Options& 
   return selection;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -11,7 +11,7 @@
 #include "testrun/options/options.hpp"
 #include "testrun/reporters/run_events.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// The selected cases in registry order, and how many were left out.
 struct Selection {
@@ -38,4 +38,4 @@ NameFilter read_test_only(std::string_view value);
 Selection select_cases(std::span<const CaseDescriptor> registry, const Options& options,
                        const NameFilter& narrowing = {});
 
-}  // namespace testrun
+}  // namespace corvane::testrun

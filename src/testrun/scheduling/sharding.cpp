@@ -9,7 +9,7 @@
 #include "testrun/support/display_text.hpp"
 #include "testrun/support/unsigned_number.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 std::string shown(std::string_view name, const std::optional<std::string>& value) {
@@ -66,4 +66,4 @@ int touch_shard_status_file(const std::string& path) {
   return std::fclose(file) == 0 ? 0 : (errno != 0 ? errno : EIO);
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

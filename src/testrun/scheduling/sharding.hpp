@@ -11,7 +11,7 @@
 #include "testrun/scheduling/selection.hpp"
 #include "testrun/support/environment.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// This process's part of a sharded run: index < total.
 struct Shard {
@@ -37,4 +37,4 @@ Selection shard_selection(const Selection& selection, const Shard& shard);
 /// system's error number, 0 on success.
 int touch_shard_status_file(const std::string& path);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

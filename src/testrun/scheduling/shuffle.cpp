@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // SplitMix64's output function: every input bit reaches every output bit.
@@ -44,4 +44,4 @@ void shuffle_cases(std::vector<SelectedCase>& cases, std::uint64_t seed) {
   for (std::size_t i = 0; i < cases.size(); ++i) cases[i] = keyed[i].selected;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

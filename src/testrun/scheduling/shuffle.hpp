@@ -9,7 +9,7 @@
 
 #include "testrun/scheduling/selection.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// The case's place in the shuffled order: FNV-1a (64 bits) of the name's bytes,
 /// XORed with the seed passed through the SplitMix64 finalizer, and the result
@@ -19,4 +19,4 @@ std::uint64_t shuffle_key(std::uint64_t seed, std::string_view name);
 /// Sorts `cases` by `shuffle_key`, ties (equal keys) by name bytes.
 void shuffle_cases(std::vector<SelectedCase>& cases, std::uint64_t seed);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

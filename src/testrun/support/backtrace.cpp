@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 constexpr int deepest_backtrace = 128;
@@ -53,4 +53,4 @@ std::string format_backtrace(const std::vector<void*>& frames) {
   return text;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// The return addresses of the calling thread, innermost first, without this
 /// function's own frame.
@@ -14,4 +14,4 @@ std::vector<void*> capture_backtrace();
 /// where the executable exports them.
 std::string format_backtrace(const std::vector<void*>& frames);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

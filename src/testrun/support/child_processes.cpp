@@ -20,7 +20,7 @@
 
 #include "testrun/support/running_groups.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // True when the calling process has a child, running or unreaped; leaves it unreaped.
@@ -153,4 +153,4 @@ bool end_with_parent(pid_t parent) noexcept {
   return !tied || ::getppid() == parent;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

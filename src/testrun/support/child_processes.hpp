@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-namespace testrun {
+namespace corvane::testrun {
 
 class RunningGroups;
 
@@ -46,4 +46,4 @@ void end_orphans(const RunningGroups& running);
 /// work for.
 bool end_with_parent(pid_t parent) noexcept;
 
-}  // namespace testrun
+}  // namespace corvane::testrun

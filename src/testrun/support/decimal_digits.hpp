@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Room for the digits of any 64-bit number.
 using DigitBuffer = char[20];
@@ -35,4 +35,4 @@ inline std::string_view signed_decimal_digits(long long value, DigitBuffer& buff
   return {first, digits.size() + 1};
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

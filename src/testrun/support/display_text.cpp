@@ -2,7 +2,7 @@
 
 #include "text/escape.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 constexpr text::ShortEscape kControlEscapes[] = {
@@ -20,4 +20,4 @@ constexpr text::EscapePolicy kDisplay{kControlEscapes, text::is_control, /*ascii
 
 std::string display_text(std::string_view shown) { return text::escaped(shown, kDisplay); }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// `text` with its control characters written as escapes ("\n", "\t", "\r",
 /// "\x1b", ..., and "\u{85}" for U+0080..U+009F) so that a message quoting it
@@ -12,4 +12,4 @@ namespace testrun {
 /// comes back unchanged.
 std::string display_text(std::string_view text);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 std::optional<std::string_view> variable(const char* name) {
@@ -69,4 +69,4 @@ RunnerEnvironment read_environment() {
   return environment;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Names of the runner's own variables.
 inline constexpr const char* threads_variable = "TESTRUN_THREADS";
@@ -77,4 +77,4 @@ struct RunnerEnvironment {
 /// Reads the variables of the current process.
 RunnerEnvironment read_environment();
 
-}  // namespace testrun
+}  // namespace corvane::testrun

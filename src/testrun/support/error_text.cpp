@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace testrun {
+namespace corvane::testrun {
 
 std::string error_text(int error) {
   char buffer[256];
@@ -10,4 +10,4 @@ std::string error_text(int error) {
   return ::strerror_r(error, buffer, sizeof buffer);
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// The description of `error` ("Broken pipe", "No such file or directory", ...).
 std::string error_text(int error);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

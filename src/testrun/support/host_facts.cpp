@@ -7,7 +7,7 @@
 
 #include <climits>
 
-namespace testrun {
+namespace corvane::testrun {
 
 std::string host_name() {
   char name[HOST_NAME_MAX + 1] = {};
@@ -34,4 +34,4 @@ std::uint64_t fresh_seed() {
   return nanoseconds ^ (static_cast<std::uint64_t>(::getpid()) << 40);
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// The machine's host name, or "localhost" when the system gives none.
 std::string host_name();
@@ -15,4 +15,4 @@ std::string utc_timestamp();
 /// A seed for `--shuffle` that differs from run to run.
 std::uint64_t fresh_seed();
 
-}  // namespace testrun
+}  // namespace corvane::testrun

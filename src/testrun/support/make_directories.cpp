@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace testrun {
+namespace corvane::testrun {
 
 int make_directories(const std::string& path) {
   // Each folder from the top down; one that is there already is no error, and one that
@@ -21,4 +21,4 @@ int make_directories(const std::string& path) {
   return ::access(path.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -2,7 +2,7 @@
 
 #include "testrun/support/error_text.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 bool OutputWriter::write(std::string_view text) {
   if (error_ != 0) return false;
@@ -13,4 +13,4 @@ bool OutputWriter::write(std::string_view text) {
 
 std::string OutputWriter::error_description() const { return error_text(error_); }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

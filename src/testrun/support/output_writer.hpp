@@ -7,7 +7,7 @@
 
 #include "text/descriptor_write.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Writes whole texts to one descriptor. After the first failed write it writes
 /// nothing more and remembers why, so a run can stop and say so once.
@@ -37,6 +37,6 @@ class OutputWriter {
 };
 
 /// Writes all of a text to a descriptor; 0 or the error number of the failure.
-using ::text::write_all;
+using ::corvane::text::write_all;
 
-}  // namespace testrun
+}  // namespace corvane::testrun

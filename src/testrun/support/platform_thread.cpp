@@ -16,7 +16,7 @@
 
 #include "testrun/support/stack_pool.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // The kernel keeps 15 bytes of a thread name and a terminator; cutting inside a UTF-8
@@ -160,4 +160,4 @@ void PlatformThread::join() {
 
 long current_thread_id() { return static_cast<long>(::gettid()); }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

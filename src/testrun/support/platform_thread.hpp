@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Stack size of case threads: the usual stack of a main thread, so a case can go as
 /// deep as it could on the main thread or under another runner.
@@ -49,4 +49,4 @@ class PlatformThread {
 /// The operating system's identifier of the calling thread.
 long current_thread_id();
 
-}  // namespace testrun
+}  // namespace corvane::testrun

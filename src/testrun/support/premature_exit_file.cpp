@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <utility>
 
-namespace testrun {
+namespace corvane::testrun {
 
 PrematureExitFile::PrematureExitFile(std::string path) : path_(std::move(path)) {
   const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
@@ -22,4 +22,4 @@ int PrematureExitFile::remove() const {
   return errno;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Creates the file at `path` (an existing one is left as it is). It is removed only by
 /// `remove()`, which the runner calls when it ends normally, passed or failed: a case
@@ -27,4 +27,4 @@ class PrematureExitFile {
   int error_ = 0;
 };
 
-}  // namespace testrun
+}  // namespace corvane::testrun

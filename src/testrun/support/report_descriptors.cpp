@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // Above the standard three, so that a case closing one of those and opening a file
@@ -41,4 +41,4 @@ void ReportDescriptors::restore_standard_output() {
   diverted_ = false;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

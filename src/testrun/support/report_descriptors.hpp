@@ -4,7 +4,7 @@
 // report goes through these copies, taken before the first case starts, so nothing a
 // case does to those descriptors moves, cuts or interleaves with it.
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Holds close-on-exec copies of descriptors 1 and 2 while alive. Every writer of the
 /// report (the format, the runner's notices, the crash report) is handed these.
@@ -36,4 +36,4 @@ class ReportDescriptors {
   bool diverted_ = false;
 };
 
-}  // namespace testrun
+}  // namespace corvane::testrun

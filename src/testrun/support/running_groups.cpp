@@ -7,7 +7,7 @@
 #include <signal.h>
 #include <time.h>
 
-namespace testrun {
+namespace corvane::testrun {
 
 void RunningGroups::prepare(std::size_t capacity) {
   groups_ = std::make_unique<std::atomic<pid_t>[]>(capacity);
@@ -61,4 +61,4 @@ RunningGroups::SpawnWindow::~SpawnWindow() {
   ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <memory>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Someone wants the run to stop: at the terminal, by kill, or as the terminal goes away.
 /// The crash guard handles them; a spawn holds them back until its group is recorded.
@@ -66,4 +66,4 @@ class RunningGroups {
 static_assert(std::atomic<pid_t>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

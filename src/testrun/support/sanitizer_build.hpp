@@ -9,7 +9,7 @@
 #define TESTRUN_HAS_FEATURE(name) 0
 #endif
 
-namespace testrun {
+namespace corvane::testrun {
 
 #if defined(__SANITIZE_THREAD__) || TESTRUN_HAS_FEATURE(thread_sanitizer)
 inline constexpr bool thread_sanitizer_build = true;
@@ -24,6 +24,6 @@ inline constexpr bool sanitizer_owns_faults = true;
 inline constexpr bool sanitizer_owns_faults = thread_sanitizer_build;
 #endif
 
-}  // namespace testrun
+}  // namespace corvane::testrun
 
 #undef TESTRUN_HAS_FEATURE

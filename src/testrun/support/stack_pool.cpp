@@ -17,7 +17,7 @@
 #include <new>
 #include <vector>
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 std::size_t page_size() {
@@ -92,4 +92,4 @@ void give_back_stack(const StackBlock& block) noexcept {
   }
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Size of a signal stack: room for the crash report's handler and what it calls.
 inline constexpr std::size_t signal_stack_size = std::size_t{64} << 10;
@@ -24,4 +24,4 @@ StackBlock take_stack(std::size_t stack_size) noexcept;
 /// join returned: nothing runs on either stack any more.
 void give_back_stack(const StackBlock& block) noexcept;
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -2,7 +2,7 @@
 
 #include "text/decimal.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 std::string_view describe(NumberError error) {
   switch (error) {
@@ -32,4 +32,4 @@ std::variant<std::uint64_t, NumberError> read_unsigned(std::string_view word) {
   return NumberError::InvalidDigit;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <variant>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// Why a text is not an unsigned number; `describe` gives the reader's message.
 enum class NumberError : std::uint8_t { Empty, InvalidDigit, TooLarge };
@@ -16,4 +16,4 @@ std::string_view describe(NumberError error);
 /// Decimal digits with an optional leading "+", fitting in 64 bits.
 std::variant<std::uint64_t, NumberError> read_unsigned(std::string_view text);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace testrun {
+namespace corvane::testrun {
 
 std::string seconds_text(std::chrono::nanoseconds elapsed, int decimals) {
   if (decimals < 0) decimals = 0;
@@ -22,4 +22,4 @@ std::string seconds_text(std::chrono::nanoseconds elapsed, int decimals) {
   return text + fraction;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -4,11 +4,11 @@
 #include <chrono>
 #include <string>
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// `elapsed` in seconds with exactly `decimals` decimals (0 to 9), rounded half up:
 /// "0.12" for 123 ms with two. Whole numbers only, so the runner needs no
 /// floating-point formatting from the C library; never an exponent, never negative.
 std::string seconds_text(std::chrono::nanoseconds elapsed, int decimals);
 
-}  // namespace testrun
+}  // namespace corvane::testrun

@@ -6,7 +6,7 @@
 #include "testrun/support/display_text.hpp"
 #include "testrun/support/unsigned_number.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 namespace {
 
 // Milliseconds beyond this would overflow the nanosecond comparisons; a day is
@@ -77,4 +77,4 @@ std::variant<TimeThresholds, BadTimeThresholds> read_time_thresholds(
   return thresholds;
 }
 
-}  // namespace testrun
+}  // namespace corvane::testrun

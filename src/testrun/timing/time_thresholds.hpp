@@ -10,7 +10,7 @@
 #include "testrun/case.hpp"
 #include "testrun/support/environment.hpp"
 
-namespace testrun {
+namespace corvane::testrun {
 
 /// How a case's time compares with the thresholds of its kind.
 enum class TimeLevel : std::uint8_t { Normal, Warning, Critical };
@@ -48,4 +48,4 @@ struct BadTimeThresholds {
 std::variant<TimeThresholds, BadTimeThresholds> read_time_thresholds(
     const RunnerEnvironment& environment);
 
-}  // namespace testrun
+}  // namespace corvane::testrun
