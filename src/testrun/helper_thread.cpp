@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "testrun/execution/captured_output.hpp"
-#include "testrun/execution/case_context.hpp"
-#include "testrun/execution/crash_guard.hpp"
-#include "testrun/execution/failure_notice.hpp"
-#include "testrun/execution/helper_tracking.hpp"
-#include "testrun/execution/stream_routing.hpp"
-#include "testrun/support/platform_thread.hpp"
+#include "testrun/capture/captured_output.hpp"
+#include "testrun/failures/crash_guard.hpp"
+#include "testrun/failures/failure_notice.hpp"
+#include "testrun/running/case_context.hpp"
+#include "testrun/running/helper_tracking.hpp"
+#include "testrun/running/stream_routing.hpp"
+#include "testrun/threads/platform_thread.hpp"
 
 namespace corvane::testrun {
 namespace {

@@ -1,7 +1,7 @@
 // The crash guard's report names the case that was running when the process went down,
 // whichever of the guard's places the case took and whatever the other place holds.
 
-#include "testrun/execution/crash_guard.hpp"
+#include "testrun/failures/crash_guard.hpp"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "testrun/execution/failure_notice.hpp"
+#include "testrun/failures/failure_notice.hpp"
 
 namespace testrun = corvane::testrun;
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <string_view>
 
-#include "testrun/execution/crash_guard.hpp"
-#include "testrun/execution/failure_notice.hpp"
-#include "testrun/execution/run_case.hpp"
+#include "testrun/failures/crash_guard.hpp"
+#include "testrun/failures/failure_notice.hpp"
+#include "testrun/files/output_writer.hpp"
+#include "testrun/files/report_descriptors.hpp"
 #include "testrun/isolation/protocol.hpp"
-#include "testrun/support/child_processes.hpp"
-#include "testrun/support/exit_status.hpp"
-#include "testrun/support/output_writer.hpp"
-#include "testrun/support/platform_thread.hpp"
-#include "testrun/support/report_descriptors.hpp"
+#include "testrun/processes/child_processes.hpp"
+#include "testrun/processes/exit_status.hpp"
+#include "testrun/running/run_case.hpp"
+#include "testrun/threads/platform_thread.hpp"
 
 namespace corvane::testrun {
 namespace {

@@ -8,11 +8,11 @@
 #include <optional>
 #include <utility>
 
-#include "testrun/execution/captured_output.hpp"
-#include "testrun/execution/crash_guard.hpp"
-#include "testrun/execution/failure_notice.hpp"
+#include "testrun/capture/captured_output.hpp"
+#include "testrun/failures/crash_guard.hpp"
+#include "testrun/failures/failure_notice.hpp"
+#include "testrun/files/output_writer.hpp"
 #include "testrun/isolation/protocol.hpp"
-#include "testrun/support/output_writer.hpp"
 
 extern char** environ;
 

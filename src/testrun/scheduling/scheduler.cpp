@@ -7,12 +7,12 @@
 #include <variant>
 #include <vector>
 
-#include "testrun/execution/run_case.hpp"
-#include "testrun/execution/run_session.hpp"
+#include "testrun/running/run_case.hpp"
 #include "testrun/scheduling/completion_queue.hpp"
 #include "testrun/scheduling/ensure_time.hpp"
-#include "testrun/support/error_text.hpp"
-#include "testrun/support/platform_thread.hpp"
+#include "testrun/session/run_session.hpp"
+#include "testrun/text_helpers/error_text.hpp"
+#include "testrun/threads/platform_thread.hpp"
 
 namespace corvane::testrun {
 namespace {
