@@ -70,7 +70,7 @@ void work_for_case(HelperThread::State& state, CaseContext* context,
     name_current_thread(descriptor.name);
     // Until the case's end or the join hands it on, a crash report can reach what the
     // thread wrote only from here.
-    const RunningCase running(descriptor, state.output.get(), RunningCase::Role::Helper);
+    const CaseThreadMark running(descriptor, state.output.get(), CaseThreadMark::Role::Helper);
     capture_into(state.output.get());
     std::optional<RecordedFailure> failure = run_guarded(work, descriptor.declared_at());
     capture_into(nullptr);

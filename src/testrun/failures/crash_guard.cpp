@@ -62,7 +62,7 @@ void on_fatal_signal(int number) {
 
 // The report is claimed before the running isolated cases are ended: a case's thread
 // wakes when its process goes, and from then on it must find the claim and keep its
-// place in the report (see RunningCase). Then the processes go, before anything is
+// place in the report (see CaseThreadMark). Then the processes go, before anything is
 // written: whatever happens to the report, nothing a case started outlives the runner.
 void on_stop_signal(int number) {
   const int saved_errno = errno;

@@ -96,7 +96,7 @@ class ReportWriter {
 
  private:
   int fd_;
-  const RunningCases& cases_;
+  const RunningCaseTable& cases_;
 };
 
 // What a document is told about the ending: the reason's own words when they are the

@@ -82,7 +82,7 @@ std::variant<CaseFinished, StartFailure> CaseProcessLauncher::run(const CaseDesc
   // a case's buffer in-process; otherwise each is passed on to the runner's own.
   std::shared_ptr<CapturedOutput> captured;
   if (output.capture) captured = std::make_shared<CapturedOutput>(output.spill);
-  const RunningCase running(descriptor, captured.get());
+  const CaseThreadMark running(descriptor, captured.get());
   const Clock::time_point started = Clock::now();
   auto ran = run_case_process(
       {.executable = executable_.c_str(),

@@ -69,10 +69,11 @@ std::optional<PlanFailure> prepare_temporary_directory(const RunnerEnvironment& 
 
 }  // namespace
 
-std::variant<RunPlan, PlanFailure> plan_run(const Options& options,
-                                            const RunnerEnvironment& environment,
-                                            Selection selection, const Surroundings& surroundings) {
-  RunPlan plan;
+std::variant<SettledRun, PlanFailure> settle_run(const Options& options,
+                                                 const RunnerEnvironment& environment,
+                                                 Selection selection,
+                                                 const Surroundings& surroundings) {
+  SettledRun plan;
   const auto threads = resolve_thread_count(options.test_threads, environment.threads,
                                             surroundings.hardware_threads);
   if (const auto* bad = std::get_if<BadThreadCount>(&threads)) return notice(bad->message);

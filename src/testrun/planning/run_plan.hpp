@@ -18,7 +18,7 @@
 namespace corvane::testrun {
 
 /// How one run goes.
-struct RunPlan {
+struct SettledRun {
   Selection selection;  ///< this process's share of the cases, in the order they start
   /// What the scheduler reads; `schedule.isolation` is left to whoever starts the
   /// processes that `isolation` asks for.
@@ -48,8 +48,9 @@ struct Surroundings {
 /// (only with `--report-time` or `--ensure-time`), the isolation settings, the build
 /// system's fail-fast switch and temporary directory (making it when missing); then
 /// the shuffled order, capture and colour, which cannot fail.
-std::variant<RunPlan, PlanFailure> plan_run(const Options& options,
-                                            const RunnerEnvironment& environment,
-                                            Selection selection, const Surroundings& surroundings);
+std::variant<SettledRun, PlanFailure> settle_run(const Options& options,
+                                                 const RunnerEnvironment& environment,
+                                                 Selection selection,
+                                                 const Surroundings& surroundings);
 
 }  // namespace corvane::testrun

@@ -131,7 +131,7 @@ FailureDetail failure_detail(const CaseDescriptor& descriptor, const std::option
 
 }  // namespace
 
-CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output, int notice_fd) {
+CaseVerdict judge_case(const CaseDescriptor& descriptor, CapturedOutput* output, int notice_fd) {
   name_current_thread(descriptor.name);
   capture_into(output);
   CaseContext context;
@@ -142,8 +142,8 @@ CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output, int n
 
   // Held until the result is made: building it allocates, and a process out of memory
   // ends in std::terminate here, whose report must still name the case.
-  const RunningCase running(descriptor, output);
-  CaseRun run;
+  const CaseThreadMark running(descriptor, output);
+  CaseVerdict run;
   std::optional<Stop> stop;
   std::size_t unjoined_helpers = 0;
   {
@@ -188,12 +188,12 @@ CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output, int n
   return run;
 }
 
-CaseFinished execute_case(const CaseDescriptor& descriptor, OutputHandling handling) {
+CaseFinished run_case_on_this_thread(const CaseDescriptor& descriptor, OutputHandling handling) {
   // On this thread's stack: a case that writes nothing allocates nothing on its thread,
   // whose first allocation would set up a malloc cache it then has to give back.
   std::optional<CapturedOutput> output;
   if (handling.capture) output.emplace(handling.spill);
-  CaseRun run = run_case(descriptor, output ? &*output : nullptr, handling.notice_fd);
+  CaseVerdict run = judge_case(descriptor, output ? &*output : nullptr, handling.notice_fd);
   CaseFinished result;
   result.descriptor = &descriptor;
   result.outcome = run.outcome;

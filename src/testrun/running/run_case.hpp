@@ -29,10 +29,10 @@ struct OutputHandling {
 /// the failure notice. With capture, what the thread writes to the standard streams
 /// (and the notice) lands in the returned output, as `output` says. A failing body
 /// never escapes: any exception is caught and judged against the expected-failure mode.
-CaseFinished execute_case(const CaseDescriptor& descriptor, OutputHandling output);
+CaseFinished run_case_on_this_thread(const CaseDescriptor& descriptor, OutputHandling output);
 
 /// How a case run ended, without its output.
-struct CaseRun {
+struct CaseVerdict {
   CaseOutcome outcome = CaseOutcome::Passed;
   std::chrono::nanoseconds elapsed{};
   std::optional<FailureDetail> failure;  ///< set when it failed
@@ -40,6 +40,6 @@ struct CaseRun {
 
 /// The same, with what the case writes going to `output` (null: not captured, and
 /// notices go to `notice_fd`).
-CaseRun run_case(const CaseDescriptor& descriptor, CapturedOutput* output, int notice_fd = 2);
+CaseVerdict judge_case(const CaseDescriptor& descriptor, CapturedOutput* output, int notice_fd = 2);
 
 }  // namespace corvane::testrun

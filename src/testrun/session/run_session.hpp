@@ -65,7 +65,7 @@ class RunSession {
   std::atomic<bool> forked_child{false};  ///< set in a copy made by fork()
   std::atomic<bool> backtraces{false};
   std::atomic<bool> backtrace_note_given{false};
-  RunningCases cases;
+  RunningCaseTable cases;
   RunningGroups groups;
 
  private:

@@ -4,14 +4,14 @@
 
 namespace corvane::testrun {
 
-void RunningCases::prepare(std::size_t capacity) {
+void RunningCaseTable::prepare(std::size_t capacity) {
   capacity_ = capacity;
   count_ = capacity + helper_places;
   places_ = std::make_unique<Place[]>(count_);
 }
 
-std::size_t RunningCases::take(const CaseDescriptor& descriptor, const CapturedOutput* output,
-                               Role role) noexcept {
+std::size_t RunningCaseTable::take(const CaseDescriptor& descriptor, const CapturedOutput* output,
+                                   Role role) noexcept {
   const std::size_t first = role == Role::Case ? 0 : capacity_;
   const std::size_t end = role == Role::Case ? capacity_ : count_;
   for (std::size_t i = first; i < end; ++i) {
@@ -24,13 +24,13 @@ std::size_t RunningCases::take(const CaseDescriptor& descriptor, const CapturedO
   return count_;
 }
 
-void RunningCases::free(std::size_t i) noexcept {
+void RunningCaseTable::free(std::size_t i) noexcept {
   places_[i].output.store(nullptr);
   places_[i].descriptor.store(nullptr);
 }
 
-RunningCase::RunningCase(const CaseDescriptor& descriptor, const CapturedOutput* output,
-                         Role role) {
+CaseThreadMark::CaseThreadMark(const CaseDescriptor& descriptor, const CapturedOutput* output,
+                               Role role) {
   RunSession* session = RunSession::active();
   if (session == nullptr) return;
   place_ = session->cases.take(descriptor, output, role);
@@ -44,7 +44,7 @@ RunningCase::RunningCase(const CaseDescriptor& descriptor, const CapturedOutput*
 // and be reading the output this thread would otherwise go on to free.
 // A thread kept past its run (a helper in a static) finds the session gone, and with
 // it the place.
-RunningCase::~RunningCase() {
+CaseThreadMark::~CaseThreadMark() {
   if (session_ == nullptr || RunSession::active() != session_) return;
   session_->yield_to_a_report();
   session_->cases.free(place_);

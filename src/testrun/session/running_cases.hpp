@@ -17,7 +17,7 @@ class RunSession;
 /// The table: its first `capacity` places belong to cases' own threads, the rest to
 /// their helper threads. Sized before the first case starts and left alone until the
 /// last one ended, so that a handler may walk it.
-class RunningCases {
+class RunningCaseTable {
  public:
   /// Helper threads come and go in numbers no setting bounds; past this many at once,
   /// the output of the newest is missing from a crash report (it still joins its case's).
@@ -54,15 +54,15 @@ class RunningCases {
 /// Marks the calling thread as working for `descriptor`, whose captured output so far
 /// is `output` (null: not captured), for as long as it is alive: as the case's own
 /// thread, or as one of its helper threads. Nothing without an open session.
-class RunningCase {
+class CaseThreadMark {
  public:
-  using Role = RunningCases::Role;
+  using Role = RunningCaseTable::Role;
 
-  RunningCase(const CaseDescriptor& descriptor, const CapturedOutput* output,
-              Role role = Role::Case);
-  ~RunningCase();
-  RunningCase(const RunningCase&) = delete;
-  RunningCase& operator=(const RunningCase&) = delete;
+  CaseThreadMark(const CaseDescriptor& descriptor, const CapturedOutput* output,
+                 Role role = Role::Case);
+  ~CaseThreadMark();
+  CaseThreadMark(const CaseThreadMark&) = delete;
+  CaseThreadMark& operator=(const CaseThreadMark&) = delete;
 
  private:
   RunSession* session_ = nullptr;  ///< set when a place was taken
