@@ -51,6 +51,8 @@ RunnerEnvironment read_environment() {
     environment.integration_time = std::string(*value);
   }
   if (const auto value = variable(doc_time_variable)) environment.doc_time = std::string(*value);
+  environment.tags = optional_text(variable(tags_variable));
+  environment.repeat = optional_text(variable(repeat_variable));
   environment.dumb_terminal = variable("TERM") == std::string_view("dumb");
   environment.shards = read_shard_variables();
   environment.shard_status_file = optional_text(variable(shard_status_file_variable));
