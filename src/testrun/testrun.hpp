@@ -10,9 +10,11 @@
 
 #include "testrun/case.hpp"
 #include "testrun/checks.hpp"
+#include "testrun/death_checks.hpp"
 #include "testrun/helper_thread.hpp"
 #include "testrun/registration.hpp"
 #include "testrun/runner.hpp"
+#include "testrun/section.hpp"
 #include "testrun/value_text.hpp"
 
 // Suites write `testrun::check_eq`: the library's names live in `corvane::testrun`, and

@@ -7,6 +7,8 @@
 #include "testrun/failures/crash_guard.hpp"
 #include "testrun/failures/failure_notice.hpp"
 #include "testrun/processes/exit_status.hpp"
+#include "testrun/running/child_check.hpp"
+#include "testrun/running/section_tracker.hpp"
 #include "testrun/running/stream_routing.hpp"
 #include "testrun/session/run_session.hpp"
 #include "testrun/threads/backtrace.hpp"
@@ -51,6 +53,7 @@ void fail(std::string_view message, SourcePosition where) {
   // the copy writes the notice and ends here, without the allocations of a throw.
   if (in_forked_child()) {
     write_notice_in_forked_copy(message, where);
+    note_check_failed_in_child();
     ::_exit(failure_exit_status);
   }
   CaseFailure failure{std::string(message), where};
@@ -64,6 +67,7 @@ void record_failure(std::string_view message, SourcePosition where) {
   if (context == nullptr && run_in_progress()) stop_for_stray_failure(message, where);
   if (in_forked_child()) {
     write_notice_in_forked_copy(message, where);
+    note_check_failed_in_child();
     recorded_in_forked_copy = true;
     return;
   }
@@ -71,14 +75,16 @@ void record_failure(std::string_view message, SourcePosition where) {
   if (context == nullptr) fail(message, where);
   std::vector<void*> backtrace;
   if (backtraces_enabled()) backtrace = capture_backtrace();
+  // On the case's own thread, in a run that entered sections, the failure names them.
+  const std::string full_message = section_line() + std::string(message);
   std::string notice = failure_notice({.thread_name = current_thread_name(),
                                        .thread_id = current_thread_id(),
                                        .where = where,
-                                       .message = message,
+                                       .message = full_message,
                                        .backtrace = &backtrace});
   write_to_case_stderr(notice);
   const std::lock_guard lock(context->mutex);
-  context->recorded.push_back({std::string(message), where, std::move(notice)});
+  context->recorded.push_back({full_message, where, std::move(notice)});
 }
 
 }  // namespace corvane::testrun

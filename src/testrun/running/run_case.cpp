@@ -13,6 +13,7 @@
 #include "testrun/processes/exit_status.hpp"
 #include "testrun/running/case_context.hpp"
 #include "testrun/running/helper_tracking.hpp"
+#include "testrun/running/section_tracker.hpp"
 #include "testrun/running/stream_routing.hpp"
 #include "testrun/threads/platform_thread.hpp"
 
@@ -129,6 +130,47 @@ FailureDetail failure_detail(const CaseDescriptor& descriptor, const std::option
   return detail;
 }
 
+// A failure in one run of a case with sections is recorded, as an expectation's is, and
+// the runs go on: a failing leaf keeps none of its siblings from running.
+void record_stop(const CaseDescriptor& descriptor, CaseContext& context, Stop stop,
+                 int notice_fd) {
+  std::string notice = failure_notice({.thread_name = descriptor.name,
+                                       .thread_id = current_thread_id(),
+                                       .where = stop.where,
+                                       .message = stop.message,
+                                       .backtrace = &stop.backtrace});
+  write_to_case_stderr(notice, notice_fd);
+  const std::lock_guard lock(context.mutex);
+  context.recorded.push_back({std::move(stop.message), stop.where, std::move(notice)});
+}
+
+// The body, once per leaf section (once when it has none), each failure naming the
+// sections its run entered. What stopped the last run is returned; the failures of
+// the runs before it are recorded in `context`.
+std::optional<Stop> run_sections(const CaseDescriptor& descriptor, CaseContext& context,
+                                 int notice_fd) {
+  SectionTracker sections(descriptor.name);
+  const SectionTrackerScope scope(&sections);
+  while (true) {
+    sections.start_run();
+    std::optional<Stop> stop = run_body(descriptor);
+    // A forked copy ends with its run, whatever its sections.
+    if (in_forked_child()) return stop;
+    if (stop) stop->message.insert(0, section_line());
+    if (!sections.more_runs()) {
+      if (sections.runs() < SectionTracker::run_limit) return stop;
+      if (stop) record_stop(descriptor, context, *std::move(stop), notice_fd);
+      return Stop{"the case's sections changed from run to run: after " +
+                      std::to_string(SectionTracker::run_limit) +
+                      " runs of its body some were still left; name each section with a "
+                      "text that stays the same",
+                  descriptor.declared_at(),
+                  {}};
+    }
+    if (stop) record_stop(descriptor, context, *std::move(stop), notice_fd);
+  }
+}
+
 }  // namespace
 
 CaseVerdict judge_case(const CaseDescriptor& descriptor, CapturedOutput* output, int notice_fd) {
@@ -149,7 +191,7 @@ CaseVerdict judge_case(const CaseDescriptor& descriptor, CapturedOutput* output,
   {
     const CaseContextScope scope(&context);
     const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-    stop = run_body(descriptor);
+    stop = run_sections(descriptor, context, notice_fd);
     // Before the helpers are waited for: a copy made by fork() has none of them.
     if (in_forked_child()) end_forked_child(descriptor, stop);
     // Still among the running cases meanwhile, so that a helper's crash names it.
