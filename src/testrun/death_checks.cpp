@@ -106,7 +106,8 @@ void append_written(std::string& message, const ChildEnding& ending) {
     written.remove_prefix(end + 1);
   }
   if (ending.err_dropped > 0)
-    message += "\n    ... " + number_text(static_cast<long long>(ending.err_dropped)) + " more bytes";
+    message +=
+        "\n    ... " + number_text(static_cast<long long>(ending.err_dropped)) + " more bytes";
 }
 
 // What the child runs: the callable, and what it throws told to the parent.

@@ -34,9 +34,8 @@ class ChildStderr {
   ChildStderr(std::string_view text) : text_(text) {}
   ChildStderr(const std::string& text) : text_(text) {}
   template <class Predicate>
-    requires(!std::convertible_to<const Predicate&, std::string_view> &&
-             std::predicate<const Predicate&, std::string_view>)
-  ChildStderr(Predicate predicate)
+  requires(!std::convertible_to<const Predicate&, std::string_view> &&
+           std::predicate<const Predicate&, std::string_view>) ChildStderr(Predicate predicate)
       : predicate_([predicate = std::move(predicate)](std::string_view text) {
           return static_cast<bool>(predicate(text));
         }) {}
@@ -90,7 +89,8 @@ template <class F>
 void check_exits(int status, F&& f, const ChildStderr& expected = {}, ChildTime within = {},
                  SourcePosition where = SourcePosition::current()) {
   detail::check_child({detail::DeathDemand::Kind::Exits, status}, &detail::call_in_child<F>,
-                      const_cast<void*>(static_cast<const void*>(std::addressof(f))), expected, within, where);
+                      const_cast<void*>(static_cast<const void*>(std::addressof(f))), expected,
+                      within, where);
 }
 
 /// Holds when `f`, run in a child process, is ended by signal `signal` (`SIGABRT` for
@@ -99,7 +99,8 @@ template <class F>
 void check_signals(int signal, F&& f, const ChildStderr& expected = {}, ChildTime within = {},
                    SourcePosition where = SourcePosition::current()) {
   detail::check_child({detail::DeathDemand::Kind::Signals, signal}, &detail::call_in_child<F>,
-                      const_cast<void*>(static_cast<const void*>(std::addressof(f))), expected, within, where);
+                      const_cast<void*>(static_cast<const void*>(std::addressof(f))), expected,
+                      within, where);
 }
 
 /// Holds when `f`, run in a child process, ends it abnormally: by a signal, or by an
@@ -108,7 +109,8 @@ template <class F>
 void check_dies(F&& f, const ChildStderr& expected = {}, ChildTime within = {},
                 SourcePosition where = SourcePosition::current()) {
   detail::check_child({detail::DeathDemand::Kind::Dies, 0}, &detail::call_in_child<F>,
-                      const_cast<void*>(static_cast<const void*>(std::addressof(f))), expected, within, where);
+                      const_cast<void*>(static_cast<const void*>(std::addressof(f))), expected,
+                      within, where);
 }
 
 }  // namespace corvane::testrun

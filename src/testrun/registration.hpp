@@ -57,8 +57,9 @@ struct Tags {
   void apply(CaseDescriptor& descriptor) const { descriptor.tags = detail::keep_tags(names); }
 };
 template <class... Names>
-  requires(sizeof...(Names) > 0 && (std::convertible_to<const Names&, std::string_view> && ...))
-constexpr Tags<sizeof...(Names)> tags(const Names&... names) {
+requires(sizeof...(Names) > 0 &&
+         (std::convertible_to<const Names&, std::string_view> &&
+          ...)) constexpr Tags<sizeof...(Names)> tags(const Names&... names) {
   return {{std::string_view(names)...}};
 }
 
@@ -252,14 +253,14 @@ int run_registered(int argc, const char* const* argv);
 ///     TESTRUN_TEMPLATE_CASE(starts_empty, Container, (std::vector<int>, std::deque<int>)) {
 ///       testrun::check(Container{}.empty());
 ///     }
-#define TESTRUN_TEMPLATE_CASE(name, T, types, ...)                                         \
-  template <class T>                                                                        \
-  static void testrun_template_body_##name();                                               \
-  [[maybe_unused]] static const ::corvane::testrun::TemplateRegistration<                   \
-      TESTRUN_DETAIL_TYPE_LIST types>                                                       \
-      testrun_registration_of_##name{                                                       \
-          #name, #types,                                                                    \
-          []<class testrun_type>() { testrun_template_body_##name<testrun_type>(); },       \
-          __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__};                                   \
-  template <class T>                                                                        \
+#define TESTRUN_TEMPLATE_CASE(name, T, types, ...)                                              \
+  template <class T>                                                                            \
+  static void testrun_template_body_##name();                                                   \
+  [[maybe_unused]] static const ::corvane::testrun::TemplateRegistration<                       \
+      TESTRUN_DETAIL_TYPE_LIST types>                                                           \
+      testrun_registration_of_##name{                                                           \
+          #name, #types,                                                                        \
+          []<class testrun_type>() { testrun_template_body_##name<testrun_type>(); }, __FILE__, \
+          __LINE__ __VA_OPT__(, ) __VA_ARGS__};                                                 \
+  template <class T>                                                                            \
   static void testrun_template_body_##name()

@@ -42,7 +42,7 @@ class SectionScope {
 
 /// A section named `name` (a text), its block following in braces; nested to any depth,
 /// on the case's own thread. A failure in it names the path: `case / outer / inner`.
-#define TESTRUN_SECTION(name)                                                         \
-  if (const ::corvane::testrun::detail::SectionScope TESTRUN_DETAIL_JOIN(             \
-          testrun_section_, __LINE__){name};                                          \
+#define TESTRUN_SECTION(name)                                                              \
+  if (const ::corvane::testrun::detail::SectionScope TESTRUN_DETAIL_JOIN(testrun_section_, \
+                                                                         __LINE__){name};  \
       TESTRUN_DETAIL_JOIN(testrun_section_, __LINE__))

@@ -133,9 +133,7 @@ TESTRUN_TEMPLATE_CASE(holds_four_bytes, T, (int, char, long long)) {
   testrun::check_eq(sizeof(T), 4);  // holds_four_bytes
 }
 
-TESTRUN_TEMPLATE_CASE(slow_template, T, (int), testrun::tags("slow")) {
-  testrun::check_eq(T{}, 0);
-}
+TESTRUN_TEMPLATE_CASE(slow_template, T, (int), testrun::tags("slow")) { testrun::check_eq(T{}, 0); }
 
 // --- tags -----------------------------------------------------------------------------
 
@@ -155,16 +153,23 @@ TESTRUN_CASE(death_aborts) {
 }
 
 TESTRUN_CASE(death_exits_3) {
-  testrun::check_exits(3, [] {
-    std::cerr << "leaving with 3\n";
-    std::exit(3);
-  }, "leaving with 3");
+  testrun::check_exits(
+      3,
+      [] {
+        std::cerr << "leaving with 3\n";
+        std::exit(3);
+      },
+      "leaving with 3");
   testrun::check_dies([] { ::_exit(3); });
 }
 
 TESTRUN_CASE(death_stderr_by_predicate) {
   testrun::check_exits(
-      0, [] { std::cerr << "one\ntwo\n"; std::exit(0); },
+      0,
+      [] {
+        std::cerr << "one\ntwo\n";
+        std::exit(0);
+      },
       [](std::string_view written) { return written == "one\ntwo\n"; });
 }
 
@@ -179,25 +184,28 @@ TESTRUN_CASE(death_child_stdout_is_the_cases) {
 }
 
 TESTRUN_CASE(death_check_fails_in_child) {
-  testrun::check_dies([] {
+  testrun::check_dies([] {  // death_check_fails_in_child
     std::cerr << "checking\n";
-    testrun::check_eq(1, 2);
+    testrun::check_eq(1, 2);  // in the child
     std::abort();
-  });  // death_check_fails_in_child
+  });
 }
 
 TESTRUN_CASE(death_wrong_status) {
-  testrun::check_exits(3, [] {
+  testrun::check_exits(3, [] {  // death_wrong_status
     std::cerr << "the first line\nthe second line\n";
     std::exit(4);
-  });  // death_wrong_status
+  });
 }
 
 TESTRUN_CASE(death_wrong_stderr) {
-  testrun::check_signals(SIGABRT, [] {
-    std::cerr << "something else\n";
-    std::abort();
-  }, "bad state");  // death_wrong_stderr
+  testrun::check_signals(  // death_wrong_stderr
+      SIGABRT,
+      [] {
+        std::cerr << "something else\n";
+        std::abort();
+      },
+      "bad state");
 }
 
 TESTRUN_CASE(death_returns) {
@@ -213,7 +221,9 @@ TESTRUN_CASE(death_hangs) {
 }
 
 TESTRUN_CASE(death_in_a_section) {
-  TESTRUN_SECTION("aborts") { testrun::check_signals(SIGABRT, [] { std::abort(); }); }
+  TESTRUN_SECTION("aborts") {
+    testrun::check_signals(SIGABRT, [] { std::abort(); });
+  }
   TESTRUN_SECTION("returns") {
     testrun::check_signals(SIGABRT, [] {});  // death_in_a_section
   }

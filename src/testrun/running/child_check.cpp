@@ -179,8 +179,8 @@ ChildEnding run_in_child(void (*call)(void*), void* callable, std::chrono::milli
         deadline - std::chrono::steady_clock::now());
     // While a pipe is open its end wakes the poll; after that, the child's own end is
     // looked for a few times a second.
-    const int slice = static_cast<int>(std::max<long long>(
-        0, std::min<long long>(left.count(), count == 0 ? 5 : 100)));
+    const int slice = static_cast<int>(
+        std::max<long long>(0, std::min<long long>(left.count(), count == 0 ? 5 : 100)));
     ::poll(polled, count, slice);
     for (Stream& stream : streams) {
       if (stream.open) stream.open = read_available(stream.fd, *stream.kept, *stream.dropped);

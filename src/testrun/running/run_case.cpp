@@ -132,8 +132,7 @@ FailureDetail failure_detail(const CaseDescriptor& descriptor, const std::option
 
 // A failure in one run of a case with sections is recorded, as an expectation's is, and
 // the runs go on: a failing leaf keeps none of its siblings from running.
-void record_stop(const CaseDescriptor& descriptor, CaseContext& context, Stop stop,
-                 int notice_fd) {
+void record_stop(const CaseDescriptor& descriptor, CaseContext& context, Stop stop, int notice_fd) {
   std::string notice = failure_notice({.thread_name = descriptor.name,
                                        .thread_id = current_thread_id(),
                                        .where = stop.where,

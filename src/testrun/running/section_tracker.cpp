@@ -57,8 +57,8 @@ void SectionTracker::leave(bool unwinding) {
 
 bool SectionTracker::more_runs() const {
   if (runs_ >= run_limit) return false;
-  return left_for_later_ ||
-         std::any_of(entered_.begin(), entered_.end(), [](const Node* node) { return !node->done; });
+  return left_for_later_ || std::any_of(entered_.begin(), entered_.end(),
+                                        [](const Node* node) { return !node->done; });
 }
 
 std::string SectionTracker::path() const {

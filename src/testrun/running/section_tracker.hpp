@@ -40,7 +40,7 @@ class SectionTracker {
   struct Node {
     std::string name;
     bool done = false;
-    bool entered_child = false;  ///< this run entered one of its children
+    bool entered_child = false;   ///< this run entered one of its children
     bool left_for_later = false;  ///< this run skipped a child that is not done
     std::vector<std::unique_ptr<Node>> children;
   };
