@@ -26,9 +26,11 @@ set(CORVANE_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/corvane)
 set(CORVANE_PUBLIC_HEADERS
     testrun/case.hpp
     testrun/checks.hpp
+    testrun/death_checks.hpp
     testrun/helper_thread.hpp
     testrun/registration.hpp
     testrun/runner.hpp
+    testrun/section.hpp
     testrun/testrun.hpp
     testrun/value_text.hpp
     cli/command_line_writer.hpp
