@@ -223,37 +223,50 @@ int run_selected_cases(RunSession& session, ReportDescriptors& descriptors, cons
     }
   }
 
-  const std::unique_ptr<RunListener> report = format_entry(options.format).make(out, plan.report);
-  ListenerGroup listeners;
-  listeners.add(*report);
-  if (log) listeners.add(log->report);
-  // One more document the crash guard completes when the process ends first.
-  if (junit_file) listeners.add(*junit_file);
-  SuiteFinished summary;
-  try {
-    summary = schedule_under_guard(session, plan, listeners, descriptors,
-                                   format_entry(options.format).machine_readable);
-  } catch (const std::exception& error) {
-    // A format that cannot go on (its allocations failed) leaves nothing trustworthy to
-    // finish the report with; the scheduler has let go of every case by now.
-    return ended_normally(descriptors, premature_exit,
-                          refuse(descriptors, "the report failed (" + display_text(error.what()) +
-                                                  "); the run stopped"));
+  // TESTRUN_REPEAT: each run as the console shows one, the status the worst run's.
+  bool a_run_failed = false;
+  for (std::uint64_t index = 0; index < plan.repetition.times; ++index) {
+    if (index > 0) {
+      prepare_repeated_run(plan, index);
+      // The file holds the last run's document, so that a run until failure leaves the
+      // failing one there.
+      if (environment.xml_output_file)
+        junit_file.emplace(*environment.xml_output_file, plan.report);
+    }
+    const std::unique_ptr<RunListener> report = format_entry(options.format).make(out, plan.report);
+    ListenerGroup listeners;
+    listeners.add(*report);
+    if (log) listeners.add(log->report);
+    // One more document the crash guard completes when the process ends first.
+    if (junit_file) listeners.add(*junit_file);
+    SuiteFinished summary;
+    try {
+      summary = schedule_under_guard(session, plan, listeners, descriptors,
+                                     format_entry(options.format).machine_readable);
+    } catch (const std::exception& error) {
+      // A format that cannot go on (its allocations failed) leaves nothing trustworthy
+      // to finish the report with; the scheduler has let go of every case by now.
+      return ended_normally(descriptors, premature_exit,
+                            refuse(descriptors, "the report failed (" + display_text(error.what()) +
+                                                    "); the run stopped"));
+    }
+    if (out.failed())
+      return ended_normally(descriptors, premature_exit, output_failed(descriptors, out));
+    if (log && log->writer.failed()) {
+      return ended_normally(
+          descriptors, premature_exit,
+          refuse_log_file(descriptors, *options.logfile, log->writer.error_description()));
+    }
+    if (junit_file && junit_file->failed()) {
+      return ended_normally(
+          descriptors, premature_exit,
+          refuse_file_of(descriptors, xml_output_file_variable, "JUnit file",
+                         *environment.xml_output_file, junit_file->error_description()));
+    }
+    a_run_failed = a_run_failed || summary.failed > 0;
+    if (a_run_failed && plan.repetition.until_failure) break;
   }
-  if (out.failed())
-    return ended_normally(descriptors, premature_exit, output_failed(descriptors, out));
-  if (log && log->writer.failed()) {
-    return ended_normally(
-        descriptors, premature_exit,
-        refuse_log_file(descriptors, *options.logfile, log->writer.error_description()));
-  }
-  if (junit_file && junit_file->failed()) {
-    return ended_normally(
-        descriptors, premature_exit,
-        refuse_file_of(descriptors, xml_output_file_variable, "JUnit file",
-                       *environment.xml_output_file, junit_file->error_description()));
-  }
-  return ended_normally(descriptors, premature_exit, summary.failed == 0 ? 0 : failure_exit_status);
+  return ended_normally(descriptors, premature_exit, a_run_failed ? failure_exit_status : 0);
 }
 
 }  // namespace

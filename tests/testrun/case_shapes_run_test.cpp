@@ -256,11 +256,11 @@ TEST(Tags, TestrunTagsSelectsBesideTheNameFilters) {
     const Finished run = suite(row.args, environment);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(cases_run(run.out), row.run);
-    EXPECT_EQ(count_of(run.out, "; " + std::to_string(34 - row.run.size()) + " filtered out;"), 1)
+    EXPECT_EQ(count_of(run.out, "; " + std::to_string(35 - row.run.size()) + " filtered out;"), 1)
         << run.out;
   }
   // Empty, it selects nothing away.
-  EXPECT_EQ(count_of(suite({"--list"}, {{"TESTRUN_TAGS", ""}}).out, "34 tests, 0 benchmarks"), 1);
+  EXPECT_EQ(count_of(suite({"--list"}, {{"TESTRUN_TAGS", ""}}).out, "35 tests, 0 benchmarks"), 1);
 }
 
 TEST(Tags, AListingShowsThemInJsonAndFollowsTheSelection) {
@@ -387,6 +387,77 @@ TEST(DeathChecks, WhatTheChildPrintsIsTheCasesOutput) {
                        "show the output\n") +
                 std::string(note) + "\n");
   EXPECT_EQ(count_of(run.out, "from the child"), 1);
+}
+
+// --- repeated runs --------------------------------------------------------------------
+
+TEST(Repeat, RunsTheSelectionNTimesEachAsARunWithTheWorstStatus) {
+  struct Row {
+    std::string_view repeat;
+    std::size_t runs;
+    std::size_t failed_runs;
+  };
+  const Row rows[] = {
+      {"1", 1, 0}, {"5", 5, 1}, {"5,until-failure", 3, 1}, {"2,until-failure", 2, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.repeat));
+    const Finished run = suite({"--exact", "repeat_fails_on_the_third_run"},
+                               {{"TESTRUN_REPEAT", std::string(row.repeat)}});
+    EXPECT_EQ(run.status, row.failed_runs == 0 ? 0 : 101);
+    EXPECT_EQ(count_of(run.out, "\nrunning 1 test\n"), row.runs) << run.out;
+    EXPECT_EQ(count_of(run.out, "\ntest result: ok. 1 passed; 0 failed;"),
+              row.runs - row.failed_runs);
+    EXPECT_EQ(count_of(run.out, "\ntest result: FAILED. 0 passed; 1 failed;"), row.failed_runs);
+    // The failing run is the third, wherever the runs stop.
+    if (row.failed_runs > 0) {
+      const std::size_t failed = run.out.find("test result: FAILED");
+      EXPECT_EQ(count_of(run.out.substr(0, failed), "\nrunning 1 test\n"), 3);
+      EXPECT_EQ(count_of(run.out, "left: 3\n right: 3\n"), 1);
+    }
+  }
+}
+
+TEST(Repeat, ABadValueStopsTheRunAndJunitOnStandardOutputIsRefused) {
+  for (const char* value : {"0", "", "x", "-1", "3,until", "3,until-failure,until-failure"}) {
+    SCOPED_TRACE(value);
+    const Finished run = suite({"--exact", "tagged_net"}, {{"TESTRUN_REPEAT", value}});
+    EXPECT_EQ(run.status, 101);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(count_of(run.err, "TESTRUN_REPEAT is `" + std::string(value) +
+                                    "`, should be a positive integer, or one followed by "
+                                    "`,until-failure`\n"),
+              1)
+        << run.err;
+  }
+  Environment junit = unstable;
+  junit["TESTRUN_REPEAT"] = "2";
+  const Finished run =
+      suite({"-Z", "unstable-options", "--format", "junit", "--exact", "tagged_net"}, junit);
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(count_of(run.err,
+                     "TESTRUN_REPEAT is `2`, but the JUnit document of --format junit is "
+                     "one run's; XML_OUTPUT_FILE keeps the last run's\n"),
+            1);
+}
+
+TEST(Repeat, EachShuffledRunHasAnOrderOfItsOwnAndTheJunitFileTheLastRun) {
+  Environment environment = unstable;
+  environment["TESTRUN_REPEAT"] = "3";
+  const Finished run =
+      suite({"-Z", "unstable-options", "--shuffle-seed", "7", "tagged"}, environment);
+  EXPECT_EQ(run.status, 0);
+  for (const char* seed : {"shuffle seed: 7\n", "shuffle seed: 8\n", "shuffle seed: 9\n"})
+    EXPECT_EQ(count_of(run.out, seed), 1) << run.out;
+
+  const std::string file = ::testing::TempDir() + "case_shapes_repeat.xml";
+  const Finished until_failure =
+      suite({"--exact", "repeat_fails_on_the_third_run"},
+            {{"TESTRUN_REPEAT", "10,until-failure"}, {"XML_OUTPUT_FILE", file}});
+  EXPECT_EQ(until_failure.status, 101);
+  const std::string document = test_support::file_contents(file);
+  EXPECT_EQ(count_of(document, "<testcase "), 1) << document;
+  EXPECT_EQ(count_of(document, "failures=\"1\""), 2) << document;
 }
 
 }  // namespace

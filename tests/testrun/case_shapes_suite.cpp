@@ -239,4 +239,13 @@ TESTRUN_CASE(death_busy_neighbour) {
   }
 }
 
+// --- repeated runs --------------------------------------------------------------------
+
+// Fails only the third time it runs in one process, as a flaky case might.
+TESTRUN_CASE(repeat_fails_on_the_third_run) {
+  static int runs = 0;
+  ++runs;
+  testrun::check_ne(runs, 3);  // repeat_fails_on_the_third_run
+}
+
 int main(int argc, char** argv) { return testrun::run_registered(argc, argv); }
