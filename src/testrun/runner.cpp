@@ -12,8 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "testrun/build_systems/junit_file.hpp"
-#include "testrun/build_systems/premature_exit_file.hpp"
+#include "testrun/build_systems/protocol_files.hpp"
 #include "testrun/failures/crash_guard.hpp"
 #include "testrun/failures/failure_notice.hpp"
 #include "testrun/files/output_writer.hpp"
@@ -110,56 +109,9 @@ std::string suite_name(std::string_view program) {
   return path.empty() ? "tests" : ::corvane::text::repair_utf8(path);
 }
 
-// `--logfile`: the file, the writer to it and the format that fills it.
-struct Log {
-  explicit Log(const std::string& path) : file(path), writer(file.fd()), report(writer) {}
-  LogFile file;
-  OutputWriter writer;
-  LogfileReport report;
-};
-
 int refuse_log_file(const ReportDescriptors& descriptors, const std::string& path,
                     const std::string& why) {
   return refuse(descriptors, "cannot write the log file '" + display_text(path) + "': " + why);
-}
-
-// What cases leave running, or what comes back to the runner when a case's process
-// ends before its own children (see child_processes), is ended once the cases are
-// over; children the program had before the run are its own, and stay.
-class LeftBehind {
- public:
-  LeftBehind() : before_(children_of_this_process()), took_in_orphans_(take_in_orphans()) {
-    start_ending_orphans(before_);
-  }
-  ~LeftBehind() {
-    stop_ending_orphans();
-    end_children(before_);
-    take_in_orphans(took_in_orphans_);
-  }
-  LeftBehind(const LeftBehind&) = delete;
-  LeftBehind& operator=(const LeftBehind&) = delete;
-
- private:
-  std::vector<pid_t> before_;
-  bool took_in_orphans_;
-};
-
-int refuse_file_of(const ReportDescriptors& descriptors, const char* variable,
-                   std::string_view what, const std::string& path, const std::string& why) {
-  return refuse(descriptors, "cannot write the " + std::string(what) + " '" + display_text(path) +
-                                 "' (" + variable + "): " + why);
-}
-
-// The runner ends on its own terms, so the file that says otherwise goes.
-int ended_normally(const ReportDescriptors& descriptors,
-                   const std::optional<PrematureExitFile>& premature_exit, int status) {
-  if (!premature_exit) return status;
-  if (const int error = premature_exit->remove()) {
-    return refuse(descriptors, "cannot remove the premature exit file '" +
-                                   display_text(premature_exit->path()) + "' (" +
-                                   premature_exit_file_variable + "): " + error_text(error));
-  }
-  return status;
 }
 
 // Output capture, the crash guard and the table of isolated cases' process groups stand
@@ -185,7 +137,7 @@ int run_selected_cases(RunSession& session, ReportDescriptors& descriptors, cons
                        Selection selection, const RunnerEnvironment& environment,
                        std::string_view program) {
   OutputWriter out(descriptors.out(), stdout);
-  std::optional<Log> log;
+  std::optional<LogfileOutput> log;
   if (options.logfile) {
     if (!warn_about_logfile(descriptors, options, out)) return output_failed(descriptors, out);
     log.emplace(*options.logfile);
@@ -206,29 +158,20 @@ int run_selected_cases(RunSession& session, ReportDescriptors& descriptors, cons
   if (plan.isolation) launcher.emplace(*plan.isolation, std::string(program));
   plan.schedule.isolation = launcher ? &*launcher : nullptr;
   plan.schedule.output.notice_fd = descriptors.err();
-  std::optional<JunitFile> junit_file;
-  if (environment.xml_output_file) {
-    junit_file.emplace(*environment.xml_output_file, plan.report);
-    if (junit_file->failed()) {
-      return refuse_file_of(descriptors, xml_output_file_variable, "JUnit file",
-                            *environment.xml_output_file, junit_file->error_description());
-    }
-  }
-  std::optional<PrematureExitFile> premature_exit;
-  if (environment.premature_exit_file) {
-    premature_exit.emplace(*environment.premature_exit_file);
-    if (const int error = premature_exit->error()) {
-      return refuse_file_of(descriptors, premature_exit_file_variable, "premature exit file",
-                            *environment.premature_exit_file, error_text(error));
-    }
-  }
+  ProtocolFiles protocol_files(environment, plan.report);
+  if (protocol_files.refusal()) return refuse(descriptors, *protocol_files.refusal());
+  // The runner ends on its own terms, so the file that says otherwise goes.
+  const auto ended_normally = [&](int status) {
+    const std::optional<std::string> refusal = protocol_files.remove_premature_exit_file();
+    return refusal ? refuse(descriptors, *refusal) : status;
+  };
 
   const std::unique_ptr<RunListener> report = format_entry(options.format).make(out, plan.report);
   ListenerGroup listeners;
   listeners.add(*report);
   if (log) listeners.add(log->report);
   // One more document the crash guard completes when the process ends first.
-  if (junit_file) listeners.add(*junit_file);
+  if (JunitFile* junit_file = protocol_files.junit_file()) listeners.add(*junit_file);
   SuiteFinished summary;
   try {
     summary = schedule_under_guard(session, plan, listeners, descriptors,
@@ -236,24 +179,17 @@ int run_selected_cases(RunSession& session, ReportDescriptors& descriptors, cons
   } catch (const std::exception& error) {
     // A format that cannot go on (its allocations failed) leaves nothing trustworthy to
     // finish the report with; the scheduler has let go of every case by now.
-    return ended_normally(descriptors, premature_exit,
-                          refuse(descriptors, "the report failed (" + display_text(error.what()) +
-                                                  "); the run stopped"));
+    return ended_normally(refuse(
+        descriptors, "the report failed (" + display_text(error.what()) + "); the run stopped"));
   }
-  if (out.failed())
-    return ended_normally(descriptors, premature_exit, output_failed(descriptors, out));
+  if (out.failed()) return ended_normally(output_failed(descriptors, out));
   if (log && log->writer.failed()) {
     return ended_normally(
-        descriptors, premature_exit,
         refuse_log_file(descriptors, *options.logfile, log->writer.error_description()));
   }
-  if (junit_file && junit_file->failed()) {
-    return ended_normally(
-        descriptors, premature_exit,
-        refuse_file_of(descriptors, xml_output_file_variable, "JUnit file",
-                       *environment.xml_output_file, junit_file->error_description()));
-  }
-  return ended_normally(descriptors, premature_exit, summary.failed == 0 ? 0 : failure_exit_status);
+  if (const std::optional<std::string> refusal = protocol_files.junit_failure())
+    return ended_normally(refuse(descriptors, *refusal));
+  return ended_normally(summary.failed == 0 ? 0 : failure_exit_status);
 }
 
 }  // namespace
