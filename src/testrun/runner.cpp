@@ -2,36 +2,30 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "testrun/build_systems/protocol_files.hpp"
-#include "testrun/failures/crash_guard.hpp"
 #include "testrun/failures/failure_notice.hpp"
 #include "testrun/files/output_writer.hpp"
 #include "testrun/files/report_descriptors.hpp"
 #include "testrun/host/environment.hpp"
 #include "testrun/isolation/child.hpp"
-#include "testrun/isolation/launcher.hpp"
 #include "testrun/options/help.hpp"
 #include "testrun/options/options.hpp"
-#include "testrun/planning/run_plan.hpp"
-#include "testrun/processes/child_processes.hpp"
 #include "testrun/processes/exit_status.hpp"
 #include "testrun/reporters/format_table.hpp"
-#include "testrun/reporters/listener_group.hpp"
 #include "testrun/reporters/logfile_report.hpp"
 #include "testrun/reporters/report_settings.hpp"
-#include "testrun/running/stream_routing.hpp"
+#include "testrun/run/carry_out.hpp"
+#include "testrun/run/refusal.hpp"
+#include "testrun/run/run_plan.hpp"
 #include "testrun/scheduling/registry_order.hpp"
-#include "testrun/scheduling/scheduler.hpp"
+#include "testrun/scheduling/selection.hpp"
 #include "testrun/session/run_session.hpp"
 #include "testrun/text_helpers/display_text.hpp"
 #include "testrun/text_helpers/error_text.hpp"
@@ -44,15 +38,6 @@ namespace {
 
 // Ends with a line end so that it never runs into the first line of a listing.
 constexpr std::string_view logfile_warning = "warning: `--logfile` is deprecated\n";
-
-int refuse(const ReportDescriptors& descriptors, std::string_view message) {
-  write_all(descriptors.err(), "error: " + std::string(message) + "\n");
-  return failure_exit_status;
-}
-
-int output_failed(const ReportDescriptors& descriptors, const OutputWriter& out) {
-  return refuse(descriptors, "io error when listing tests: " + out.error_description());
-}
 
 // A closed pipe must be an error we report, not a signal that ends the process. An
 // empty handler rather than SIG_IGN: writes fail with EPIPE all the same, but programs
@@ -109,30 +94,6 @@ std::string suite_name(std::string_view program) {
   return path.empty() ? "tests" : ::corvane::text::repair_utf8(path);
 }
 
-int refuse_log_file(const ReportDescriptors& descriptors, const std::string& path,
-                    const std::string& why) {
-  return refuse(descriptors, "cannot write the log file '" + display_text(path) + "': " + why);
-}
-
-// Output capture, the crash guard and the table of isolated cases' process groups stand
-// around the cases, and nothing else. A document that standard output holds alone
-// keeps it while they run: what cases write to descriptor 1 goes to standard error.
-SuiteFinished schedule_under_guard(RunSession& session, const SettledRun& plan,
-                                   RunListener& listener, ReportDescriptors& descriptors,
-                                   bool standard_output_for_the_report_alone) {
-  const LeftBehind left_behind;
-  const std::size_t at_once =
-      std::clamp<std::size_t>(plan.selection.cases.size(), 1, plan.schedule.threads);
-  if (standard_output_for_the_report_alone) descriptors.divert_standard_output();
-  std::optional<OutputCapture> routing;
-  if (plan.schedule.output.capture) routing.emplace();
-  if (plan.schedule.isolation != nullptr) session.groups.prepare(at_once);
-  const CrashGuard guard(session, at_once, ReportAudience::Console, descriptors.err(), &listener);
-  const SuiteFinished summary = schedule_cases(plan.selection.cases, plan.schedule, listener);
-  descriptors.restore_standard_output();
-  return summary;
-}
-
 int run_selected_cases(RunSession& session, ReportDescriptors& descriptors, const Options& options,
                        Selection selection, const RunnerEnvironment& environment,
                        std::string_view program) {
@@ -154,42 +115,8 @@ int run_selected_cases(RunSession& session, ReportDescriptors& descriptors, cons
                : refuse(descriptors, failure->message);
   }
   SettledRun& plan = std::get<SettledRun>(planned);
-  std::optional<CaseProcessLauncher> launcher;
-  if (plan.isolation) launcher.emplace(*plan.isolation, std::string(program));
-  plan.schedule.isolation = launcher ? &*launcher : nullptr;
-  plan.schedule.output.notice_fd = descriptors.err();
-  ProtocolFiles protocol_files(environment, plan.report);
-  if (protocol_files.refusal()) return refuse(descriptors, *protocol_files.refusal());
-  // The runner ends on its own terms, so the file that says otherwise goes.
-  const auto ended_normally = [&](int status) {
-    const std::optional<std::string> refusal = protocol_files.remove_premature_exit_file();
-    return refusal ? refuse(descriptors, *refusal) : status;
-  };
-
-  const std::unique_ptr<RunListener> report = format_entry(options.format).make(out, plan.report);
-  ListenerGroup listeners;
-  listeners.add(*report);
-  if (log) listeners.add(log->report);
-  // One more document the crash guard completes when the process ends first.
-  if (JunitFile* junit_file = protocol_files.junit_file()) listeners.add(*junit_file);
-  SuiteFinished summary;
-  try {
-    summary = schedule_under_guard(session, plan, listeners, descriptors,
-                                   format_entry(options.format).machine_readable);
-  } catch (const std::exception& error) {
-    // A format that cannot go on (its allocations failed) leaves nothing trustworthy to
-    // finish the report with; the scheduler has let go of every case by now.
-    return ended_normally(refuse(
-        descriptors, "the report failed (" + display_text(error.what()) + "); the run stopped"));
-  }
-  if (out.failed()) return ended_normally(output_failed(descriptors, out));
-  if (log && log->writer.failed()) {
-    return ended_normally(
-        refuse_log_file(descriptors, *options.logfile, log->writer.error_description()));
-  }
-  if (const std::optional<std::string> refusal = protocol_files.junit_failure())
-    return ended_normally(refuse(descriptors, *refusal));
-  return ended_normally(summary.failed == 0 ? 0 : failure_exit_status);
+  return carry_out_run(session, descriptors, options, plan, out, log ? &*log : nullptr, environment,
+                       program);
 }
 
 }  // namespace
