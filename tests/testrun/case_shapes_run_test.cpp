@@ -211,7 +211,8 @@ TEST(TemplateCases, OneCasePerTypeNamedAsTheSourceSpellsItThatListsAndFilters) {
             "tagged_rows::large: test\n"
             "tagged_rows::small: test\n");
 
-  const Finished run = suite({"holds_four_bytes::"});
+  // One at a time, so that the first notice, which carries the note, is char's.
+  const Finished run = suite({"--test-threads", "1", "holds_four_bytes::"});
   EXPECT_EQ(run.status, 101);
   EXPECT_EQ(count_of(run.out, "running 3 tests\n"), 1);
   EXPECT_EQ(count_of(run.out, "test holds_four_bytes::int ... ok\n"), 1);
