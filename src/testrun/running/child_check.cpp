@@ -17,8 +17,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
+#include "testrun/host/sanitizer_build.hpp"
 #include "testrun/processes/exit_status.hpp"
 #include "testrun/running/stream_routing.hpp"
 
@@ -71,6 +73,14 @@ class Pipe {
   int fds_[2];
 };
 
+// A leak check when the child exits would count what the parent's other threads held as
+// leaked, their stacks having stayed behind, and would change the child's status: the
+// child's exit() ends it before the check, once its streams are flushed.
+void end_without_leak_check(int status, void*) {
+  flush_standard_streams_in_child();
+  ::_exit(status);
+}
+
 [[noreturn]] void be_the_child(void (*call)(void*), void* callable, pid_t parent, Pipe& out,
                                Pipe& err, Pipe& report) {
   // A runner that is killed outright takes the child with it.
@@ -82,6 +92,7 @@ class Pipe {
   ::dup2(err.write_end(), 2);
   report_fd = report.write_end();
   route_streams_to_descriptors_in_child();
+  if constexpr (leaks_checked_at_exit) ::on_exit(end_without_leak_check, nullptr);
   call(callable);
   flush_standard_streams_in_child();
   write_whole(report_fd, &returned_mark, 1);
