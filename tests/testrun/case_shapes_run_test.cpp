@@ -292,6 +292,19 @@ TEST(Tags, AListingShowsThemInJsonAndFollowsTheSelection) {
             "slow_template::int: test\ntagged_slow: test\n");
 }
 
+TEST(Tags, OneNoSelectionCouldNameIsRefusedBeforeAnything) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"--list"}}) {
+    const Finished run = test_support::run_process(
+        {.argv = {TESTRUN_BAD_TAG_SUITE_PATH, args.empty() ? "fine" : args[0]}, .environment = {}});
+    EXPECT_EQ(run.status, 101);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "error: the case 'spaced_tag' has the tag 'two words', which no selection can "
+              "name: a tag is one word of letters, digits and _ - . : / +\n");
+  }
+}
+
 // --- death checks ---------------------------------------------------------------------
 
 // Each failing death check's block, as printed: how the child ended and what it wrote
