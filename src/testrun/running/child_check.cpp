@@ -92,7 +92,7 @@ void end_without_leak_check(int status, void*) {
   ::dup2(err.write_end(), 2);
   report_fd = report.write_end();
   route_streams_to_descriptors_in_child();
-  if constexpr (leaks_checked_at_exit) ::on_exit(end_without_leak_check, nullptr);
+  if (leaks_checked_at_exit) ::on_exit(end_without_leak_check, nullptr);
   call(callable);
   flush_standard_streams_in_child();
   write_whole(report_fd, &returned_mark, 1);
