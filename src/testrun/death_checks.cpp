@@ -13,17 +13,14 @@ namespace corvane::testrun {
 
 bool ChildStderr::accepts(std::string_view written) const {
   if (text_) return written.find(*text_) != std::string_view::npos;
-  if (predicate_) return predicate_(written);
-  return true;
+  return !accepts_ || accepts_(written);
 }
 
 std::string ChildStderr::demand() const {
-  if (text_) {
-    std::string demand = "contain ";
-    detail::append_quoted_text(demand, *text_);
-    return demand;
-  }
-  return predicate_ ? "be accepted by the predicate given" : "hold anything";
+  if (!text_) return accepts_ ? demand_ : "hold anything";
+  std::string demand = "contain ";
+  detail::append_quoted_text(demand, *text_);
+  return demand;
 }
 
 namespace detail {

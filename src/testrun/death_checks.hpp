@@ -25,18 +25,34 @@
 
 namespace corvane::testrun {
 
+/// A matcher of texts: `matches` says whether a text is what it wants, `describe` what
+/// that is, as a failure says it after "should" ("start with \"usage\"").
+template <class M>
+concept text_matcher = requires(const M& matcher, std::string_view text) {
+  { matcher.matches(text) } -> std::convertible_to<bool>;
+  { matcher.describe() } -> std::convertible_to<std::string>;
+};
+
 /// What the child's standard error must hold: anything (the default), a text it
-/// contains, or what a predicate on the whole of it accepts.
+/// contains, what a matcher of texts accepts, or what a predicate on the whole of it
+/// accepts.
 class ChildStderr {
  public:
   ChildStderr() = default;
   ChildStderr(const char* text) : text_(text) {}
   ChildStderr(std::string_view text) : text_(text) {}
   ChildStderr(const std::string& text) : text_(text) {}
+  template <text_matcher Matcher>
+  requires(!std::convertible_to<const Matcher&, std::string_view>) ChildStderr(Matcher matcher)
+      : demand_(matcher.describe()),
+        accepts_([matcher = std::move(matcher)](std::string_view text) {
+          return static_cast<bool>(matcher.matches(text));
+        }) {}
   template <class Predicate>
-  requires(!std::convertible_to<const Predicate&, std::string_view> &&
+  requires(!std::convertible_to<const Predicate&, std::string_view> && !text_matcher<Predicate> &&
            std::predicate<const Predicate&, std::string_view>) ChildStderr(Predicate predicate)
-      : predicate_([predicate = std::move(predicate)](std::string_view text) {
+      : demand_("be accepted by the predicate given"),
+        accepts_([predicate = std::move(predicate)](std::string_view text) {
           return static_cast<bool>(predicate(text));
         }) {}
 
@@ -44,12 +60,11 @@ class ChildStderr {
   bool accepts(std::string_view written) const;
   /// What was asked for, after "should": `contain "bad state"`.
   std::string demand() const;
-  /// True when anything will do.
-  bool any() const { return !text_ && !predicate_; }
 
  private:
   std::optional<std::string> text_;
-  std::function<bool(std::string_view)> predicate_;
+  std::string demand_;  ///< for a matcher or a predicate
+  std::function<bool(std::string_view)> accepts_;
 };
 
 /// How long the child may run before it is killed and the check fails: 30 seconds

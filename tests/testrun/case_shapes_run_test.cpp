@@ -257,11 +257,11 @@ TEST(Tags, TestrunTagsSelectsBesideTheNameFilters) {
     const Finished run = suite(row.args, environment);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(cases_run(run.out), row.run);
-    EXPECT_EQ(count_of(run.out, "; " + std::to_string(35 - row.run.size()) + " filtered out;"), 1)
+    EXPECT_EQ(count_of(run.out, "; " + std::to_string(36 - row.run.size()) + " filtered out;"), 1)
         << run.out;
   }
   // Empty, it selects nothing away.
-  EXPECT_EQ(count_of(suite({"--list"}, {{"TESTRUN_TAGS", ""}}).out, "35 tests, 0 benchmarks"), 1);
+  EXPECT_EQ(count_of(suite({"--list"}, {{"TESTRUN_TAGS", ""}}).out, "36 tests, 0 benchmarks"), 1);
 }
 
 TEST(Tags, AListingShowsThemInJsonAndFollowsTheSelection) {
@@ -337,6 +337,12 @@ std::map<std::string, std::string> death_blocks() {
                   "    assertion `left == right` failed\n"
                   "      left: 1\n"
                   "     right: 2\n")},
+      {"death_stderr_by_matcher", notice("death_stderr_by_matcher", "death_stderr_by_matcher",
+                                         "assertion `exits with status 1` failed\n"
+                                         "  the child exited with status 1\n"
+                                         "  its standard error should start with \"usage:\"\n"
+                                         "  the child's standard error:\n"
+                                         "    error: no FILE\n")},
       {"death_returns", notice("death_returns", "death_returns",
                                "assertion `dies` failed\n"
                                "  the callable returned in the child, which did not end\n"

@@ -173,6 +173,30 @@ TESTRUN_CASE(death_stderr_by_predicate) {
       [](std::string_view written) { return written == "one\ntwo\n"; });
 }
 
+// A matcher of texts as a suite may write one: what it wants, and how to say it.
+struct StartsWith {
+  std::string_view prefix;
+  bool matches(std::string_view text) const { return text.starts_with(prefix); }
+  std::string describe() const { return "start with \"" + std::string(prefix) + "\""; }
+};
+
+TESTRUN_CASE(death_stderr_by_matcher) {
+  testrun::check_exits(
+      1,
+      [] {
+        std::cerr << "usage: tool FILE\n";
+        std::exit(1);
+      },
+      StartsWith{"usage:"});
+  testrun::check_exits(  // death_stderr_by_matcher
+      1,
+      [] {
+        std::cerr << "error: no FILE\n";
+        std::exit(1);
+      },
+      StartsWith{"usage:"});
+}
+
 TESTRUN_CASE(death_child_stdout_is_the_cases) {
   testrun::check_exits(0, [] {
     std::cout << "from the child\n";
