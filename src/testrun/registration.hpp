@@ -56,10 +56,8 @@ struct Tags {
   std::array<std::string_view, N> names;
   void apply(CaseDescriptor& descriptor) const { descriptor.tags = detail::keep_tags(names); }
 };
-template <class... Names>
-requires(sizeof...(Names) > 0 &&
-         (std::convertible_to<const Names&, std::string_view> &&
-          ...)) constexpr Tags<sizeof...(Names)> tags(const Names&... names) {
+template <std::convertible_to<std::string_view>... Names>
+constexpr Tags<sizeof...(Names)> tags(const Names&... names) {
   return {{std::string_view(names)...}};
 }
 
