@@ -156,9 +156,9 @@ std::optional<Stop> run_sections(const CaseDescriptor& descriptor, CaseContext& 
     // A forked copy ends with its run, whatever its sections.
     if (in_forked_child()) return stop;
     if (stop) stop->message.insert(0, section_line());
-    if (!sections.more_runs()) {
-      if (sections.runs() < SectionTracker::run_limit) return stop;
-      if (stop) record_stop(descriptor, context, *std::move(stop), notice_fd);
+    if (!sections.more_runs()) return stop;
+    if (stop) record_stop(descriptor, context, *std::move(stop), notice_fd);
+    if (sections.runs() >= SectionTracker::run_limit) {
       return Stop{"the case's sections changed from run to run: after " +
                       std::to_string(SectionTracker::run_limit) +
                       " runs of its body some were still left; name each section with a "
@@ -166,7 +166,6 @@ std::optional<Stop> run_sections(const CaseDescriptor& descriptor, CaseContext& 
                   descriptor.declared_at(),
                   {}};
     }
-    if (stop) record_stop(descriptor, context, *std::move(stop), notice_fd);
   }
 }
 

@@ -56,7 +56,6 @@ void SectionTracker::leave(bool unwinding) {
 }
 
 bool SectionTracker::more_runs() const {
-  if (runs_ >= run_limit) return false;
   return left_for_later_ || std::any_of(entered_.begin(), entered_.end(),
                                         [](const Node* node) { return !node->done; });
 }

@@ -26,15 +26,16 @@ class SectionTracker {
   bool enter(std::string_view name);
   /// The innermost entered section is left, by an exception when `unwinding`.
   void leave(bool unwinding);
-  /// After a run: whether another one is needed. Sections that change from run to
-  /// run (a name made of a counter) could need runs without end: past `run_limit`
-  /// runs there are no more.
-  static constexpr std::size_t run_limit = 10'000;
+  /// After a run: whether another one is needed.
   bool more_runs() const;
   /// "case / outer / inner": the case and the sections this run entered so far, in
   /// order; empty when it entered none.
   std::string path() const;
   std::size_t runs() const { return runs_; }
+
+  /// Sections that change from run to run (a name made of a counter) could need runs
+  /// without end: the case stops after this many.
+  static constexpr std::size_t run_limit = 10'000;
 
  private:
   struct Node {
