@@ -257,11 +257,11 @@ TEST(Tags, TestrunTagsSelectsBesideTheNameFilters) {
     const Finished run = suite(row.args, environment);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(cases_run(run.out), row.run);
-    EXPECT_EQ(count_of(run.out, "; " + std::to_string(36 - row.run.size()) + " filtered out;"), 1)
+    EXPECT_EQ(count_of(run.out, "; " + std::to_string(38 - row.run.size()) + " filtered out;"), 1)
         << run.out;
   }
   // Empty, it selects nothing away.
-  EXPECT_EQ(count_of(suite({"--list"}, {{"TESTRUN_TAGS", ""}}).out, "36 tests, 0 benchmarks"), 1);
+  EXPECT_EQ(count_of(suite({"--list"}, {{"TESTRUN_TAGS", ""}}).out, "38 tests, 0 benchmarks"), 1);
 }
 
 TEST(Tags, AListingShowsThemInJsonAndFollowsTheSelection) {
@@ -395,6 +395,21 @@ TEST(DeathChecks, AbortsExitsAndFailingChecksAreToldApartBesideParallelCases) {
     EXPECT_EQ(count_of(run.out + run.err, "leaving with 3"), 0);
     EXPECT_EQ(run.err, "");
   }
+}
+
+TEST(DeathChecks, AFloodOfStandardErrorIsKeptToItsFirst8MibAndTheRestCounted) {
+  const Finished run = suite({"--exact", "death_floods"});
+  EXPECT_EQ(run.status, 101);
+  const std::string block = normalised(block_of(run.out, "death_floods"));
+  const std::string head = notice("death_floods", "death_floods",
+                                  "assertion `exits with status 0` failed\n"
+                                  "  the child exited with status 1\n"
+                                  "  the child's standard error:\n");
+  EXPECT_EQ(block.substr(0, block.find('\n') + 1 + head.size()),
+            "---- death_floods stdout ----\n" + head);
+  // 8 MiB of the 20 MiB, 1024 bytes a line, each line shown indented.
+  EXPECT_EQ(count_of(block, "    " + std::string(1023, 'x') + "\n"), 8 * 1024);
+  EXPECT_EQ(count_of(block, "\n    ... 12582912 more bytes\n"), 1);
 }
 
 TEST(DeathChecks, WhatTheChildPrintsIsTheCasesOutput) {

@@ -253,6 +253,28 @@ TESTRUN_CASE(death_in_a_section) {
   }
 }
 
+// Writes 20 MiB to its standard error, past what a check keeps of it.
+TESTRUN_CASE(death_floods) {
+  testrun::check_exits(0, [] {  // death_floods
+    const std::string line(1023, 'x');
+    for (int i = 0; i < 20 * 1024; ++i) std::fprintf(stderr, "%s\n", line.c_str());
+    std::exit(1);
+  });
+}
+
+// The child's background program holds its pipes open long after the child ended,
+// which must not keep the check waiting for the time limit.
+TESTRUN_CASE(death_leaves_a_sleeper) {
+  testrun::check_exits(
+      0,
+      [] {
+        std::fputs("starting\n", stderr);
+        if (std::system("sleep 60 &") != 0) std::exit(2);
+        std::exit(0);
+      },
+      "starting", std::chrono::seconds(20));
+}
+
 // Keeps other cases busy on their threads while the death checks fork.
 TESTRUN_CASE(death_busy_neighbour) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
