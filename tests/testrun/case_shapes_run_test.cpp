@@ -382,8 +382,8 @@ TEST(DeathChecks, AbortsExitsAndFailingChecksAreToldApartBesideParallelCases) {
     SCOPED_TRACE(environment.empty() ? "in-process" : "isolated");
     const Finished run = suite({"--test-threads", "8", "death_"}, environment);
     EXPECT_EQ(run.status, 101);
-    for (const char* passes :
-         {"death_aborts", "death_exits_3", "death_stderr_by_predicate", "death_busy_neighbour"}) {
+    for (const char* passes : {"death_aborts", "death_exits_3", "death_stderr_by_predicate",
+                               "death_leaves_a_sleeper", "death_busy_neighbour"}) {
       EXPECT_EQ(count_of(run.out, "test " + std::string(passes) + " ... ok\n"), 1) << passes;
     }
     for (const auto& [name, expected] : death_blocks()) {

@@ -269,7 +269,7 @@ TESTRUN_CASE(death_leaves_a_sleeper) {
       0,
       [] {
         std::fputs("starting\n", stderr);
-        if (std::system("sleep 60 &") != 0) std::exit(2);
+        if (std::system("/bin/sleep 60 &") != 0) std::exit(2);
         std::exit(0);
       },
       "starting", std::chrono::seconds(20));
