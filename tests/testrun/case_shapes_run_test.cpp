@@ -181,6 +181,10 @@ TEST(Sections, WorkInRowsAfterAThrowAndOutsideTheirBlocksButNotOnAHelper) {
             1)
       << run.out;
   EXPECT_EQ(block_of(run.out, "sections_in_rows::small"), "");
+  EXPECT_EQ(count_of(block_of(run.out, "sections_after_a_failing_leaf"),
+                     "section: sections_after_a_failing_leaf / fails\nthe first leaf fails\n"),
+            1);
+  EXPECT_EQ(count_of(run.out, "the second leaf ran\n"), 1);
   // A throw points at the case, as outside sections, and names the section it left.
   EXPECT_EQ(count_of(run.out, "section: section_throws / throws\nout of range\n"), 1);
   // A failure after the sections names those its run went through.
@@ -257,11 +261,11 @@ TEST(Tags, TestrunTagsSelectsBesideTheNameFilters) {
     const Finished run = suite(row.args, environment);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(cases_run(run.out), row.run);
-    EXPECT_EQ(count_of(run.out, "; " + std::to_string(38 - row.run.size()) + " filtered out;"), 1)
+    EXPECT_EQ(count_of(run.out, "; " + std::to_string(39 - row.run.size()) + " filtered out;"), 1)
         << run.out;
   }
   // Empty, it selects nothing away.
-  EXPECT_EQ(count_of(suite({"--list"}, {{"TESTRUN_TAGS", ""}}).out, "38 tests, 0 benchmarks"), 1);
+  EXPECT_EQ(count_of(suite({"--list"}, {{"TESTRUN_TAGS", ""}}).out, "39 tests, 0 benchmarks"), 1);
 }
 
 TEST(Tags, AListingShowsThemInJsonAndFollowsTheSelection) {

@@ -67,6 +67,13 @@ TESTRUN_CASE(sections_fail_alone) {
   }
 }
 
+// A failing leaf with a sibling after it at the top: the failure cut its run short
+// before the sibling was seen, and a later run finds it.
+TESTRUN_CASE(sections_after_a_failing_leaf) {
+  TESTRUN_SECTION("fails") { testrun::fail("the first leaf fails"); }
+  TESTRUN_SECTION("runs after it") { std::cout << "the second leaf ran\n"; }
+}
+
 TESTRUN_CASE(section_after_a_failure_outside) {
   static int runs = 0;
   ++runs;

@@ -16,6 +16,7 @@ void SectionTracker::start_run() {
   open_.clear();
   entered_.clear();
   left_for_later_ = false;
+  unwound_ = false;
 }
 
 bool SectionTracker::enter(std::string_view name) {
@@ -52,11 +53,13 @@ void SectionTracker::leave(bool unwinding) {
   // later run at the same place: the section is over. One that came after an inner
   // section may have kept later ones from being reached: those get their run.
   if (unwinding ? !node->entered_child : !node->left_for_later) node->done = true;
+  // What stood after the failure, in this section or around it, was never reached.
+  if (unwinding) unwound_ = true;
   if (node->left_for_later) innermost()->left_for_later = true;
 }
 
 bool SectionTracker::more_runs() const {
-  return left_for_later_ || std::any_of(entered_.begin(), entered_.end(),
+  return left_for_later_ || unwound_ || std::any_of(entered_.begin(), entered_.end(),
                                         [](const Node* node) { return !node->done; });
 }
 

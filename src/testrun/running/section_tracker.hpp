@@ -14,7 +14,9 @@ namespace corvane::testrun {
 /// first section not done yet, and skips its siblings for later runs; a section is done
 /// once a run left it with nothing inside it left for later, or once a failure left it
 /// before it entered anything inside. Every run thus finishes at least one section, and
-/// the case is over when a run left nothing for later.
+/// the case is over when a run left nothing for later and no failure kept it from
+/// seeing what stands after a section (a failure cuts its run short: the next run,
+/// skipping what is done, reaches further).
 class SectionTracker {
  public:
   /// Allocates nothing until a section is reached: most cases have none.
@@ -52,6 +54,7 @@ class SectionTracker {
   std::vector<Node*> open_;     ///< each section open now, outermost first
   std::vector<Node*> entered_;  ///< the sections this run entered, outermost first
   bool left_for_later_ = false;
+  bool unwound_ = false;  ///< a failure left a section: sections after it went unseen
   std::size_t runs_ = 0;
 };
 
