@@ -29,7 +29,7 @@ DISTRICTS = [
     "support",
     "vocabulary",
 ]
-VOCABULARY = {"case.hpp"}
+VOCABULARY = {"case.hpp", "context_frame.hpp"}
 
 # Each library and the libraries it links, whose headers it may include.
 LIBRARIES = {
