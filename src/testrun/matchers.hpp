@@ -486,8 +486,10 @@ struct Near {
   }
   template <class T>
   std::string explain(const T& value) const {
-    const auto a = static_cast<long double>(value);
-    const auto b = static_cast<long double>(expected);
+    // In the wider of the two types, as `check_near` shows its difference.
+    using Shown = std::common_type_t<double, T, V>;
+    const auto a = static_cast<Shown>(value);
+    const auto b = static_cast<Shown>(expected);
     if (is_nan(a) || is_nan(b)) return "NaN is near nothing";
     return "differs by " + value_text(a > b ? a - b : b - a);
   }

@@ -13,9 +13,10 @@ void append_outward(std::string& out, const ContextFrame* frame) {
   out += "\n  ";
   const std::size_t start = out.size();
   frame->write(out, frame->owner);
-  // A text of several lines keeps the indent on each.
-  for (std::size_t at = out.find('\n', start); at != std::string::npos; at = out.find('\n', at + 3))
-    out.insert(at + 1, "  ");
+  // A text of several lines: the lines after its first indented under it.
+  for (std::size_t at = out.find('\n', start); at != std::string::npos;
+       at = out.find('\n', at + 1))
+    out.insert(at + 1, "    ");
 }
 
 }  // namespace

@@ -67,7 +67,10 @@ struct CaseFinished {
   /// Why an ignored case did not run or did not finish: its own skip's reason, or the
   /// reason its declaration gives.
   std::optional<std::string_view> ignore_reason() const {
-    if (skip_reason) return *skip_reason;
+    if (skip_reason) {
+      if (skip_reason->empty()) return std::nullopt;
+      return *skip_reason;
+    }
     return descriptor->ignore_message;
   }
 };
