@@ -6,9 +6,9 @@
 #include <exception>
 #include <memory>
 
-#include "testrun/execution/crash_guard.hpp"
+#include "testrun/failures/crash_guard.hpp"
+#include "testrun/files/call_text.hpp"
 #include "testrun/matchers.hpp"
-#include "testrun/support/call_text.hpp"
 
 namespace corvane::testrun::detail {
 namespace {

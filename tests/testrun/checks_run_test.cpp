@@ -54,8 +54,8 @@ std::string block_of(const std::string& out, std::string_view name) {
   std::size_t end = out.find("\n---- ", start + heading.size());
   if (end == std::string::npos) end = out.find("\n\nfailures:\n", start);
   static const std::regex thread(R"( \([0-9]+\) panicked at [^\n]*/checks_suite\.cpp:)");
-  std::string block = std::regex_replace(out.substr(start, end - start), thread,
-                                         " panicked at checks_suite.cpp:");
+  std::string block =
+      std::regex_replace(out.substr(start, end - start), thread, " panicked at checks_suite.cpp:");
   // Only the first notice of a run carries the note about backtraces.
   static const std::regex note("note: run with `TESTRUN_BACKTRACE=1`[^\n]*\n");
   return std::regex_replace(block, note, "");
@@ -135,15 +135,16 @@ TEST(ChecksRun, ASkipIsReportedIgnoredWithItsReasonAndCountedWithTheIgnored) {
       "test skips_in_its_fixture ... ignored, no device\n",
       "test skips_without_a_reason ... ignored\n",
       "test result: ok. 1 passed; 0 failed; 3 ignored; 0 measured; 10 filtered out;"};
-  const std::vector<std::string> json = {
-      R"("name":"skips_at_run_time","outcome":"ignored",)", R"(,"reason":"no network here"})",
-      R"("name":"skips_in_its_fixture","outcome":"ignored",)", R"(,"reason":"no device"})",
-      R"("name":"skips_without_a_reason","outcome":"ignored",)",
-      R"("passed":1,"failed":0,"ignored":3,)"};
+  const std::vector<std::string> json = {R"("name":"skips_at_run_time","outcome":"ignored",)",
+                                         R"(,"reason":"no network here"})",
+                                         R"("name":"skips_in_its_fixture","outcome":"ignored",)",
+                                         R"(,"reason":"no device"})",
+                                         R"("name":"skips_without_a_reason","outcome":"ignored",)",
+                                         R"("passed":1,"failed":0,"ignored":3,)"};
   const std::vector<std::string> junit = {
       R"(<testcase classname="testrun_checks_suite" name="skips_at_run_time")",
-      R"(<skipped message="no network here"/>)", R"(<skipped message="no device"/>)",
-      "<skipped/>", R"(skipped="3")"};
+      R"(<skipped message="no network here"/>)", R"(<skipped message="no device"/>)", "<skipped/>",
+      R"(skipped="3")"};
   Environment isolated_unstable = unstable;
   isolated_unstable.insert(isolated.begin(), isolated.end());
   const Row rows[] = {
@@ -152,7 +153,9 @@ TEST(ChecksRun, ASkipIsReportedIgnoredWithItsReasonAndCountedWithTheIgnored) {
       {"json", {"-Z", "unstable-options", "--format", "json"}, unstable, json},
       {"json, isolated", {"-Z", "unstable-options", "--format", "json"}, isolated_unstable, json},
       {"junit", {"-Z", "unstable-options", "--format", "junit"}, unstable, junit},
-      {"junit, isolated", {"-Z", "unstable-options", "--format", "junit"}, isolated_unstable,
+      {"junit, isolated",
+       {"-Z", "unstable-options", "--format", "junit"},
+       isolated_unstable,
        junit},
   };
   for (const Row& row : rows) {

@@ -41,8 +41,8 @@ TESTRUN_CASE(a_thrown_what_does_not_match) {
 }
 
 TESTRUN_CASE(a_thrown_exception_is_inspected) {
-  const auto thrown = testrun::check_throws<std::out_of_range>(
-      [] { throw std::out_of_range("index 4"); });
+  const auto thrown =
+      testrun::check_throws<std::out_of_range>([] { throw std::out_of_range("index 4"); });
   testrun::check_eq(std::string_view(thrown->what()), "index 5");  // block: inspected
 }
 

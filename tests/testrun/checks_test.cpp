@@ -3,8 +3,6 @@
 
 #include "testrun/checks.hpp"
 
-#include "testrun/support/call_text.hpp"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "testrun/files/call_text.hpp"
 
 namespace testrun = corvane::testrun;
 
@@ -151,20 +151,17 @@ TEST(Checks, HoldWhenTheyShould) {
 // shown on one; TESTRUN_CHECK, whose condition is the text already, not quoted twice.
 TEST(Checks, AsWrittenShowsTheCheckFromItsLine) {
   const Row rows[] = {
-      {"the first of two",
-       [] { testrun::check_eq(1, 1), testrun::check_eq(2, 3, "second"); },
+      {"the first of two", [] { testrun::check_eq(1, 1), testrun::check_eq(2, 3, "second"); },
        "assertion `left == right` failed\n  second\n  left: 2\n right: 3\n"
        "  as written: testrun::check_eq(2, 3, \"second\")"},
       {"over three lines",
        [] {
-         testrun::check_lt(
-             std::string("b"),  // the larger
-             "a");
+         testrun::check_lt(std::string("b"),  // the larger
+                           "a");
        },
        "assertion `left < right` failed\n  left: \"b\"\n right: \"a\"\n"
        "  as written: testrun::check_lt(std::string(\"b\"), \"a\")"},
-      {"a template's arguments",
-       [] { testrun::check_throws<std::out_of_range>([] {}); },
+      {"a template's arguments", [] { testrun::check_throws<std::out_of_range>([] {}); },
        "assertion `throws std::out_of_range` failed\n  nothing was thrown\n"
        "  as written: testrun::check_throws<std::out_of_range>([] {})"},
       {"the expression macro", [] { TESTRUN_CHECK(1 > 2); }, "assertion failed: 1 > 2"},

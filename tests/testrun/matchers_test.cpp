@@ -71,7 +71,8 @@ TEST(Matchers, EachSaysWhatTheValueShouldBeAndWhyItIsNot) {
       {"ge", [] { check_that(2.5, ge(3)); }, block("2.5", "be at least 3")},
       {"contains an element", [] { check_that(numbers, contains(3)); },
        block("{ 1, 2, 5 }", "contain 3")},
-      {"contains a part of a text", [] { check_that(std::string_view("polling"), contains("send")); },
+      {"contains a part of a text",
+       [] { check_that(std::string_view("polling"), contains("send")); },
        block("\"polling\"", "contain \"send\"")},
       {"contains a text element", [&] { check_that(words, contains("ring")); },
        block(both, "contain \"ring\"")},
@@ -94,12 +95,17 @@ TEST(Matchers, EachSaysWhatTheValueShouldBeAndWhyItIsNot) {
       {"elements_are, the count", [&] { check_that(words, elements_are("send")); },
        block(both, "have 1 element, element 0 to be \"send\"", "has 2 elements")},
       {"elements_are, an element's own reason",
-       [&] { check_that(std::vector<std::vector<int>>{{1, 2}}, elements_are(has_size(1))); },
+       [&] {
+         check_that(std::vector<std::vector<int>>{{1, 2}}, elements_are(has_size(1)));
+       },
        block("{ { 1, 2 } }", "have 1 element, element 0 to have size 1",
              "element 0 is { 1, 2 }, which has size 2")},
       {"unordered_elements_are",
-       [] { check_that(std::vector<int>{1, 2, 2}, unordered_elements_are(2, 1, 1)); },
-       block("{ 1, 2, 2 }", "have 3 elements in any order, one to be 2, one to be 1 and one to be 1",
+       [] {
+         check_that(std::vector<int>{1, 2, 2}, unordered_elements_are(2, 1, 1));
+       },
+       block("{ 1, 2, 2 }",
+             "have 3 elements in any order, one to be 2, one to be 1 and one to be 1",
              "no element is left to be 1")},
       {"each", [] { check_that(numbers, each(lt(3))); },
        block("{ 1, 2, 5 }", "have every element be less than 3", "element 2 is 5")},
@@ -113,11 +119,11 @@ TEST(Matchers, EachSaysWhatTheValueShouldBeAndWhyItIsNot) {
       {"near", [] { check_that(1.5, near(1.0, 0.25)); },
        block("1.5", "be within 0.25 of 1", "differs by 0.5")},
       {"near_relative", [] { check_that(1.2, near_relative(1.0, 0.1)); },
-       block("1.2", "be within 0.1 times the larger magnitude of 1", "differs by 0.19999999999999996")},
+       block("1.2", "be within 0.1 times the larger magnitude of 1",
+             "differs by 0.19999999999999996")},
       {"within_ulps", [] { check_that(0.1 + 0.2, within_ulps(0.3, 0)); },
        block("0.30000000000000004", "be within 0 ULPs of 0.3", "is 1 ULP away")},
-      {"within_ulps NaN",
-       [] { check_that(std::nan(""), within_ulps(std::nan(""), 4)); },
+      {"within_ulps NaN", [] { check_that(std::nan(""), within_ulps(std::nan(""), 4)); },
        block("nan", "be within 4 ULPs of nan", "NaN is near nothing")},
   };
   for (const Row& row : rows) EXPECT_EQ(failure_of(row.check), row.message) << row.name;
@@ -129,7 +135,8 @@ TEST(Matchers, HoldWhenTheyShould) {
   const std::list<int> listed = {3, 1, 2};
   const Row rows[] = {
       {"equals across signedness", [] { check_that(std::size_t{2}, equals(2)); }, "held"},
-      {"contains a pair of a map", [&] { check_that(counts, contains(std::pair<const std::string, int>("a", 1))); }, "held"},
+      {"contains a pair of a map",
+       [&] { check_that(counts, contains(std::pair<const std::string, int>("a", 1))); }, "held"},
       {"contains in a list", [&] { check_that(listed, contains(2)); }, "held"},
       {"contains a part", [] { check_that("sending", contains("end")); }, "held"},
       {"matches all of it", [] { check_that("abc", matches("a.c")); }, "held"},
@@ -138,7 +145,11 @@ TEST(Matchers, HoldWhenTheyShould) {
       {"elements_are", [&] { check_that(words, elements_are(starts_with("se"), "poll")); }, "held"},
       {"elements_are nothing", [] { check_that(std::vector<int>{}, elements_are()); }, "held"},
       // A greedy pairing would give 1 to gt(0) and find nothing left for 1.
-      {"unordered, paired as a whole", [] { check_that(std::vector<int>{1, 2}, unordered_elements_are(gt(0), 1)); }, "held"},
+      {"unordered, paired as a whole",
+       [] {
+         check_that(std::vector<int>{1, 2}, unordered_elements_are(gt(0), 1));
+       },
+       "held"},
       {"each of nothing", [] { check_that(std::vector<int>{}, each(0)); }, "held"},
       {"any_of", [] { check_that(2, any_of(1, 2)); }, "held"},
       {"not_", [] { check_that(2, not_(lt(2))); }, "held"},
@@ -150,7 +161,8 @@ TEST(Matchers, HoldWhenTheyShould) {
 
 TEST(Matchers, APatternThatDoesNotCompileMatchesNothingAndSaysWhy) {
   const std::string message = failure_of([] { testrun::check_that("a[", testrun::matches("a[")); });
-  EXPECT_TRUE(message.starts_with(block("\"a[\"", "match the regular expression \"a[\" (which is not one: ")))
+  EXPECT_TRUE(message.starts_with(
+      block("\"a[\"", "match the regular expression \"a[\" (which is not one: ")))
       << message;
 }
 
@@ -168,8 +180,9 @@ void expect_ulps_of_type() {
   EXPECT_EQ(testrun::detail::ulps_between(limits::denorm_min(), -limits::denorm_min()), 2u);
   EXPECT_EQ(testrun::detail::ulps_between(limits::min(), std::nextafter(limits::min(), F(0))), 1u);
   EXPECT_EQ(testrun::detail::ulps_between(limits::max(), std::nextafter(limits::max(), F(0))), 1u);
-  EXPECT_EQ(testrun::detail::ulps_between(-limits::max(), limits::max()),
-            limits::digits < 64 ? 2 * (testrun::detail::ulps_between(F(0), limits::max())) : UINT64_MAX);
+  EXPECT_EQ(
+      testrun::detail::ulps_between(-limits::max(), limits::max()),
+      limits::digits < 64 ? 2 * (testrun::detail::ulps_between(F(0), limits::max())) : UINT64_MAX);
 
   using testrun::within_ulps;
   const F inf = limits::infinity();
@@ -231,8 +244,7 @@ TEST(ThrowingChecks, WithAMatcherCheckWhatOrTheValue) {
       {"a value without what()",
        [] { testrun::check_throws_with<int>([] { throw 3; }, testrun::gt(5)); },
        "assertion `thrown value matches` failed\n  thrown: 3\n  should: be greater than 5"},
-      {"nothing thrown",
-       [] { testrun::check_throws_with<std::out_of_range>([] {}, "x"); },
+      {"nothing thrown", [] { testrun::check_throws_with<std::out_of_range>([] {}, "x"); },
        "assertion `throws std::out_of_range` failed\n  nothing was thrown"},
       {"what() holds",
        [] {
