@@ -6,7 +6,8 @@
 //
 //     testrun::check_that(ids, ::testing::ElementsAre(1, 2));
 //
-// GoogleMock's matchers stand wherever testrun's do, and a mock's failures (an unmet
+// GoogleMock's matchers stand as the matcher of a `check_that` or `expect_that` (combined
+// with GoogleMock's own, not inside testrun's), and a mock's failures (an unmet
 // `EXPECT_CALL` when the mock is destroyed, an unexpected call) fail the case whose
 // thread they happen on, with GoogleMock's own text in its block, and let it go on as
 // an `expect_*` does. A mock that outlives its case has no case to fail: its failures
