@@ -100,10 +100,11 @@ TESTRUN_CASE(splits_each_line_of_a_history) {
 }
 
 // The exception a throwing check caught, to look into.
-TESTRUN_CASE(says_which_index_was_out_of_range) {
-  const std::vector<std::string> words = words_of("perch me");
-  const auto error = testrun::check_throws<std::out_of_range>([&words] { (void)words.at(5); });
-  testrun::check_that(std::string_view(error->what()), testrun::contains("5"));
+TESTRUN_CASE(says_which_conversion_failed) {
+  const std::vector<std::string> words = words_of("poll me --timeout soon");
+  const auto error =
+      testrun::check_throws<std::invalid_argument>([&words] { (void)std::stoi(words[3]); });
+  testrun::check_that(std::string_view(error->what()), testrun::starts_with("stoi"));
 }
 
 // Skipped at run time when the machine says there is nothing to try.
