@@ -22,7 +22,5 @@ void pop_context(ContextFrame& frame) noexcept;
 /// "\ncontext:" and a line per frame of the calling thread, outermost first; nothing
 /// when there is none.
 void append_context(std::string& out);
-/// Whether the calling thread has any context.
-bool has_context() noexcept;
 
 }  // namespace corvane::testrun::detail

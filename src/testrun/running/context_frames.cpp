@@ -39,8 +39,6 @@ void pop_context(ContextFrame& frame) noexcept {
   }
 }
 
-bool has_context() noexcept { return innermost != nullptr; }
-
 void append_context(std::string& out) {
   if (innermost == nullptr) return;
   out += "\ncontext:";
