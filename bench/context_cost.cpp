@@ -31,9 +31,9 @@ void measure(benchmark::State& state, Loop loop) {
     made = allocations.load(std::memory_order_relaxed) - before;
   }
   state.counters["allocations"] = static_cast<double>(made);
-  state.counters["per_check_ns"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * turns,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_check_ns"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * turns,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void bare_checks(benchmark::State& state) {
