@@ -1,8 +1,9 @@
 #pragma once
 // The checks a case is written with. A `check_*` that does not hold stops the case the
 // way `fail` does; an `expect_*` records the failure the way `record_failure` does and
-// lets the case go on. Either is reported at the check's own line and column, and
-// takes an optional message after its operands, shown under the assertion.
+// lets the case go on. Either is reported at the check's own line and column, with the
+// check as its source file writes it when the file can be read, and takes an optional
+// message after its operands, shown under the assertion.
 
 #include <cstdint>
 #include <exception>

@@ -134,7 +134,7 @@ TEST(ChecksRun, ASkipIsReportedIgnoredWithItsReasonAndCountedWithTheIgnored) {
       "test skips_at_run_time ... ignored, no network here\n",
       "test skips_in_its_fixture ... ignored, no device\n",
       "test skips_without_a_reason ... ignored\n",
-      "test result: ok. 1 passed; 0 failed; 3 ignored; 0 measured; 10 filtered out;"};
+      "test result: ok. 1 passed; 0 failed; 3 ignored; 0 measured; 11 filtered out;"};
   const std::vector<std::string> json = {R"("name":"skips_at_run_time","outcome":"ignored",)",
                                          R"(,"reason":"no network here"})",
                                          R"("name":"skips_in_its_fixture","outcome":"ignored",)",
@@ -174,6 +174,13 @@ TEST(ChecksRun, ASkipIsReportedIgnoredWithItsReasonAndCountedWithTheIgnored) {
     // Neither a body after its skip nor a fixture's case after its constructor's runs.
     EXPECT_EQ(run.out.find("never reached"), std::string::npos) << run.out;
   }
+}
+
+TEST(ChecksRun, ASkipInAForkedCopyEndsTheCopyAsOneThatReturned) {
+  const Finished run = suite({"--exact", "a_forked_copy_that_skips_ends_as_one_that_returned"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("test result: ok. 1 passed; 0 failed; 0 ignored;"), std::string::npos)
+      << run.out;
 }
 
 TEST(ChecksRun, ASkipOnAHelperThreadFailsTheCase) {

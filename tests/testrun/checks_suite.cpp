@@ -3,6 +3,10 @@
 // cases that skip themselves, well and too late. Each check sits on a line of its own,
 // marked, so that the test reading its block can tell where it stands.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -78,6 +82,23 @@ TESTRUN_CASE(skips_after_a_failed_expectation) {
 TESTRUN_CASE(skips_on_a_helper) {
   testrun::HelperThread helper([] { testrun::skip("not here"); });
   helper.join();
+}
+
+// A copy made by fork() that skips ends as one that returned, at once and without the
+// heap, and the case that made it goes on.
+TESTRUN_CASE(a_forked_copy_that_skips_ends_as_one_that_returned) {
+  const pid_t child = ::fork();
+  testrun::check_ge(child, 0, "fork");
+  if (child == 0) {
+    testrun::skip("in the copy");
+    ::_exit(3);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) testrun::fail("waitpid failed");
+  }
+  testrun::check(WIFEXITED(status), "the copy ended by itself");
+  testrun::check_eq(WEXITSTATUS(status), 0);
 }
 
 TESTRUN_CASE(passes) { testrun::check_that(3, testrun::gt(2)); }
