@@ -29,8 +29,8 @@ set(CORVANE_PUBLIC_HEADERS
     testrun/context.hpp
     testrun/context_frame.hpp
     testrun/gmock.hpp
-    testrun/matchers.hpp
     testrun/helper_thread.hpp
+    testrun/matchers.hpp
     testrun/registration.hpp
     testrun/runner.hpp
     testrun/testrun.hpp
