@@ -26,8 +26,12 @@ set(CORVANE_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/corvane)
 set(CORVANE_PUBLIC_HEADERS
     testrun/case.hpp
     testrun/checks.hpp
+    testrun/context.hpp
+    testrun/context_frame.hpp
     testrun/death_checks.hpp
+    testrun/gmock.hpp
     testrun/helper_thread.hpp
+    testrun/matchers.hpp
     testrun/registration.hpp
     testrun/runner.hpp
     testrun/section.hpp

@@ -6,6 +6,7 @@
 
 #include "testrun/checks.hpp"
 #include "testrun/failures/crash_report.hpp"
+#include "testrun/files/call_text.hpp"
 #include "testrun/running/child_check.hpp"
 #include "testrun/value_text.hpp"
 
@@ -144,6 +145,9 @@ void check_child(DeathDemand demand, void (*call)(void*), void* callable,
   std::string message = "assertion `" + demand_text(demand) + "` failed\n  ";
   message += ending_text(ending, within.limit);
   if (!wrote_as_asked) message += "\n  its standard error should " + expected.demand();
+  // The check as its source file writes it, as the other checks show it.
+  if (const std::string call = call_text(where.path, where.line, where.column); !call.empty())
+    message += "\n  as written: " + call;
   append_written(message, ending);
   fail(message, where);
 }

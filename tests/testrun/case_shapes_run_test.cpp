@@ -122,13 +122,16 @@ TEST(Sections, AFailingLeafStopsNoSiblingAndEachFailureNamesItsPath) {
       "---- sections_fail_alone stdout ----\n" +
       notice("sections_fail_alone", "sections_fail_alone first",
              "section: sections_fail_alone / outer / first fails\n"
-             "assertion `left == right` failed\n  left: 3\n right: 4\n") +
+             "assertion `left == right` failed\n  left: 3\n right: 4\n"
+             "  as written: testrun::check_eq(items.size(), 4)\n") +
       std::string(note) +
       notice("sections_fail_alone", "sections_fail_alone third",
              "section: sections_fail_alone / outer / third expects\n"
-             "assertion `left == right` failed\n  left: 3\n right: 4\n") +
+             "assertion `left == right` failed\n  left: 3\n right: 4\n"
+             "  as written: testrun::expect_eq(items.back(), 4)\n") +
       notice("sections_fail_alone", "sections_fail_alone last",
-             "section: sections_fail_alone / last fails\nassertion failed\n") +
+             "section: sections_fail_alone / last fails\nassertion failed\n"
+             "  as written: testrun::check(items.size() == 3)\n") +
       "\n";
   EXPECT_EQ(normalised(block_of(run.out, "sections_fail_alone")), expected) << run.out;
   EXPECT_EQ(count_of(run.out, "section: "), 3);
@@ -223,7 +226,8 @@ TEST(TemplateCases, OneCasePerTypeNamedAsTheSourceSpellsItThatListsAndFilters) {
   EXPECT_EQ(normalised(block_of(run.out, "holds_four_bytes::char")),
             "---- holds_four_bytes::char stdout ----\n" +
                 notice("holds_four_bytes::char", "holds_four_bytes",
-                       "assertion `left == right` failed\n  left: 1\n right: 4\n") +
+                       "assertion `left == right` failed\n  left: 1\n right: 4\n"
+                       "  as written: testrun::check_eq(sizeof(T), 4)\n") +
                 std::string(note) + "\n")
       << run.out;
   EXPECT_EQ(suite({"starts_empty"}).status, 0);
@@ -319,6 +323,8 @@ std::map<std::string, std::string> death_blocks() {
       {"death_wrong_status", notice("death_wrong_status", "death_wrong_status",
                                     "assertion `exits with status 3` failed\n"
                                     "  the child exited with status 4\n"
+                                    "  as written: testrun::check_exits(3, [] { std::cerr << \"the "
+                                    "first line\\nthe second line\\n\"; std::exit(4); })\n"
                                     "  the child's standard error:\n"
                                     "    the first line\n"
                                     "    the second line\n")},
@@ -326,12 +332,16 @@ std::map<std::string, std::string> death_blocks() {
                                     "assertion `is ended by signal 6 (Aborted)` failed\n"
                                     "  the child was ended by signal 6 (Aborted)\n"
                                     "  its standard error should contain \"bad state\"\n"
+                                    "  as written: testrun::check_signals(SIGABRT, [] { std::cerr "
+                                    "<< \"something else\\n\"; std::abort(); }, \"bad state\")\n"
                                     "  the child's standard error:\n"
                                     "    something else\n")},
       {"death_check_fails_in_child",
        notice("death_check_fails_in_child", "death_check_fails_in_child",
               "assertion `dies` failed\n"
               "  a check failed in the child (its notice is in its standard error)\n"
+              "  as written: testrun::check_dies([] { std::cerr << \"checking\\n\"; "
+              "testrun::check_eq(1, 2); std::abort(); })\n"
               "  the child's standard error:\n"
               "    checking\n"
               "\n"
@@ -341,29 +351,39 @@ std::map<std::string, std::string> death_blocks() {
                   "    assertion `left == right` failed\n"
                   "      left: 1\n"
                   "     right: 2\n")},
-      {"death_stderr_by_matcher", notice("death_stderr_by_matcher", "death_stderr_by_matcher",
-                                         "assertion `exits with status 1` failed\n"
-                                         "  the child exited with status 1\n"
-                                         "  its standard error should start with \"usage:\"\n"
-                                         "  the child's standard error:\n"
-                                         "    error: no FILE\n")},
-      {"death_returns", notice("death_returns", "death_returns",
-                               "assertion `dies` failed\n"
-                               "  the callable returned in the child, which did not end\n"
-                               "  the child's standard error:\n"
-                               "    fine\n")},
-      {"death_throws", notice("death_throws", "death_throws",
-                              "assertion `dies` failed\n"
-                              "  the callable threw in the child: std::invalid_argument(\"no\")\n"
-                              "  the child wrote nothing to standard error\n")},
+      {"death_stderr_by_matcher",
+       notice("death_stderr_by_matcher", "death_stderr_by_matcher",
+              "assertion `exits with status 1` failed\n"
+              "  the child exited with status 1\n"
+              "  its standard error should start with \"usage:\"\n"
+              "  as written: testrun::check_exits(1, [] { std::cerr << \"error: no FILE\\n\"; "
+              "std::exit(1); }, StartsWith{\"usage:\"})\n"
+              "  the child's standard error:\n"
+              "    error: no FILE\n")},
+      {"death_returns",
+       notice("death_returns", "death_returns",
+              "assertion `dies` failed\n"
+              "  the callable returned in the child, which did not end\n"
+              "  as written: testrun::check_dies([] { std::cerr << \"fine\\n\"; })\n"
+              "  the child's standard error:\n"
+              "    fine\n")},
+      {"death_throws",
+       notice("death_throws", "death_throws",
+              "assertion `dies` failed\n"
+              "  the callable threw in the child: std::invalid_argument(\"no\")\n"
+              "  as written: testrun::check_dies([] { throw std::invalid_argument(\"no\"); })\n"
+              "  the child wrote nothing to standard error\n")},
       {"death_hangs", notice("death_hangs", "death_hangs",
                              "assertion `dies` failed\n"
                              "  the child was still running after 300 ms and was killed\n"
+                             "  as written: testrun::check_dies([] { ::pause(); }, {}, "
+                             "std::chrono::milliseconds(300))\n"
                              "  the child wrote nothing to standard error\n")},
       {"death_in_a_section", notice("death_in_a_section", "death_in_a_section",
                                     "section: death_in_a_section / returns\n"
                                     "assertion `is ended by signal 6 (Aborted)` failed\n"
                                     "  the callable returned in the child, which did not end\n"
+                                    "  as written: testrun::check_signals(SIGABRT, [] {})\n"
                                     "  the child wrote nothing to standard error\n")},
   };
 }
@@ -394,7 +414,7 @@ TEST(DeathChecks, AbortsExitsAndFailingChecksAreToldApartBesideParallelCases) {
       EXPECT_EQ(without_notes(normalised(block_of(run.out, name))), expected + "\n") << run.out;
     }
     // What the children wrote to standard error is in their blocks alone.
-    EXPECT_EQ(count_of(run.out, "the second line"), 1);
+    EXPECT_EQ(count_of(run.out, "\n    the second line\n"), 1);
     EXPECT_EQ(count_of(run.out + run.err, "about to abort"), 0);
     EXPECT_EQ(count_of(run.out + run.err, "leaving with 3"), 0);
     EXPECT_EQ(run.err, "");
@@ -405,10 +425,13 @@ TEST(DeathChecks, AFloodOfStandardErrorIsKeptToItsFirst8MibAndTheRestCounted) {
   const Finished run = suite({"--exact", "death_floods"});
   EXPECT_EQ(run.status, 101);
   const std::string block = normalised(block_of(run.out, "death_floods"));
-  const std::string head = notice("death_floods", "death_floods",
-                                  "assertion `exits with status 0` failed\n"
-                                  "  the child exited with status 1\n"
-                                  "  the child's standard error:\n");
+  const std::string head = notice(
+      "death_floods", "death_floods",
+      "assertion `exits with status 0` failed\n"
+      "  the child exited with status 1\n"
+      "  as written: testrun::check_exits(0, [] { const std::string line(1023, 'x'); for (int i = "
+      "0; i < 20 * 1024; ++i) std::fprintf(stderr, \"%s\\n\", line.c_str()); std::exit(1); })\n"
+      "  the child's standard error:\n");
   EXPECT_EQ(block.substr(0, block.find('\n') + 1 + head.size()),
             "---- death_floods stdout ----\n" + head);
   // 8 MiB of the 20 MiB, 1024 bytes a line, each line shown indented.

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "testrun/matchers.hpp"
 #include "testrun/testrun.hpp"
 
 namespace {
@@ -188,6 +189,15 @@ struct StartsWith {
 };
 
 TESTRUN_CASE(death_stderr_by_matcher) {
+  // The library's matchers of texts, as check_that takes them.
+  testrun::check_exits(
+      1,
+      [] {
+        std::cerr << "usage: tool FILE\n";
+        std::exit(1);
+      },
+      testrun::matches("^usage: [a-z]+ FILE\n$"));
+  testrun::check_dies([] { std::abort(); }, testrun::is_empty());
   testrun::check_exits(
       1,
       [] {

@@ -28,8 +28,10 @@ struct Stop {
 };
 
 // A case that throws something of its own is failed all the same; the notice can
-// only point at the case's declaration, as the throw site is gone.
-std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
+// only point at the case's declaration, as the throw site is gone. A case that skips
+// itself leaves its reason in `skipped`.
+std::optional<Stop> run_body(const CaseDescriptor& descriptor,
+                             std::optional<std::string>& skipped) {
   try {
     if (descriptor.row_body != nullptr) {
       descriptor.row_body(descriptor.row);
@@ -39,6 +41,9 @@ std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
     return std::nullopt;
   } catch (CaseFailure& failure) {
     return Stop{std::move(failure.message), failure.where, std::move(failure.backtrace)};
+  } catch (CaseSkipped& skip) {
+    skipped = std::move(skip.reason);
+    return std::nullopt;
   } catch (const std::exception& error) {
     return Stop{error.what(), descriptor.declared_at(), {}};
   } catch (...) {
@@ -145,16 +150,17 @@ void record_stop(const CaseDescriptor& descriptor, CaseContext& context, Stop st
 
 // The body, once per leaf section (once when it has none), each failure naming the
 // sections its run entered. What stopped the last run is returned; the failures of
-// the runs before it are recorded in `context`.
+// the runs before it are recorded in `context`. A skip, in whichever run, ends the
+// runs: the case had nothing more to try.
 std::optional<Stop> run_sections(const CaseDescriptor& descriptor, CaseContext& context,
-                                 int notice_fd) {
+                                 int notice_fd, std::optional<std::string>& skipped) {
   SectionTracker sections(descriptor.name);
   const SectionTrackerScope scope(&sections);
   while (true) {
     sections.start_run();
-    std::optional<Stop> stop = run_body(descriptor);
+    std::optional<Stop> stop = run_body(descriptor, skipped);
     // A forked copy ends with its run, whatever its sections.
-    if (in_forked_child()) return stop;
+    if (in_forked_child() || skipped) return stop;
     if (stop) stop->message.insert(0, section_line());
     if (!sections.more_runs()) return stop;
     if (stop) record_stop(descriptor, context, *std::move(stop), notice_fd);
@@ -185,11 +191,12 @@ CaseVerdict judge_case(const CaseDescriptor& descriptor, CapturedOutput* output,
   const CaseThreadMark running(descriptor, output);
   CaseVerdict run;
   std::optional<Stop> stop;
+  std::optional<std::string> skipped;
   std::size_t unjoined_helpers = 0;
   {
     const CaseContextScope scope(&context);
     const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-    stop = run_sections(descriptor, context, notice_fd);
+    stop = run_sections(descriptor, context, notice_fd, skipped);
     // Before the helpers are waited for: a copy made by fork() has none of them.
     if (in_forked_child()) end_forked_child(descriptor, stop);
     // Still among the running cases meanwhile, so that a helper's crash names it.
@@ -217,6 +224,14 @@ CaseVerdict judge_case(const CaseDescriptor& descriptor, CapturedOutput* output,
     }
   }
   if (!context.recorded.empty()) stop = with_recorded(std::move(context.recorded), stop, notice);
+  // A skip says the case had nothing to try, which neither passes nor fails it, nor
+  // meets or misses an expected failure; a failure before it, or a helper's, still counts.
+  if (skipped && !stop) {
+    run.outcome = CaseOutcome::Ignored;
+    run.skip_reason = std::move(skipped);
+    capture_into(nullptr);
+    return run;
+  }
   const bool expected_to_fail = descriptor.expected_failure.mode != ExpectedFailure::Mode::No;
   const std::optional<std::string> note = unmet_expectation(descriptor.expected_failure, stop);
   if (note) write_to_case_stderr(*note, notice_fd);
@@ -239,6 +254,7 @@ CaseFinished run_case_on_this_thread(const CaseDescriptor& descriptor, OutputHan
   result.outcome = run.outcome;
   result.elapsed = run.elapsed;
   result.failure = std::move(run.failure);
+  result.skip_reason = std::move(run.skip_reason);
   if (output && (result.outcome == CaseOutcome::Failed || handling.keep_passed_output)) {
     result.output = CapturedOutput::kept(std::move(*output));
   }
