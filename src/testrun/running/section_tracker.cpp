@@ -59,8 +59,9 @@ void SectionTracker::leave(bool unwinding) {
 }
 
 bool SectionTracker::more_runs() const {
-  return left_for_later_ || unwound_ || std::any_of(entered_.begin(), entered_.end(),
-                                        [](const Node* node) { return !node->done; });
+  return left_for_later_ || unwound_ ||
+         std::any_of(entered_.begin(), entered_.end(),
+                     [](const Node* node) { return !node->done; });
 }
 
 std::string SectionTracker::path() const {
