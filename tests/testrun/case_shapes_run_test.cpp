@@ -188,6 +188,9 @@ TEST(Sections, WorkInRowsAfterAThrowAndOutsideTheirBlocksButNotOnAHelper) {
                      "section: sections_after_a_failing_leaf / fails\nthe first leaf fails\n"),
             1);
   EXPECT_EQ(count_of(run.out, "the second leaf ran\n"), 1);
+  // A skip in a leaf ends the runs: the case is skipped, and no leaf after it runs.
+  EXPECT_EQ(count_of(run.out, "test section_skips ... ignored, no network here\n"), 1);
+  EXPECT_EQ(count_of(run.out, "ran after a skip"), 0);
   // A throw points at the case, as outside sections, and names the section it left.
   EXPECT_EQ(count_of(run.out, "section: section_throws / throws\nout of range\n"), 1);
   // A failure after the sections names those its run went through.
@@ -265,11 +268,11 @@ TEST(Tags, TestrunTagsSelectsBesideTheNameFilters) {
     const Finished run = suite(row.args, environment);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(cases_run(run.out), row.run);
-    EXPECT_EQ(count_of(run.out, "; " + std::to_string(39 - row.run.size()) + " filtered out;"), 1)
+    EXPECT_EQ(count_of(run.out, "; " + std::to_string(40 - row.run.size()) + " filtered out;"), 1)
         << run.out;
   }
   // Empty, it selects nothing away.
-  EXPECT_EQ(count_of(suite({"--list"}, {{"TESTRUN_TAGS", ""}}).out, "39 tests, 0 benchmarks"), 1);
+  EXPECT_EQ(count_of(suite({"--list"}, {{"TESTRUN_TAGS", ""}}).out, "40 tests, 0 benchmarks"), 1);
 }
 
 TEST(Tags, AListingShowsThemInJsonAndFollowsTheSelection) {

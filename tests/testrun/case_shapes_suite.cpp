@@ -75,6 +75,13 @@ TESTRUN_CASE(sections_after_a_failing_leaf) {
   TESTRUN_SECTION("runs after it") { std::cout << "the second leaf ran\n"; }
 }
 
+// A skip in a later leaf ends the runs, and the case is skipped.
+TESTRUN_CASE(section_skips) {
+  TESTRUN_SECTION("runs") { std::cout << "the first leaf ran\n"; }
+  TESTRUN_SECTION("skips") { testrun::skip("no network here"); }
+  TESTRUN_SECTION("never reached") { testrun::fail("ran after a skip"); }
+}
+
 TESTRUN_CASE(section_after_a_failure_outside) {
   static int runs = 0;
   ++runs;
