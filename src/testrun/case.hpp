@@ -87,4 +87,13 @@ struct CaseFailure {
 /// on: it fails when it ends, its block showing every failure recorded, in order.
 void record_failure(std::string_view message, SourcePosition where = SourcePosition::current());
 
+namespace detail {
+
+/// Called inside `catch (...)`: rethrows the exception being handled when it is the
+/// unwinding with which pthread_exit or a cancellation ends a thread, which the C
+/// library lets nobody stop (it ends the process when one does); otherwise returns.
+void rethrow_if_forced_unwind();
+
+}  // namespace detail
+
 }  // namespace corvane::testrun

@@ -146,6 +146,19 @@ std::string type_name(const std::type_info& type) {
   return status == 0 && readable ? std::string(readable.get()) : std::string(type.name());
 }
 
+// libstdc++ names glibc's forced unwinding as a type; under another C++ library it is
+// left to that library's own rules.
+void rethrow_if_forced_unwind() {
+#if defined(__GLIBCXX__)
+  try {
+    throw;
+  } catch (const abi::__forced_unwind&) {
+    throw;
+  } catch (...) {
+  }
+#endif
+}
+
 std::string current_exception_text() {
   try {
     throw;

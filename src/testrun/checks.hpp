@@ -239,6 +239,7 @@ void compare_throws(OnFailure policy, Callable&& callable, std::string_view mess
     } catch (const CaseFailure&) {
       throw;  // a check inside the callable failed: that is the case's failure
     } catch (...) {
+      rethrow_if_forced_unwind();  // the thread is ending, not throwing
       return;
     }
     fail_throws(policy, "throws an exception", {}, {}, message, where);
@@ -250,6 +251,7 @@ void compare_throws(OnFailure policy, Callable&& callable, std::string_view mess
     } catch (const Expected&) {
       return;
     } catch (...) {
+      rethrow_if_forced_unwind();
       fail_throws(policy, "throws " + type_name(typeid(Expected)), "thrown instead",
                   current_exception_text(), message, where);
       return;
@@ -266,6 +268,7 @@ void compare_nothrow(OnFailure policy, Callable&& callable, std::string_view mes
   } catch (const CaseFailure&) {
     throw;
   } catch (...) {
+    rethrow_if_forced_unwind();
     fail_throws(policy, "does not throw", "thrown", current_exception_text(), message, where);
   }
 }

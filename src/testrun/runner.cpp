@@ -175,8 +175,12 @@ SuiteFinished run_cases_capturing_and_guarded(RunSession& session, const RunPlan
   std::optional<OutputCapture> routing;
   if (plan.schedule.output.capture) routing.emplace();
   if (plan.schedule.isolation != nullptr) session.groups.prepare(at_once);
-  const CrashGuard guard(session, at_once, ReportAudience::Console, descriptors.err(), &listener);
-  const SuiteFinished summary = run_cases(plan.selection.cases, plan.schedule, listener);
+  SuiteFinished summary;
+  {
+    // Gone before anything the guard's handlers read is put back.
+    const CrashGuard guard(session, at_once, ReportAudience::Console, descriptors.err(), &listener);
+    summary = run_cases(plan.selection.cases, plan.schedule, listener);
+  }
   descriptors.restore_standard_output();
   return summary;
 }
@@ -261,7 +265,8 @@ int run_selection(RunSession& session, ReportDescriptors& descriptors, const Opt
 int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor> registry) {
   const BrokenPipeAsError broken_pipe_as_error;
   const RunnerEnvironment environment = read_environment();
-  const std::unique_ptr<RunSession> session = RunSession::open(environment.backtrace);
+  const SessionHold hold(environment.backtrace);
+  RunSession* const session = hold.get();
   if (session == nullptr) return refuse(ReportDescriptors(), RunSession::overlapping_run);
   if (const std::optional<int> status = run_as_isolated_child(registry, *session)) return *status;
   ReportDescriptors descriptors;

@@ -22,9 +22,10 @@ int list_cases() {
 
 TEST(RunSession, ASecondRunWhileOneIsOpenIsRefused) {
   {
-    const std::unique_ptr<testrun::RunSession> session = testrun::RunSession::open(false);
+    const testrun::SessionHold hold(false);
+    testrun::RunSession* const session = hold.get();
     ASSERT_NE(session, nullptr);
-    EXPECT_EQ(testrun::RunSession::active(), session.get());
+    EXPECT_EQ(testrun::RunSession::active(), session);
     EXPECT_EQ(testrun::RunSession::open(false), nullptr);
 
     ::testing::internal::CaptureStderr();
@@ -36,7 +37,7 @@ TEST(RunSession, ASecondRunWhileOneIsOpenIsRefused) {
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "error: " + std::string(testrun::RunSession::overlapping_run) + "\n");
     // The refused run leaves the open session as it was.
-    EXPECT_EQ(testrun::RunSession::active(), session.get());
+    EXPECT_EQ(testrun::RunSession::active(), session);
   }
   EXPECT_EQ(testrun::RunSession::active(), nullptr);
   ::testing::internal::CaptureStdout();

@@ -47,7 +47,9 @@ void on_fatal_signal(int number) {
   RunSession* session = nullptr;
   switch (claim_report(session)) {
     case Claim::Granted:
-      write_crash_report(*session, signal_reason(number), ParentNeeds::OutputOnly);
+      // The handler of a fault or an abort runs on the thread that raised it.
+      write_crash_report(*session, signal_reason(number), ParentNeeds::OutputOnly,
+                         current_thread_id());
       break;
     case Claim::TakenElsewhere:
       wait_for_the_end();
@@ -72,7 +74,8 @@ void on_stop_signal(int number) {
   if (session != nullptr && !session->forked_child.load()) session->groups.end_all();
   switch (claim) {
     case Claim::Granted:
-      write_crash_report(*session, signal_reason(number), ParentNeeds::OutputOnly);
+      // Sent from outside, and taken by whichever thread has it unblocked.
+      write_crash_report(*session, signal_reason(number), ParentNeeds::OutputOnly, 0);
       break;
     case Claim::TakenHere:
     case Claim::TakenElsewhere:
@@ -109,7 +112,7 @@ void on_terminate() {
         reason = {.lead = "std::terminate (an exception that is not a std::exception)"};
       }
     }
-    write_crash_report(*session, reason, ParentNeeds::OutputAndReason);
+    write_crash_report(*session, reason, ParentNeeds::OutputAndReason, current_thread_id());
   }
   std::abort();
 }
@@ -120,11 +123,11 @@ void on_process_exit(int status, void*) {
   if (claim == Claim::TakenElsewhere) wait_for_the_end();
   if (claim != Claim::Granted) return;
   if (session->audience == ReportAudience::Parent) {
-    write_crash_report(*session, {}, ParentNeeds::OutputOnly);
+    write_crash_report(*session, {}, ParentNeeds::OutputOnly, current_thread_id());
     ::_exit(status);
   }
   write_crash_report(*session, {.lead = "exit(", .number = status, .close = ")"},
-                     ParentNeeds::OutputOnly);
+                     ParentNeeds::OutputOnly, current_thread_id());
   ::_exit(failure_exit_status);
 }
 
@@ -133,7 +136,8 @@ void on_quick_exit() {
   const Claim claim = claim_report(session);
   if (claim == Claim::TakenElsewhere) wait_for_the_end();
   if (claim != Claim::Granted) return;
-  write_crash_report(*session, {.lead = "quick_exit()"}, ParentNeeds::OutputAndReason);
+  write_crash_report(*session, {.lead = "quick_exit()"}, ParentNeeds::OutputAndReason,
+                     current_thread_id());
   ::_exit(failure_exit_status);
 }
 
@@ -192,8 +196,12 @@ CrashGuard::CrashGuard(RunSession& session, std::size_t capacity, ReportAudience
   session.hooks_armed.store(true);
 }
 
+// A handler that claimed the report before the hooks were disarmed is still writing it,
+// from the session and the descriptors and documents it names: nothing of that goes
+// until the handler has ended the process.
 CrashGuard::~CrashGuard() {
   session_.hooks_armed.store(false);
+  session_.close_reporting();
   std::set_terminate(previous_terminate_);
   for (std::size_t i = 0; i < std::size(stop_signals); ++i) {
     if (stop_installed_[i]) ::sigaction(stop_signals[i], &previous_stops_[i], nullptr);
@@ -233,7 +241,7 @@ void stop_for_stray_failure(std::string_view message, SourcePosition where) {
   if (claim == Claim::Granted) {
     write_crash_report(
         *session, {.lead = reason, .summary = "a failing check on a thread that no case started"},
-        ParentNeeds::OutputAndReason);
+        ParentNeeds::OutputAndReason, current_thread_id());
   }
   ::_exit(failure_exit_status);
 }

@@ -1,13 +1,23 @@
 #include "testrun/execution/running_cases.hpp"
 
 #include "testrun/execution/run_session.hpp"
+#include "testrun/support/platform_thread.hpp"
 
 namespace corvane::testrun {
 
+// A table is kept as long as its owner (the session's, for the whole process): a
+// handler, or a thread kept past its run, may still read an earlier run's. A larger run
+// gets a larger one. A place a thread kept past its run still holds is cleared: that
+// thread finds its run gone and leaves the place alone.
 void RunningCases::prepare(std::size_t capacity) {
+  if (capacity + helper_places > allocated_) {
+    allocated_ = capacity + helper_places;
+    tables_.push_back(std::make_unique<Place[]>(allocated_));
+    places_ = tables_.back().get();
+  }
+  for (std::size_t i = 0; i < allocated_; ++i) free(i);
   capacity_ = capacity;
   count_ = capacity + helper_places;
-  places_ = std::make_unique<Place[]>(count_);
 }
 
 std::size_t RunningCases::take(const CaseDescriptor& descriptor, const CapturedOutput* output,
@@ -17,6 +27,7 @@ std::size_t RunningCases::take(const CaseDescriptor& descriptor, const CapturedO
   for (std::size_t i = first; i < end; ++i) {
     const CaseDescriptor* expected = nullptr;
     if (places_[i].descriptor.compare_exchange_strong(expected, &descriptor)) {
+      places_[i].thread.store(current_thread_id());
       places_[i].output.store(output);
       return i;
     }
@@ -26,7 +37,18 @@ std::size_t RunningCases::take(const CaseDescriptor& descriptor, const CapturedO
 
 void RunningCases::free(std::size_t i) noexcept {
   places_[i].output.store(nullptr);
+  places_[i].thread.store(0);
   places_[i].descriptor.store(nullptr);
+}
+
+const CaseDescriptor* RunningCases::case_of_thread(long thread) const noexcept {
+  if (thread == 0) return nullptr;
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (places_[i].thread.load() != thread) continue;
+    // Read after the id: a place freed meanwhile reads null here.
+    return places_[i].descriptor.load();
+  }
+  return nullptr;
 }
 
 RunningCase::RunningCase(const CaseDescriptor& descriptor, const CapturedOutput* output,
@@ -34,7 +56,10 @@ RunningCase::RunningCase(const CaseDescriptor& descriptor, const CapturedOutput*
   RunSession* session = RunSession::active();
   if (session == nullptr) return;
   place_ = session->cases.take(descriptor, output, role);
-  if (place_ < session->cases.all_places()) session_ = session;
+  if (place_ < session->cases.all_places()) {
+    session_ = session;
+    run_ = session->run_number();
+  }
 }
 
 // Once a report is claimed, the process ends when it is written, and a case that is
@@ -42,10 +67,11 @@ RunningCase::RunningCase(const CaseDescriptor& descriptor, const CapturedOutput*
 // for the end instead. Checked before the place is freed, so the report names the
 // case; and after, since the report may have read the place just before it was freed
 // and be reading the output this thread would otherwise go on to free.
-// A thread kept past its run (a helper in a static) finds the session gone, and with
-// it the place.
+// A thread kept past its run (a helper in a static) finds the session closed, or held
+// by a later run, and its place no longer its own.
 RunningCase::~RunningCase() {
-  if (session_ == nullptr || RunSession::active() != session_) return;
+  if (session_ == nullptr || RunSession::active() != session_ || session_->run_number() != run_)
+    return;
   session_->yield_to_a_report();
   session_->cases.free(place_);
   session_->yield_to_a_report();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "testrun/case.hpp"
 
@@ -26,9 +27,13 @@ class RunningCases {
   struct Place {
     std::atomic<const CaseDescriptor*> descriptor{nullptr};
     std::atomic<const CapturedOutput*> output{nullptr};
+    /// The system's id of the thread that holds the place, so that a handler running
+    /// on a thread that faulted finds the case it works for.
+    std::atomic<long> thread{0};
   };
   static_assert(std::atomic<const CaseDescriptor*>::is_always_lock_free);
   static_assert(std::atomic<const CapturedOutput*>::is_always_lock_free);
+  static_assert(std::atomic<long>::is_always_lock_free);
 
   enum class Role : std::uint8_t { Case, Helper };
 
@@ -44,16 +49,22 @@ class RunningCases {
                    Role role) noexcept;
   /// Frees place `i`.
   void free(std::size_t i) noexcept;
+  /// The case thread `thread` works for, as its own thread or as a helper of it; null
+  /// when it holds no place.
+  const CaseDescriptor* case_of_thread(long thread) const noexcept;
 
  private:
-  std::unique_ptr<Place[]> places_;
+  std::vector<std::unique_ptr<Place[]>> tables_;  ///< see prepare
+  Place* places_ = nullptr;                       ///< the last of them
+  std::size_t allocated_ = 0;
   std::size_t capacity_ = 0;
   std::size_t count_ = 0;
 };
 
 /// Marks the calling thread as working for `descriptor`, whose captured output so far
 /// is `output` (null: not captured), for as long as it is alive: as the case's own
-/// thread, or as one of its helper threads. Nothing without an open session.
+/// thread, or as one of its helper threads (any thread started while a case runs).
+/// Nothing without an open session.
 class RunningCase {
  public:
   using Role = RunningCases::Role;
@@ -67,6 +78,7 @@ class RunningCase {
  private:
   RunSession* session_ = nullptr;  ///< set when a place was taken
   std::size_t place_ = 0;
+  unsigned run_ = 0;  ///< the session's run that the place belongs to
 };
 
 }  // namespace corvane::testrun

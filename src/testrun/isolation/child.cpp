@@ -65,7 +65,7 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
     const ReportDescriptors descriptors;
     const CrashGuard guard(session, 1, ReportAudience::Parent, request->fd);
     PlatformThread thread(found->name, case_stack_size,
-                          [&] { run = run_case(*found, nullptr, descriptors.err()); });
+                          [&] { run_case(*found, nullptr, descriptors.err(), run); });
     if (const int error = thread.start_error(); error != 0) {
       write_all(request->fd, encode_thread_failure(error));
       return failure_exit_status;
