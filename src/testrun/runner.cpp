@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -38,6 +37,7 @@
 #include "testrun/support/platform_thread.hpp"
 #include "testrun/support/premature_exit_file.hpp"
 #include "testrun/support/report_descriptors.hpp"
+#include "testrun/support/thread_exit_unwinding.hpp"
 #include "text/utf8.hpp"
 
 namespace corvane::testrun {
@@ -54,28 +54,6 @@ int refuse(const ReportDescriptors& descriptors, std::string_view message) {
 int output_failed(const ReportDescriptors& descriptors, const OutputWriter& out) {
   return refuse(descriptors, "io error when listing tests: " + out.error_description());
 }
-
-// A closed pipe must be an error we report, not a signal that ends the process. An
-// empty handler rather than SIG_IGN: writes fail with EPIPE all the same, but programs
-// that cases start get the default back on exec, where an ignore would be inherited.
-void on_broken_pipe(int) {}
-
-class BrokenPipeAsError {
- public:
-  BrokenPipeAsError() {
-    struct sigaction quiet {};
-    quiet.sa_handler = on_broken_pipe;
-    quiet.sa_flags = SA_RESTART;
-    ::sigemptyset(&quiet.sa_mask);
-    ::sigaction(SIGPIPE, &quiet, &previous_);
-  }
-  ~BrokenPipeAsError() { ::sigaction(SIGPIPE, &previous_, nullptr); }
-  BrokenPipeAsError(const BrokenPipeAsError&) = delete;
-  BrokenPipeAsError& operator=(const BrokenPipeAsError&) = delete;
-
- private:
-  struct sigaction previous_ {};
-};
 
 // The runner's own thread fails the way a case does, with a notice that points
 // at the check that stopped it.
@@ -263,7 +241,9 @@ int run_selection(RunSession& session, ReportDescriptors& descriptors, const Opt
 }  // namespace
 
 int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor> registry) {
-  const BrokenPipeAsError broken_pipe_as_error;
+  const WriteFailuresAsErrors write_failures_as_errors;
+  // Before any case can end a thread with pthread_exit.
+  prepare_thread_exit_unwinding();
   const RunnerEnvironment environment = read_environment();
   const SessionHold hold(environment.backtrace);
   RunSession* const session = hold.get();

@@ -214,6 +214,28 @@ CrashGuard::~CrashGuard() {
   session_.document = nullptr;
 }
 
+namespace {
+
+// An empty handler rather than SIG_IGN: the write fails all the same, but programs
+// that cases start get the default back on exec, where an ignore would be inherited.
+void on_failed_write(int) {}
+
+}  // namespace
+
+WriteFailuresAsErrors::WriteFailuresAsErrors() {
+  struct sigaction quiet {};
+  quiet.sa_handler = on_failed_write;
+  quiet.sa_flags = SA_RESTART;
+  ::sigemptyset(&quiet.sa_mask);
+  for (std::size_t i = 0; i < std::size(signals); ++i)
+    ::sigaction(signals[i], &quiet, &previous_[i]);
+}
+
+WriteFailuresAsErrors::~WriteFailuresAsErrors() {
+  for (std::size_t i = 0; i < std::size(signals); ++i)
+    ::sigaction(signals[i], &previous_[i], nullptr);
+}
+
 bool run_in_progress() {
   const RunSession* session = RunSession::active();
   return session != nullptr && session->hooks_armed.load();

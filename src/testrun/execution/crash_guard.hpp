@@ -45,6 +45,22 @@ class CrashGuard {
   std::terminate_handler previous_terminate_ = nullptr;
 };
 
+/// While alive, a write that fails for want of a reader (SIGPIPE) or past the file-size
+/// limit (SIGXFSZ) fails with EPIPE or EFBIG, which the runner reports as an error,
+/// instead of ending the process without a word.
+class WriteFailuresAsErrors {
+ public:
+  static constexpr int signals[] = {SIGPIPE, SIGXFSZ};
+
+  WriteFailuresAsErrors();
+  ~WriteFailuresAsErrors();
+  WriteFailuresAsErrors(const WriteFailuresAsErrors&) = delete;
+  WriteFailuresAsErrors& operator=(const WriteFailuresAsErrors&) = delete;
+
+ private:
+  struct sigaction previous_[std::size(signals)]{};
+};
+
 /// True when a guard is armed, i.e. cases may be running.
 bool run_in_progress();
 
