@@ -40,10 +40,18 @@ void quiet() {}
   asm volatile("" : : "r"(frame) : "memory");
 }
 
+// A helper's stack is mapped after the case's, right below it, where the large frame
+// lands when nothing stops it.
 void frame_larger_than_the_stack() {
   std::puts("before the large frame");
   std::fflush(stdout);
+  std::atomic<bool> written{false};
+  testrun::HelperThread neighbour([&written] {
+    while (!written.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
   writes_a_large_frame();
+  written.store(true);
+  neighbour.join();
 }
 
 // Each frame keeps a kilobyte alive past the call, so the recursion cannot be turned

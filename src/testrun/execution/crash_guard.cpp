@@ -1,7 +1,7 @@
 // Signal handlers, exit hooks and fork hygiene talk to the system directly; this file
-// holds all of it. The handlers may run at any moment on any thread, so they only read
-// what was set up before and use only async-signal-safe calls (write, kill, sigaction,
-// raise, pause, _exit): no allocation, no locks, no stdio.
+// holds all of it: every handler the runner installs is installed here. The handlers may run at any
+// moment on any thread, so they only read what was set up before and use only async-signal-safe
+// calls (write, kill, sigaction, raise, pause, _exit): no allocation, no locks, no stdio.
 
 #include "testrun/execution/crash_guard.hpp"
 
@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "testrun/support/child_processes.hpp"
 #include "testrun/support/exit_status.hpp"
 #include "testrun/support/platform_thread.hpp"
 #include "testrun/support/sanitizer_build.hpp"
@@ -158,8 +159,7 @@ void install(int number, void (*handler)(int), struct sigaction* previous) {
 // Hooks that cannot be removed again are set once per process and stay idle while no
 // guard is armed.
 void register_process_hooks() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  std::call_once(RunSession::process().process_hooks, [] {
     ::on_exit(on_process_exit, nullptr);
     std::at_quick_exit(on_quick_exit);
     ::pthread_atfork(nullptr, nullptr, in_child_after_fork);
@@ -221,6 +221,22 @@ namespace {
 void on_failed_write(int) {}
 
 }  // namespace
+
+namespace {
+
+// The process leads its group, so this ends the group, what the case started in it
+// included, and the process itself. kill() is async-signal-safe.
+void on_parent_gone(int) { ::kill(0, SIGKILL); }
+
+}  // namespace
+
+bool end_with_the_runner(pid_t runner) noexcept {
+  struct sigaction action {};
+  action.sa_handler = on_parent_gone;
+  ::sigemptyset(&action.sa_mask);
+  const bool handled = ::sigaction(parent_gone_signal(), &action, nullptr) == 0;
+  return end_with_parent(runner, handled);
+}
 
 WriteFailuresAsErrors::WriteFailuresAsErrors() {
   struct sigaction quiet {};

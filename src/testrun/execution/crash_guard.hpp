@@ -4,6 +4,7 @@
 // owns), or that it is told to stop.
 
 #include <signal.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <exception>
@@ -60,6 +61,11 @@ class WriteFailuresAsErrors {
  private:
   struct sigaction previous_[std::size(signals)]{};
 };
+
+/// In an isolated case's process, which leads its process group: the group, the
+/// process included, ends by SIGKILL as soon as the thread of `runner` that started it
+/// ends. False when `runner` has ended already (see end_with_parent).
+bool end_with_the_runner(pid_t runner) noexcept;
 
 /// True when a guard is armed, i.e. cases may be running.
 bool run_in_progress();

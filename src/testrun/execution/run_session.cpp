@@ -14,16 +14,22 @@ static_assert(std::atomic<long>::is_always_lock_free);
 
 std::atomic<RunSession*> RunSession::open_session_{nullptr};
 
-RunSession* RunSession::open(bool backtraces) {
+RunSession& RunSession::process() noexcept {
   // Made once and never freed: a handler, an exit hook or a thread kept past its run may
   // read it at any time until the process is gone.
   static RunSession* const storage = new RunSession();
+  return *storage;
+}
+
+RunSession* RunSession::open(bool backtraces) {
+  RunSession* const storage = &process();
   RunSession* none = nullptr;
   if (!open_session_.compare_exchange_strong(none, storage)) return nullptr;
   storage->run_number_.fetch_add(1);
   storage->backtraces.store(backtraces);
   storage->backtrace_note_given.store(false);
   storage->forked_child.store(false);
+  storage->forked_copy_recorded_failure = false;
   return storage;
 }
 

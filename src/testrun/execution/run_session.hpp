@@ -1,15 +1,40 @@
 #pragma once
-// The state a run shares with its signal handlers and exit hooks, in one object of
-// static storage that is never freed: a handler may run at any moment on any thread,
-// the last of them after the run is over, so what it reads must outlive every run. It
-// reaches the session through one atomic pointer, set while a run holds the session,
-// and everything it reads there is an atomic, or set up before the first case starts
-// and left alone until the last one ended.
+// The owner of the process's state: what a run shares with its signal handlers and
+// exit hooks, in one object of static storage that is never freed. A handler may run at
+// any moment on any thread, the last of them after the run is over, so what it reads
+// must outlive every run. It reaches the session through one atomic pointer, set while
+// a run holds the session, and everything it reads there is an atomic, or set up before
+// the first case starts and left alone until the last one ended. Every handler is
+// installed from crash_guard.cpp.
+//
+// The locks of the process, and their order: a thread holding one on the left may take
+// one on its right, never the other way.
+//   RunSession::helpers_mutex -> a C stream's own lock (a helper's output shown)
+//   Routing::mutex (stream_routing) -> a C stream's own lock (a stream reopened)
+//   the children lock (child_processes) -> RunningGroups (atomics; no lock)
+//   CaseContext::mutex, the stack pool's, a CompletionQueue's: taken alone.
+// No handler or hook takes any of them: a handler that did could wait for a lock its
+// own thread holds.
+//
+// What stays outside, and why:
+//   - each thread's own: its case context (case_context.cpp), its name
+//     (failure_notice.cpp), where its writes go (stream_routing.cpp); read only by the
+//     thread itself, so a thread_local each;
+//   - stream routing's stand-ins and their lock (stream_routing.cpp): being redesigned
+//     with the report's descriptors; to join this object once that design has landed;
+//   - below this district, and so unable to name it (support/): the stack pool, which
+//     must outlive every thread; the children lock and the programs a run keeps; the
+//     room for a thread's record and the C library's pthread_create, facts of the
+//     loaded program worked out once; the unwinder's set-up, done once;
+//   - the registry (registration.cpp): filled during static initialisation, before
+//     any run, in an order across files that nothing fixes.
 
 #include <sys/types.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 
 #include "testrun/execution/running_cases.hpp"
@@ -45,6 +70,10 @@ class RunSession {
   /// The open session, or null. What handlers and hooks reach it through.
   static RunSession* active() noexcept { return open_session_.load(std::memory_order_acquire); }
 
+  /// The one object, open or not, for what outlives a run: the helper lock, the hooks
+  /// registered once.
+  static RunSession& process() noexcept;
+
   /// How many runs opened the session before and with this one: what tells a thread
   /// kept past its run (a helper in a static) that its place belongs to a run gone.
   unsigned run_number() const noexcept { return run_number_.load(); }
@@ -79,6 +108,19 @@ class RunSession {
   std::atomic<bool> backtrace_note_given{false};
   RunningCases cases;
   RunningGroups groups;
+  /// Set only in a copy made by fork() inside a case, which has one thread, once
+  /// `record_failure` was called there.
+  bool forked_copy_recorded_failure = false;
+
+  /// One lock for all cases' helper records (see helper_tracking): a record may
+  /// outlive its case and its run (a helper in a static), and then no lock of theirs
+  /// is left to take. Helpers come and go far more rarely than anything it slows down.
+  std::mutex helpers_mutex;
+  std::condition_variable helper_finished;  ///< with `helpers_mutex`
+
+  /// The exit hooks and the fork hook, which cannot be removed again: registered once
+  /// per process, idle while no guard is armed.
+  std::once_flag process_hooks;
 
  private:
   RunSession() = default;

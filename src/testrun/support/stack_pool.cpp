@@ -47,7 +47,9 @@ std::size_t guard_region_size(std::size_t stack_size) noexcept {
 
 namespace {
 
-// Never unmapped: a thread may be taking one while the process ends.
+// Never unmapped: a thread may be taking one while the process ends. A global of this
+// file's rather than the run session's: the pool serves threads outside any run too,
+// and support/ cannot see the session.
 struct Pool {
   std::mutex mutex;
   std::vector<StackBlock> free;
