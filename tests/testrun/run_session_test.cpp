@@ -3,7 +3,7 @@
 // What handlers read there outlives every run, and a report a handler claimed is
 // finished before the run tears anything down.
 
-#include "testrun/execution/run_session.hpp"
+#include "testrun/session/run_session.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "testrun/execution/crash_guard.hpp"
+#include "testrun/failures/crash_guard.hpp"
 #include "testrun/runner.hpp"
 
 namespace testrun = corvane::testrun;

@@ -1,0 +1,84 @@
+// A thread that a case starts without testrun::HelperThread (a std::thread, or a
+// pthread of a C library under test) runs on a stack the C library made, with no stack
+// for signal handlers: an overflow there ends the process before any handler can run,
+// and a crash on it cannot tell which case it belongs to. Nothing in the C library
+// runs code of ours when a thread starts, so this file defines pthread_create for the
+// process: the thread is started by the C library's own (see start_system_thread),
+// first giving it a signal stack and, when a case started it, a place among that
+// case's threads for as long as its start routine runs. Its own stack and everything
+// else stay as the caller asked.
+
+#include <pthread.h>
+
+#include <cerrno>
+#include <new>
+#include <optional>
+
+#include "testrun/running/case_context.hpp"
+#include "testrun/session/running_cases.hpp"
+#include "testrun/threads/platform_thread.hpp"
+#include "testrun/threads/stack_pool.hpp"
+
+namespace corvane::testrun {
+namespace {
+
+// What the new thread is started with; made and freed by the C library's allocator,
+// as a thread may outlive the case (and the run) that started it.
+struct Start {
+  void* (*routine)(void*) = nullptr;
+  void* argument = nullptr;
+  StackBlock signal_stack;
+  const CaseDescriptor* started_by = nullptr;  ///< the case that started it, if any
+};
+
+// The block goes back before the thread has ended (nobody need join it), so the signal
+// stack is let go of first.
+class ThreadSetUp {
+ public:
+  explicit ThreadSetUp(const StackBlock& block) : block_(block) {
+    signal_stack_.emplace(block.signal_stack, SignalStack::AfterUse::LetGo);
+  }
+  ~ThreadSetUp() {
+    signal_stack_.reset();
+    give_back_stack(block_);
+  }
+  ThreadSetUp(const ThreadSetUp&) = delete;
+  ThreadSetUp& operator=(const ThreadSetUp&) = delete;
+
+ private:
+  StackBlock block_;
+  std::optional<SignalStack> signal_stack_;
+};
+
+void* run_case_thread(void* argument) {
+  Start start = *static_cast<Start*>(argument);
+  delete static_cast<Start*>(argument);
+  const ThreadSetUp set_up(start.signal_stack);
+  if (start.started_by == nullptr) return start.routine(start.argument);
+  // Its output goes where a thread's goes that no case captures; a crash report names
+  // its case first, with the case's output so far.
+  const CaseThreadMark running(*start.started_by, nullptr, CaseThreadMark::Role::Helper);
+  return start.routine(start.argument);
+}
+
+}  // namespace
+}  // namespace corvane::testrun
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes,
+                              void* (*routine)(void*), void* argument) noexcept {
+  namespace testrun = corvane::testrun;
+  auto* start = new (std::nothrow) testrun::Start();
+  if (start == nullptr) return EAGAIN;
+  start->routine = routine;
+  start->argument = argument;
+  start->signal_stack = testrun::take_stack(0);
+  const testrun::CaseContext* context = testrun::current_case_context();
+  if (context != nullptr) start->started_by = context->descriptor;
+  const int error =
+      testrun::start_system_thread(thread, attributes, testrun::run_case_thread, start);
+  if (error != 0) {
+    testrun::give_back_stack(start->signal_stack);
+    delete start;
+  }
+  return error;
+}
