@@ -50,7 +50,7 @@ void on_fatal_signal(int number) {
     case Claim::Granted:
       // The handler of a fault or an abort runs on the thread that raised it.
       write_crash_report(*session, signal_reason(number), ParentNeeds::OutputOnly,
-                         current_thread_id());
+                         thread_identity());
       break;
     case Claim::TakenElsewhere:
       wait_for_the_end();
@@ -113,7 +113,7 @@ void on_terminate() {
         reason = {.lead = "std::terminate (an exception that is not a std::exception)"};
       }
     }
-    write_crash_report(*session, reason, ParentNeeds::OutputAndReason, current_thread_id());
+    write_crash_report(*session, reason, ParentNeeds::OutputAndReason, thread_identity());
   }
   std::abort();
 }
@@ -124,11 +124,11 @@ void on_process_exit(int status, void*) {
   if (claim == Claim::TakenElsewhere) wait_for_the_end();
   if (claim != Claim::Granted) return;
   if (session->audience == ReportAudience::Parent) {
-    write_crash_report(*session, {}, ParentNeeds::OutputOnly, current_thread_id());
+    write_crash_report(*session, {}, ParentNeeds::OutputOnly, thread_identity());
     ::_exit(status);
   }
   write_crash_report(*session, {.lead = "exit(", .number = status, .close = ")"},
-                     ParentNeeds::OutputOnly, current_thread_id());
+                     ParentNeeds::OutputOnly, thread_identity());
   ::_exit(failure_exit_status);
 }
 
@@ -138,7 +138,7 @@ void on_quick_exit() {
   if (claim == Claim::TakenElsewhere) wait_for_the_end();
   if (claim != Claim::Granted) return;
   write_crash_report(*session, {.lead = "quick_exit()"}, ParentNeeds::OutputAndReason,
-                     current_thread_id());
+                     thread_identity());
   ::_exit(failure_exit_status);
 }
 
@@ -279,7 +279,7 @@ void stop_for_stray_failure(std::string_view message, SourcePosition where) {
   if (claim == Claim::Granted) {
     write_crash_report(
         *session, {.lead = reason, .summary = "a failing check on a thread that no case started"},
-        ParentNeeds::OutputAndReason, current_thread_id());
+        ParentNeeds::OutputAndReason, thread_identity());
   }
   ::_exit(failure_exit_status);
 }

@@ -143,7 +143,7 @@ class Ending {
 }  // namespace
 
 void write_crash_report(const RunSession& session, const Reason& reason, ParentNeeds parent_needs,
-                        long ending_thread) noexcept {
+                        std::uintptr_t ending_thread) noexcept {
   const ReportWriter writer(session);
   if (session.audience == ReportAudience::Console) {
     writer.put_console_report(reason, session.cases.case_of_thread(ending_thread));

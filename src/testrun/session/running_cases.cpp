@@ -14,8 +14,9 @@ void RunningCaseTable::prepare(std::size_t capacity) {
     allocated_ = capacity + helper_places;
     tables_.push_back(std::make_unique<Place[]>(allocated_));
     places_ = tables_.back().get();
+  } else {
+    for (std::size_t i = 0; i < allocated_; ++i) free(i);
   }
-  for (std::size_t i = 0; i < allocated_; ++i) free(i);
   capacity_ = capacity;
   count_ = capacity + helper_places;
 }
@@ -27,7 +28,7 @@ std::size_t RunningCaseTable::take(const CaseDescriptor& descriptor, const Captu
   for (std::size_t i = first; i < end; ++i) {
     const CaseDescriptor* expected = nullptr;
     if (places_[i].descriptor.compare_exchange_strong(expected, &descriptor)) {
-      places_[i].thread.store(current_thread_id());
+      places_[i].thread.store(thread_identity());
       places_[i].output.store(output);
       return i;
     }
@@ -41,7 +42,7 @@ void RunningCaseTable::free(std::size_t i) noexcept {
   places_[i].descriptor.store(nullptr);
 }
 
-const CaseDescriptor* RunningCaseTable::case_of_thread(long thread) const noexcept {
+const CaseDescriptor* RunningCaseTable::case_of_thread(std::uintptr_t thread) const noexcept {
   if (thread == 0) return nullptr;
   for (std::size_t i = 0; i < count_; ++i) {
     if (places_[i].thread.load() != thread) continue;

@@ -27,13 +27,13 @@ class RunningCaseTable {
   struct Place {
     std::atomic<const CaseDescriptor*> descriptor{nullptr};
     std::atomic<const CapturedOutput*> output{nullptr};
-    /// The system's id of the thread that holds the place, so that a handler running
-    /// on a thread that faulted finds the case it works for.
-    std::atomic<long> thread{0};
+    /// The `thread_identity()` of the thread that holds the place, so that a handler
+    /// running on a thread that faulted finds the case it works for.
+    std::atomic<std::uintptr_t> thread{0};
   };
   static_assert(std::atomic<const CaseDescriptor*>::is_always_lock_free);
   static_assert(std::atomic<const CapturedOutput*>::is_always_lock_free);
-  static_assert(std::atomic<long>::is_always_lock_free);
+  static_assert(std::atomic<std::uintptr_t>::is_always_lock_free);
 
   enum class Role : std::uint8_t { Case, Helper };
 
@@ -51,7 +51,7 @@ class RunningCaseTable {
   void free(std::size_t i) noexcept;
   /// The case thread `thread` works for, as its own thread or as a helper of it; null
   /// when it holds no place.
-  const CaseDescriptor* case_of_thread(long thread) const noexcept;
+  const CaseDescriptor* case_of_thread(std::uintptr_t thread) const noexcept;
 
  private:
   std::vector<std::unique_ptr<Place[]>> tables_;  ///< see prepare
