@@ -128,10 +128,12 @@ TEST(HostileThreadsBothModes, AFrameLargerThanTheStackIsACrashOfItsCase) {
 }
 
 // A thread the case starts itself, not through testrun::HelperThread, that overflows its
-// stack: the crash is its case's, named with what the case wrote so far, as on a helper.
+// stack or writes a frame larger than it: the crash is its case's, named with what the
+// case wrote so far, as on a helper.
 TEST(HostileThreadsBothModes, AThreadACaseStartsItselfReportsItsCrashWithTheCase) {
   std::vector<Row> rows;
-  for (const std::string name : {"std_thread_overflows", "pthread_overflows"}) {
+  for (const std::string name :
+       {"std_thread_overflows", "pthread_overflows", "std_thread_large_frame"}) {
     rows.push_back({name,
                     &in_process,
                     128 + 11,

@@ -70,6 +70,13 @@ void std_thread_overflows() {
   thread.join();
 }
 
+void std_thread_large_frame() {
+  std::puts("the case's own line");
+  std::fflush(stdout);
+  std::thread thread(writes_a_large_frame);
+  thread.join();
+}
+
 void* overflow(void*) {
   static_cast<void>(recurse_forever(0));
   return nullptr;
@@ -184,6 +191,7 @@ int main(int argc, char** argv) {
       make("helper_ends_by_pthread_exit", helper_ends_by_pthread_exit),
       make("helper_exits_inside_check_nothrow", helper_exits_inside_check_nothrow),
       make("pthread_overflows", pthread_overflows),
+      make("std_thread_large_frame", std_thread_large_frame),
       make("std_thread_overflows", std_thread_overflows),
       make("z_quiet", quiet),
   };

@@ -6,7 +6,9 @@
 // process: the thread is started by the C library's own (see start_system_thread),
 // first giving it a signal stack and, when a case started it, a place among that
 // case's threads for as long as its start routine runs. Its own stack and everything
-// else stay as the caller asked.
+// else stay as the caller asked; one that asked for nothing (a std::thread) gets the
+// C library's defaults with a guard region as deep as a case thread's (see
+// stack_pool), so that a frame larger than its stack faults there too.
 
 #include <pthread.h>
 
@@ -50,6 +52,19 @@ class ThreadSetUp {
   std::optional<SignalStack> signal_stack_;
 };
 
+// The C library's default attributes, their guard region made as deep as a case
+// thread's; false when they cannot be had, and nothing to destroy then.
+bool guarded_defaults(pthread_attr_t& attributes) {
+  if (::pthread_getattr_default_np(&attributes) != 0) return false;
+  std::size_t stack_size = 0;
+  std::size_t guard = 0;
+  ::pthread_attr_getstacksize(&attributes, &stack_size);
+  ::pthread_attr_getguardsize(&attributes, &guard);
+  const std::size_t wanted = guard_region_size(stack_size);
+  if (guard < wanted) ::pthread_attr_setguardsize(&attributes, wanted);
+  return true;
+}
+
 void* run_case_thread(void* argument) {
   Start start = *static_cast<Start*>(argument);
   delete static_cast<Start*>(argument);
@@ -74,8 +89,11 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
   start->signal_stack = testrun::take_stack(0);
   const testrun::CaseContext* context = testrun::current_case_context();
   if (context != nullptr) start->started_by = context->descriptor;
-  const int error =
-      testrun::start_system_thread(thread, attributes, testrun::run_case_thread, start);
+  pthread_attr_t defaults;
+  const bool guarded = attributes == nullptr && testrun::guarded_defaults(defaults);
+  const int error = testrun::start_system_thread(thread, guarded ? &defaults : attributes,
+                                                 testrun::run_case_thread, start);
+  if (guarded) ::pthread_attr_destroy(&defaults);
   if (error != 0) {
     testrun::give_back_stack(start->signal_stack);
     delete start;
