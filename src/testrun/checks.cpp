@@ -147,8 +147,9 @@ std::string type_name(const std::type_info& type) {
 }
 
 // libstdc++ names glibc's forced unwinding as a type; under another C++ library it is
-// left to that library's own rules.
-void rethrow_if_forced_unwind() {
+// left to that library's own rules. The unwinding carries no object, so the handler's
+// reference is bound to none, which is what UndefinedBehaviorSanitizer would flag.
+__attribute__((no_sanitize("undefined"))) void rethrow_if_forced_unwind() {
 #if defined(__GLIBCXX__)
   try {
     throw;

@@ -29,6 +29,7 @@
 #include "testrun/reporters/listener_group.hpp"
 #include "testrun/reporters/logfile_report.hpp"
 #include "testrun/reporters/report_settings.hpp"
+#include "testrun/running/case_threads.hpp"
 #include "testrun/running/stream_routing.hpp"
 #include "testrun/scheduling/registry_order.hpp"
 #include "testrun/scheduling/scheduler.hpp"
@@ -242,7 +243,8 @@ int run_selected_cases(RunSession& session, ReportDescriptors& descriptors, cons
 
 int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor> registry) {
   const WriteFailuresAsErrors write_failures_as_errors;
-  // Before any case can end a thread with pthread_exit.
+  // Before any case can start a thread, or end one with pthread_exit.
+  prepare_case_threads();
   prepare_thread_exit_unwinding();
   const RunnerEnvironment environment = read_environment();
   const SessionHold hold(environment.backtrace);

@@ -10,9 +10,12 @@
 // C library's defaults with a guard region as deep as a case thread's (see
 // stack_pool), so that a frame larger than its stack faults there too.
 
+#include "testrun/running/case_threads.hpp"
+
 #include <pthread.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <new>
 #include <optional>
 
@@ -22,10 +25,13 @@
 #include "testrun/threads/stack_pool.hpp"
 
 namespace corvane::testrun {
+
+void prepare_case_threads() noexcept { look_up_system_thread_start(); }
+
 namespace {
 
-// What the new thread is started with; made and freed by the C library's allocator,
-// as a thread may outlive the case (and the run) that started it.
+// What the new thread is started with: made and freed by the C library's allocator, not
+// by an operator new the suite may have replaced; plain data, so nothing to destroy.
 struct Start {
   void* (*routine)(void*) = nullptr;
   void* argument = nullptr;
@@ -67,7 +73,7 @@ bool guarded_defaults(pthread_attr_t& attributes) {
 
 void* run_case_thread(void* argument) {
   Start start = *static_cast<Start*>(argument);
-  delete static_cast<Start*>(argument);
+  std::free(argument);
   const ThreadSetUp set_up(start.signal_stack);
   if (start.started_by == nullptr) return start.routine(start.argument);
   // Its output goes where a thread's goes that no case captures; a crash report names
@@ -82,8 +88,9 @@ void* run_case_thread(void* argument) {
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes,
                               void* (*routine)(void*), void* argument) noexcept {
   namespace testrun = corvane::testrun;
-  auto* start = new (std::nothrow) testrun::Start();
-  if (start == nullptr) return EAGAIN;
+  void* const memory = std::malloc(sizeof(testrun::Start));
+  if (memory == nullptr) return EAGAIN;
+  auto* const start = new (memory) testrun::Start();
   start->routine = routine;
   start->argument = argument;
   start->signal_stack = testrun::take_stack(0);
@@ -96,7 +103,7 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
   if (guarded) ::pthread_attr_destroy(&defaults);
   if (error != 0) {
     testrun::give_back_stack(start->signal_stack);
-    delete start;
+    std::free(start);
   }
   return error;
 }

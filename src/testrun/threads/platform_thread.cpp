@@ -88,6 +88,8 @@ CreateFunction next_create() noexcept {
 
 }  // namespace
 
+void look_up_system_thread_start() noexcept { static_cast<void>(next_create()); }
+
 int start_system_thread(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
                         void* argument) noexcept {
   const CreateFunction create = next_create();

@@ -55,6 +55,10 @@ class PlatformThread {
 int start_system_thread(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
                         void* argument) noexcept;
 
+/// Finds the function `start_system_thread` calls, which it otherwise does on its first
+/// call.
+void look_up_system_thread_start() noexcept;
+
 /// While alive, the calling thread's signal handlers run on `memory`
 /// (`signal_stack_size` bytes; null: nothing changes), so that one can report a stack
 /// overflow. `LetGo` when the memory serves another thread before this one ends.
