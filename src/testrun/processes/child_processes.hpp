@@ -51,4 +51,19 @@ int parent_gone_signal();
 /// process then has nobody to work for.
 bool end_with_parent(pid_t parent, bool signal_handled) noexcept;
 
+/// For as long as it is alive, around a run's cases: what cases leave running, or what
+/// comes back to the runner when a case's process ends before its own children, is
+/// ended when it goes; children the program had before the run are its own, and stay.
+class LeftBehind {
+ public:
+  LeftBehind();
+  ~LeftBehind();
+  LeftBehind(const LeftBehind&) = delete;
+  LeftBehind& operator=(const LeftBehind&) = delete;
+
+ private:
+  std::vector<pid_t> before_;
+  bool took_in_orphans_;
+};
+
 }  // namespace corvane::testrun
