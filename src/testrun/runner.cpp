@@ -32,7 +32,6 @@
 #include "testrun/text_helpers/error_text.hpp"
 #include "testrun/threads/backtrace.hpp"
 #include "testrun/threads/platform_thread.hpp"
-#include "testrun/threads/thread_exit_unwinding.hpp"
 #include "text/utf8.hpp"
 
 namespace corvane::testrun {
@@ -103,9 +102,8 @@ int run_selected_cases(RunSession& session, ReportDescriptors& descriptors, cons
 
 int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor> registry) {
   const WriteFailuresAsErrors write_failures_as_errors;
-  // Before any case can start a thread, or end one with pthread_exit.
+  // Before any case can start a thread.
   prepare_case_threads();
-  prepare_thread_exit_unwinding();
   const RunnerEnvironment environment = read_environment();
   const SessionHold hold(environment.backtrace);
   RunSession* const session = hold.get();

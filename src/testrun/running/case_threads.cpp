@@ -9,6 +9,10 @@
 // else stay as the caller asked; one that asked for nothing (a std::thread) gets the
 // C library's defaults with a guard region as deep as a case thread's (see
 // stack_pool), so that a frame larger than its stack faults there too.
+//
+// pthread_exit and pthread_cancel are defined here as well, to prepare the unwinder
+// that ends the thread before the C library's own go on (see thread_exit_unwinding).
+// ThreadSanitizer stands in for pthread_exit itself, and its build shares the unwinder.
 
 #include "testrun/running/case_threads.hpp"
 
@@ -23,6 +27,7 @@
 #include "testrun/session/running_cases.hpp"
 #include "testrun/threads/platform_thread.hpp"
 #include "testrun/threads/stack_pool.hpp"
+#include "testrun/threads/thread_exit_unwinding.hpp"
 
 namespace corvane::testrun {
 
@@ -106,4 +111,19 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
     std::free(start);
   }
   return error;
+}
+
+#if defined(__SANITIZE_THREAD__)
+#define TESTRUN_THREADS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TESTRUN_THREADS_SANITIZED 1
+#endif
+#endif
+#if !defined(TESTRUN_THREADS_SANITIZED)
+extern "C" void pthread_exit(void* value) { corvane::testrun::exit_system_thread(value); }
+#endif
+
+extern "C" int pthread_cancel(pthread_t thread) {
+  return corvane::testrun::cancel_system_thread(thread);
 }
