@@ -150,9 +150,10 @@ TEST(HostileThreadsBothModes, AThreadACaseStartsItselfReportsItsCrashWithTheCase
   for (const Row& row : rows) check(row);
 }
 
-// pthread_exit ends the work of the thread it is called on: a helper's, which is joined
-// like any other and whose case goes on to pass, even from inside a check that catches
-// every exception; the case's own, which fails that case alone with a message saying so.
+// pthread_exit (or a cancellation) ends the work of the thread it is called on: a
+// helper's, which is joined like any other and whose case goes on to pass, even from
+// inside a check that catches every exception; the case's own, which fails that case
+// alone with a message saying so.
 TEST(HostileThreadsBothModes, PthreadExitEndsTheWorkOfItsThread) {
   const std::string all_passed = "test result: ok. 3 passed; 0 failed; 0 ignored; 0 measured; ";
   const std::string case_name = "case_ends_by_pthread_exit";
@@ -162,7 +163,8 @@ TEST(HostileThreadsBothModes, PthreadExitEndsTheWorkOfItsThread) {
   std::vector<Row> rows;
   for (const Environment* environment : {&in_process, &isolated}) {
     for (const std::string name :
-         {"helper_ends_by_pthread_exit", "helper_exits_inside_check_nothrow"}) {
+         {"helper_ends_by_pthread_exit", "helper_exits_inside_check_nothrow",
+          "helper_ends_by_cancellation"}) {
       rows.push_back({name, environment, 0, {"test " + name + " ... ok\n", all_passed}, {}});
     }
     rows.push_back({case_name,

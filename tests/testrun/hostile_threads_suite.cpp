@@ -111,6 +111,18 @@ void helper_exits_inside_check_nothrow() {
   std::puts("after the join");
 }
 
+// A cancellation acted upon ends the thread by the same unwinding.
+void helper_ends_by_cancellation() {
+  testrun::HelperThread helper([] {
+    std::puts("the helper's line");
+    ::pthread_cancel(::pthread_self());
+    ::pthread_testcancel();
+    std::puts("never reached");
+  });
+  helper.join();
+  std::puts("after the join");
+}
+
 void case_ends_by_pthread_exit() {
   std::puts("before pthread_exit");
   ::pthread_exit(nullptr);
@@ -188,6 +200,7 @@ int main(int argc, char** argv) {
       make("crowd_then_sigfpe", crowd_then_sigfpe),
       make("crowd_then_std_thread_aborts", crowd_then_std_thread_aborts),
       make("frame_larger_than_the_stack", frame_larger_than_the_stack),
+      make("helper_ends_by_cancellation", helper_ends_by_cancellation),
       make("helper_ends_by_pthread_exit", helper_ends_by_pthread_exit),
       make("helper_exits_inside_check_nothrow", helper_exits_inside_check_nothrow),
       make("pthread_overflows", pthread_overflows),
