@@ -140,10 +140,6 @@ FailureDetail failure_detail(const CaseDescriptor& descriptor, const std::option
   return detail;
 }
 
-}  // namespace
-
-namespace {
-
 // Everything after the body: the helpers waited for, the streams taken back, and the
 // outcome judged.
 class CaseEnd {

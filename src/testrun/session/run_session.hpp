@@ -10,9 +10,10 @@
 // The locks of the process, and their order: a thread holding one on the left may take
 // one on its right, never the other way.
 //   RunSession::helpers_mutex -> a C stream's own lock (a helper's output shown)
-//   Routing::mutex (stream_routing) -> a C stream's own lock (a stream reopened)
-//   the children lock (child_processes) -> RunningGroups (atomics; no lock)
-//   CaseContext::mutex, the stack pool's, a CompletionQueue's: taken alone.
+//   Routing::mutex (running/stream_routing.cpp) -> a C stream's own lock (a reopen)
+//   the children lock (processes/child_processes.cpp), held across a spawn and its
+//     record in RunningGroups (atomics), CaseContext::mutex, the stack pool's, a
+//     CompletionQueue's: each taken alone.
 // No handler or hook takes any of them: a handler that did could wait for a lock its
 // own thread holds.
 //

@@ -65,6 +65,8 @@ int add_thread_local_size(dl_phdr_info* module, std::size_t, void* total) {
   return 0;
 }
 
+// Worked out once, a fact of the program as loaded: kept here, not in the run session,
+// as threads outside any run need it too.
 std::size_t thread_record_room() {
   static const std::size_t room = [] {
     std::size_t thread_locals = 0;
@@ -76,6 +78,7 @@ std::size_t thread_record_room() {
 
 using CreateFunction = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
+// Looked up once, a fact of the program as loaded, like the room above.
 CreateFunction next_create() noexcept {
 #if defined(TESTRUN_NEXT_PTHREAD_CREATE)
   return &TESTRUN_NEXT_PTHREAD_CREATE;
