@@ -27,8 +27,10 @@ struct Stop {
 };
 
 // A case that throws something of its own is failed all the same; the notice can
-// only point at the case's declaration, as the throw site is gone.
-std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
+// only point at the case's declaration, as the throw site is gone. A case that skips
+// itself leaves its reason in `skipped`.
+std::optional<Stop> run_body(const CaseDescriptor& descriptor,
+                             std::optional<std::string>& skipped) {
   try {
     if (descriptor.row_body != nullptr) {
       descriptor.row_body(descriptor.row);
@@ -38,11 +40,14 @@ std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
     return std::nullopt;
   } catch (CaseFailure& failure) {
     return Stop{std::move(failure.message), failure.where, std::move(failure.backtrace)};
+  } catch (CaseSkipped& skip) {
+    skipped = std::move(skip.reason);
+    return std::nullopt;
   } catch (const std::exception& error) {
     return Stop{error.what(), descriptor.declared_at(), {}};
   } catch (...) {
     // pthread_exit ends the thread through here, and must be let through (see
-    // EndOfTheThread).
+    // CaseEnd).
     detail::rethrow_if_forced_unwind();
     return Stop{
         "the case threw an exception that is not a std::exception", descriptor.declared_at(), {}};
@@ -164,15 +169,15 @@ class CaseEnd {
   CaseEnd(const CaseEnd&) = delete;
   CaseEnd& operator=(const CaseEnd&) = delete;
 
-  void body_returned(std::optional<Stop> stop) {
+  void body_returned(std::optional<Stop> stop, std::optional<std::string> skipped) {
     body_returned_ = true;
     // Before the helpers are waited for: a copy made by fork() has none of them.
     if (in_forked_child()) end_forked_child(descriptor_, stop);
-    settle(std::move(stop));
+    settle(std::move(stop), std::move(skipped));
   }
 
  private:
-  void settle(std::optional<Stop> stop) {
+  void settle(std::optional<Stop> stop, std::optional<std::string> skipped = std::nullopt) {
     std::size_t unjoined_helpers = 0;
     {
       // What the helpers wrote goes where the case's notices go.
@@ -184,11 +189,12 @@ class CaseEnd {
       // case may have closed or rebuffered.
       if (output_ != nullptr) reclaim_standard_streams();
     }
-    judge(std::move(stop), unjoined_helpers);
+    judge(std::move(stop), std::move(skipped), unjoined_helpers);
     capture_into(nullptr);
   }
 
-  void judge(std::optional<Stop> stop, std::size_t unjoined_helpers) {
+  void judge(std::optional<Stop> stop, std::optional<std::string> skipped,
+             std::size_t unjoined_helpers) {
     CaseContext& context = context_;
     const CaseDescriptor& descriptor = descriptor_;
     // Every helper thread's work is over; a failure of theirs already wrote its notice.
@@ -209,6 +215,14 @@ class CaseEnd {
       }
     }
     if (!context.recorded.empty()) stop = with_recorded(std::move(context.recorded), stop, notice);
+    // A skip says the case had nothing to try, which neither passes nor fails it, nor
+    // meets or misses an expected failure; a failure before it, or a helper's, still
+    // counts.
+    if (skipped && !stop) {
+      run_.outcome = CaseOutcome::Ignored;
+      run_.skip_reason = std::move(skipped);
+      return;
+    }
     const bool expected_to_fail = descriptor.expected_failure.mode != ExpectedFailure::Mode::No;
     const std::optional<std::string> note = unmet_expectation(descriptor.expected_failure, stop);
     if (note) write_to_case_stderr(*note, notice_fd_);
@@ -243,11 +257,12 @@ void judge_case(const CaseDescriptor& descriptor, CapturedOutput* output, int no
   const CaseThreadMark running(descriptor, output);
   CaseEnd end(descriptor, context, output, notice_fd, run);
   std::optional<Stop> stop;
+  std::optional<std::string> skipped;
   {
     const CaseContextScope scope(&context);
-    stop = run_body(descriptor);
+    stop = run_body(descriptor, skipped);
   }
-  end.body_returned(std::move(stop));
+  end.body_returned(std::move(stop), std::move(skipped));
 }
 
 namespace {
@@ -264,6 +279,7 @@ class CaseFinishing {
     result_.outcome = run.outcome;
     result_.elapsed = run.elapsed;
     result_.failure = std::move(run.failure);
+    result_.skip_reason = std::move(run.skip_reason);
     if (output_ && (result_.outcome == CaseOutcome::Failed || handling_.keep_passed_output))
       result_.output = CapturedOutput::kept(std::move(*output_));
   }
