@@ -17,7 +17,6 @@
 
 #include "testrun/failures/crash_guard.hpp"
 #include "testrun/runner.hpp"
-#include "testrun/threads/platform_thread.hpp"
 
 namespace testrun = corvane::testrun;
 
@@ -71,7 +70,7 @@ TEST(RunSession, WhatAHandlerReadsOutlivesTheRun) {
   EXPECT_EQ(testrun::RunSession::active(), nullptr);
   EXPECT_FALSE(seen_by_a_case->hooks_armed.load());
   EXPECT_EQ(seen_by_a_case->claim_report(), testrun::Claim::NoGuard);
-  EXPECT_EQ(seen_by_a_case->cases.case_of_thread(testrun::thread_identity()), nullptr);
+  EXPECT_EQ(seen_by_a_case->cases.case_places(), 1U);
 }
 
 // A handler that claimed the report while the hooks were armed is still writing it when

@@ -50,7 +50,7 @@ void on_fatal_signal(int number) {
     case Claim::Granted:
       // The handler of a fault or an abort runs on the thread that raised it.
       write_crash_report(*session, signal_reason(number), ParentNeeds::OutputOnly,
-                         thread_identity());
+                         CaseThreadMark::case_of_this_thread());
       break;
     case Claim::TakenElsewhere:
       wait_for_the_end();
@@ -76,7 +76,7 @@ void on_stop_signal(int number) {
   switch (claim) {
     case Claim::Granted:
       // Sent from outside, and taken by whichever thread has it unblocked.
-      write_crash_report(*session, signal_reason(number), ParentNeeds::OutputOnly, 0);
+      write_crash_report(*session, signal_reason(number), ParentNeeds::OutputOnly, nullptr);
       break;
     case Claim::TakenHere:
     case Claim::TakenElsewhere:
@@ -113,7 +113,8 @@ void on_terminate() {
         reason = {.lead = "std::terminate (an exception that is not a std::exception)"};
       }
     }
-    write_crash_report(*session, reason, ParentNeeds::OutputAndReason, thread_identity());
+    write_crash_report(*session, reason, ParentNeeds::OutputAndReason,
+                       CaseThreadMark::case_of_this_thread());
   }
   std::abort();
 }
@@ -124,11 +125,12 @@ void on_process_exit(int status, void*) {
   if (claim == Claim::TakenElsewhere) wait_for_the_end();
   if (claim != Claim::Granted) return;
   if (session->audience == ReportAudience::Parent) {
-    write_crash_report(*session, {}, ParentNeeds::OutputOnly, thread_identity());
+    write_crash_report(*session, {}, ParentNeeds::OutputOnly,
+                       CaseThreadMark::case_of_this_thread());
     ::_exit(status);
   }
   write_crash_report(*session, {.lead = "exit(", .number = status, .close = ")"},
-                     ParentNeeds::OutputOnly, thread_identity());
+                     ParentNeeds::OutputOnly, CaseThreadMark::case_of_this_thread());
   ::_exit(failure_exit_status);
 }
 
@@ -138,7 +140,7 @@ void on_quick_exit() {
   if (claim == Claim::TakenElsewhere) wait_for_the_end();
   if (claim != Claim::Granted) return;
   write_crash_report(*session, {.lead = "quick_exit()"}, ParentNeeds::OutputAndReason,
-                     thread_identity());
+                     CaseThreadMark::case_of_this_thread());
   ::_exit(failure_exit_status);
 }
 
@@ -279,7 +281,7 @@ void stop_for_stray_failure(std::string_view message, SourcePosition where) {
   if (claim == Claim::Granted) {
     write_crash_report(
         *session, {.lead = reason, .summary = "a failing check on a thread that no case started"},
-        ParentNeeds::OutputAndReason, thread_identity());
+        ParentNeeds::OutputAndReason, CaseThreadMark::case_of_this_thread());
   }
   ::_exit(failure_exit_status);
 }

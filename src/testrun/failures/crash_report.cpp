@@ -143,10 +143,10 @@ class Ending {
 }  // namespace
 
 void write_crash_report(const RunSession& session, const Reason& reason, ParentNeeds parent_needs,
-                        std::uintptr_t ending_thread) noexcept {
+                        const CaseDescriptor* ending_case) noexcept {
   const ReportWriter writer(session);
   if (session.audience == ReportAudience::Console) {
-    writer.put_console_report(reason, session.cases.case_of_thread(ending_thread));
+    writer.put_console_report(reason, ending_case);
     if (session.document != nullptr) session.document->process_ending(Ending(reason).text());
   } else {
     writer.put_parent_report(reason, parent_needs);

@@ -34,12 +34,12 @@ struct Reason {
 enum class ParentNeeds : std::uint8_t { OutputOnly, OutputAndReason };
 
 /// Writes the report on the session's crash descriptor, laid out for its audience; for
-/// the console, the session's document (if any) then completes its own report. The
-/// case that the thread `ending_thread` (a `thread_identity()`) works for, as its own
-/// thread or another it started, the one that ended the process, is named first; 0
-/// when no thread of a case did (a signal sent from outside).
+/// the console, the session's document (if any) then completes its own report.
+/// `ending_case`, the case whose thread (its own, or another it started) ended the
+/// process, is named first; null when no thread of a case did (a signal sent from
+/// outside).
 void write_crash_report(const RunSession& session, const Reason& reason, ParentNeeds parent_needs,
-                        std::uintptr_t ending_thread) noexcept;
+                        const CaseDescriptor* ending_case) noexcept;
 
 /// The system's description of signal `number` ("Segmentation fault"), or "unknown signal".
 std::string_view signal_description(int number);

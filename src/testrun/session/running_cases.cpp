@@ -1,7 +1,6 @@
 #include "testrun/session/running_cases.hpp"
 
 #include "testrun/session/run_session.hpp"
-#include "testrun/threads/platform_thread.hpp"
 
 namespace corvane::testrun {
 
@@ -28,7 +27,6 @@ std::size_t RunningCaseTable::take(const CaseDescriptor& descriptor, const Captu
   for (std::size_t i = first; i < end; ++i) {
     const CaseDescriptor* expected = nullptr;
     if (places_[i].descriptor.compare_exchange_strong(expected, &descriptor)) {
-      places_[i].thread.store(thread_identity());
       places_[i].output.store(output);
       return i;
     }
@@ -38,22 +36,22 @@ std::size_t RunningCaseTable::take(const CaseDescriptor& descriptor, const Captu
 
 void RunningCaseTable::free(std::size_t i) noexcept {
   places_[i].output.store(nullptr);
-  places_[i].thread.store(0);
   places_[i].descriptor.store(nullptr);
 }
 
-const CaseDescriptor* RunningCaseTable::case_of_thread(std::uintptr_t thread) const noexcept {
-  if (thread == 0) return nullptr;
-  for (std::size_t i = 0; i < count_; ++i) {
-    if (places_[i].thread.load() != thread) continue;
-    // Read after the id: a place freed meanwhile reads null here.
-    return places_[i].descriptor.load();
-  }
-  return nullptr;
-}
+namespace {
+
+// The calling thread's own, read by a handler that runs on it: the case a fault there
+// belongs to. In the static block of thread-local variables (initial-exec), so reading
+// it takes no call and no lock.
+[[gnu::tls_model("initial-exec")]] thread_local const CaseDescriptor* marked_case = nullptr;
+
+}  // namespace
 
 CaseThreadMark::CaseThreadMark(const CaseDescriptor& descriptor, const CapturedOutput* output,
-                               Role role) {
+                               Role role)
+    : previous_(marked_case) {
+  marked_case = &descriptor;
   RunSession* session = RunSession::active();
   if (session == nullptr) return;
   place_ = session->cases.take(descriptor, output, role);
@@ -71,11 +69,14 @@ CaseThreadMark::CaseThreadMark(const CaseDescriptor& descriptor, const CapturedO
 // A thread kept past its run (a helper in a static) finds the session closed, or held
 // by a later run, and its place no longer its own.
 CaseThreadMark::~CaseThreadMark() {
-  if (session_ == nullptr || RunSession::active() != session_ || session_->run_number() != run_)
-    return;
-  session_->yield_to_a_report();
-  session_->cases.free(place_);
-  session_->yield_to_a_report();
+  if (session_ != nullptr && RunSession::active() == session_ && session_->run_number() == run_) {
+    session_->yield_to_a_report();
+    session_->cases.free(place_);
+    session_->yield_to_a_report();
+  }
+  marked_case = previous_;
 }
+
+const CaseDescriptor* CaseThreadMark::case_of_this_thread() noexcept { return marked_case; }
 
 }  // namespace corvane::testrun

@@ -27,13 +27,9 @@ class RunningCaseTable {
   struct Place {
     std::atomic<const CaseDescriptor*> descriptor{nullptr};
     std::atomic<const CapturedOutput*> output{nullptr};
-    /// The `thread_identity()` of the thread that holds the place, so that a handler
-    /// running on a thread that faulted finds the case it works for.
-    std::atomic<std::uintptr_t> thread{0};
   };
   static_assert(std::atomic<const CaseDescriptor*>::is_always_lock_free);
   static_assert(std::atomic<const CapturedOutput*>::is_always_lock_free);
-  static_assert(std::atomic<std::uintptr_t>::is_always_lock_free);
 
   enum class Role : std::uint8_t { Case, Helper };
 
@@ -49,9 +45,6 @@ class RunningCaseTable {
                    Role role) noexcept;
   /// Frees place `i`.
   void free(std::size_t i) noexcept;
-  /// The case thread `thread` works for, as its own thread or as a helper of it; null
-  /// when it holds no place.
-  const CaseDescriptor* case_of_thread(std::uintptr_t thread) const noexcept;
 
  private:
   std::vector<std::unique_ptr<Place[]>> tables_;  ///< see prepare
@@ -75,8 +68,13 @@ class CaseThreadMark {
   CaseThreadMark(const CaseThreadMark&) = delete;
   CaseThreadMark& operator=(const CaseThreadMark&) = delete;
 
+  /// The case the calling thread works for while a mark of it is alive, even without a
+  /// session or a place; null otherwise. Safe in a signal handler.
+  static const CaseDescriptor* case_of_this_thread() noexcept;
+
  private:
-  RunSession* session_ = nullptr;  ///< set when a place was taken
+  const CaseDescriptor* previous_;  ///< the thread's mark before this one
+  RunSession* session_ = nullptr;   ///< set when a place was taken
   std::size_t place_ = 0;
   unsigned run_ = 0;  ///< the session's run that the place belongs to
 };

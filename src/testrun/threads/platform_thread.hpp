@@ -6,7 +6,6 @@
 #include <signal.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -74,12 +73,6 @@ class SignalStack {
   stack_t previous_{};
   bool restore_ = false;
 };
-
-/// What tells the calling thread from every other running thread, taken without a
-/// system call (unlike `current_thread_id`), and safe to take in a signal handler.
-inline std::uintptr_t thread_identity() noexcept {
-  return static_cast<std::uintptr_t>(::pthread_self());
-}
 
 /// The operating system's identifier of the calling thread.
 long current_thread_id();
