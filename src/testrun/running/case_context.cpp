@@ -18,10 +18,9 @@
 namespace corvane::testrun {
 namespace {
 
+// Each thread's own, so not the session's: which case the thread works for, set and
+// read only by that thread.
 thread_local CaseContext* current = nullptr;
-
-// Only ever set in a copy made by fork(), which has one thread.
-bool recorded_in_forked_copy = false;
 
 void write_notice_in_forked_copy(std::string_view message, SourcePosition where) {
   std::vector<void*> backtrace;
@@ -42,7 +41,10 @@ CaseContextScope::CaseContextScope(CaseContext* context) : previous_(current) { 
 
 CaseContextScope::~CaseContextScope() { current = previous_; }
 
-bool forked_copy_recorded_failure() { return recorded_in_forked_copy; }
+bool forked_copy_recorded_failure() {
+  const RunSession* session = RunSession::active();
+  return session != nullptr && session->forked_copy_recorded_failure;
+}
 
 void fail(std::string_view message, SourcePosition where) {
   // Thrown on a thread that no case owns, the failure would unwind to the top of the
@@ -80,7 +82,7 @@ void record_failure(std::string_view message, SourcePosition where) {
   if (in_forked_child()) {
     write_notice_in_forked_copy(message, where);
     note_check_failed_in_child();
-    recorded_in_forked_copy = true;
+    if (RunSession* session = RunSession::active()) session->forked_copy_recorded_failure = true;
     return;
   }
   // Outside any run there is nobody to hold the failure until the end: it stops.
