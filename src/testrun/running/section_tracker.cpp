@@ -58,9 +58,8 @@ void SectionTracker::leave(bool unwinding) {
   if (node->left_for_later) innermost()->left_for_later = true;
 }
 
-bool SectionTracker::more_runs() const {
-  return left_for_later_ || unwound_ ||
-         std::any_of(entered_.begin(), entered_.end(),
+bool SectionTracker::entered_one_not_done() const {
+  return std::any_of(entered_.begin(), entered_.end(),
                      [](const Node* node) { return !node->done; });
 }
 

@@ -29,7 +29,9 @@ class SectionTracker {
   /// The innermost entered section is left, by an exception when `unwinding`.
   void leave(bool unwinding);
   /// After a run: whether another one is needed.
-  bool more_runs() const;
+  bool more_runs() const {
+    return left_for_later_ || unwound_ || (!entered_.empty() && entered_one_not_done());
+  }
   /// "case / outer / inner": the case and the sections this run entered so far, in
   /// order; empty when it entered none.
   std::string path() const;
@@ -48,6 +50,7 @@ class SectionTracker {
     std::vector<std::unique_ptr<Node>> children;
   };
   Node* innermost() { return open_.empty() ? &root_ : open_.back(); }
+  bool entered_one_not_done() const;
 
   std::string_view case_name_;  ///< the descriptor's, which outlives the run
   Node root_;

@@ -26,6 +26,8 @@ bool has_tag(const CaseDescriptor& descriptor, const std::vector<std::string>& t
 }
 
 bool kept_by_tags(const CaseDescriptor& descriptor, const TagFilter& tags) {
+  // Most runs name no tag: then no case's tags need a look.
+  if (tags.keep.empty() && tags.leave.empty()) return true;
   return (tags.keep.empty() || has_tag(descriptor, tags.keep)) && !has_tag(descriptor, tags.leave);
 }
 
