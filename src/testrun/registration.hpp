@@ -55,10 +55,24 @@ constexpr CaseDescriptor registered_case(std::string_view name, void (*body)(),
 }
 
 /// Adds a case to the registered ones when constructed; what `TESTRUN_CASE` declares.
-/// Every text the descriptor holds must outlive the run (string literals do).
+/// Every text the descriptor holds must outlive the run (string literals do). The
+/// registration is itself the registry's entry, linked after the one made before it:
+/// registering allocates and copies nothing, so that a case's own process, which
+/// needs one case, pays for no other.
 class CaseRegistration {
  public:
   explicit CaseRegistration(const CaseDescriptor& descriptor);
+  CaseRegistration(const CaseRegistration&) = delete;
+  CaseRegistration& operator=(const CaseRegistration&) = delete;
+
+  const CaseDescriptor& descriptor() const { return descriptor_; }
+  /// The registration made after this one, or null.
+  const CaseRegistration* next() const { return next_; }
+
+ private:
+  CaseDescriptor descriptor_;
+  // Set when the next case registers, which is after this (constant) one was made.
+  mutable const CaseRegistration* next_ = nullptr;
 };
 
 namespace detail {

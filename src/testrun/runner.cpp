@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -256,14 +257,15 @@ int run_selection(RunSession& session, ReportDescriptors& descriptors, const Opt
   return ended_normally(descriptors, premature_exit, summary.failed == 0 ? 0 : failure_exit_status);
 }
 
-}  // namespace
-
-int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor> registry) {
+// A case's own process finds its case with `find` and never asks for the registry.
+int run_suite_with(int argc, const char* const* argv, const CaseLookup& find,
+                   const std::function<std::span<const CaseDescriptor>()>& sorted_registry) {
   const BrokenPipeAsError broken_pipe_as_error;
   const RunnerEnvironment environment = read_environment();
   const std::unique_ptr<RunSession> session = RunSession::open(environment.backtrace);
   if (session == nullptr) return refuse(ReportDescriptors(), RunSession::overlapping_run);
-  if (const std::optional<int> status = run_as_isolated_child(registry, *session)) return *status;
+  if (const std::optional<int> status = run_as_isolated_child(find, *session)) return *status;
+  const std::span<const CaseDescriptor> registry = sorted_registry();
   ReportDescriptors descriptors;
 
   std::vector<std::string_view> args;
@@ -299,5 +301,28 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
   return run_selection(*session, descriptors, options, std::move(selection), environment,
                        argc > 0 && argv[0] != nullptr ? argv[0] : "");
 }
+
+}  // namespace
+
+int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor> registry) {
+  return run_suite_with(
+      argc, argv,
+      [registry](std::string_view name) -> const CaseDescriptor* {
+        const auto found =
+            std::find_if(registry.begin(), registry.end(),
+                         [&](const CaseDescriptor& entry) { return entry.name == name; });
+        return found == registry.end() ? nullptr : &*found;
+      },
+      [registry] { return registry; });
+}
+
+namespace detail {
+
+int run_suite_of(int argc, const char* const* argv, const CaseDescriptor* (*find)(std::string_view),
+                 std::span<const CaseDescriptor> (*sorted)()) {
+  return run_suite_with(argc, argv, find, sorted);
+}
+
+}  // namespace detail
 
 }  // namespace corvane::testrun
