@@ -49,8 +49,7 @@ std::optional<int> run_as_isolated_child(const CaseLookup& find, RunSession& ses
   std::setvbuf(stdout, nullptr, _IONBF, 0);
 
   const CaseDescriptor* const found = find(request->name);
-  if (found == nullptr)
-    return refuse_request(request->fd, "this suite has no case of that name");
+  if (found == nullptr) return refuse_request(request->fd, "this suite has no case of that name");
   if (request->note_given) claim_backtrace_note();
 
   CaseRun run;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
+#include <semaphore>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -19,10 +20,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One started case. The case thread writes `result` or `not_started` and then hands
-// the slot over through the completion queue; everything else belongs to the
-// scheduler's thread. Slots are used again once their case was reported, so a run
-// has one per case that runs at the same time rather than one per case.
+// What a slot's starter needs beyond its own calls: starting, joining and handing
+// over; with threads reused, the starter's stack is the cases'.
+constexpr std::size_t starter_stack_size = std::size_t{256} << 10;
+constexpr std::string_view starter_name = "case starter";
+constexpr std::string_view thread_start_failure = "could not start a thread for this case";
+
+// One started case. The case thread (or the slot's starter) writes `result` or
+// `not_started` and then hands the slot over through the completion queue; everything
+// else belongs to the scheduler's thread. Slots are used again once their case was
+// reported, so a run has one per case that runs at the same time rather than one per
+// case.
 struct Slot {
   const CaseDescriptor* descriptor = nullptr;
   std::size_t ended_before = 0;  ///< cases that had ended when this one started
@@ -30,7 +38,15 @@ struct Slot {
   std::optional<Clock::time_point> warn_at;
   CaseFinished result;
   std::optional<StartFailure> not_started;
-  PlatformThread thread;
+  PlatformThread thread;  ///< the case's own thread
+  /// With starters: the slot's long-lived thread, woken by `assigned` for each case,
+  /// which starts and joins the case's thread (or, with threads reused, runs the case
+  /// itself), so that the slots start their threads side by side instead of the
+  /// scheduler's thread starting every one in turn. `stop` (set before a wake) ends it.
+  PlatformThread starter;
+  bool starter_running = false;
+  std::binary_semaphore assigned{0};
+  bool stop = false;
 };
 
 class Scheduler {
@@ -41,7 +57,8 @@ class Scheduler {
         settings_(settings),
         listener_(listener),
         finished_(slot_count(cases, settings)),
-        slots_(slot_count(cases, settings)) {
+        slots_(slot_count(cases, settings)),
+        starters_(settings.reuse_threads || slots_.size() > 1) {
     // Everything the run's bookkeeping needs is taken now, so that no step between
     // starting a thread and recording it can fail.
     idle_.reserve(slots_.size());
@@ -56,7 +73,17 @@ class Scheduler {
     RunSession* session = RunSession::active();
     if (!running_.empty() && settings_.isolation != nullptr && session != nullptr)
       session->groups.end_all();
-    for (Slot* slot : running_) slot->thread.join();
+    if (!starters_) {
+      for (Slot* slot : running_) slot->thread.join();
+      return;
+    }
+    // A starter ends once its case (if any) was handed over.
+    for (Slot& slot : slots_) {
+      if (!slot.starter_running) continue;
+      slot.stop = true;
+      slot.assigned.release();
+      slot.starter.join();
+    }
   }
 
   Scheduler(const Scheduler&) = delete;
@@ -103,9 +130,7 @@ class Scheduler {
       slot.ended_before = ended_;
       idle_.pop_back();
       running_.push_back(&slot);
-      Slot* raw = &slot;
-      const int error =
-          slot.thread.start(descriptor.name, case_stack_size, [this, raw] { run_in_slot(*raw); });
+      const int error = start(slot);
       if (error != 0) {
         running_.pop_back();
         idle_.push_back(&slot);
@@ -117,7 +142,7 @@ class Scheduler {
           return;
         }
         ready_.pop_front();
-        report(never_started(descriptor, {"could not start a thread for this case", error}));
+        report(never_started(descriptor, {std::string(thread_start_failure), error}));
         continue;
       }
       ready_.pop_front();
@@ -138,6 +163,46 @@ class Scheduler {
     report(std::move(ignored));
   }
 
+  // Starts the slot's case: on a thread of its own from here, or through the slot's
+  // starter, started first when it is not running yet. 0, or the error number.
+  int start(Slot& slot) {
+    if (!starters_) {
+      return slot.thread.start(slot.descriptor->name, case_stack_size, [this, &slot] {
+        run_in_slot(slot);
+        finished_.push(&slot);
+      });
+    }
+    if (!slot.starter_running) {
+      const int error =
+          slot.starter.start(settings_.reuse_threads ? slot.descriptor->name : starter_name,
+                             settings_.reuse_threads ? case_stack_size : starter_stack_size,
+                             [this, &slot] { serve(slot); });
+      if (error != 0) return error;
+      slot.starter_running = true;
+    }
+    slot.assigned.release();
+    return 0;
+  }
+
+  // On a slot's starter: each case given to the slot, on a new thread or on this one.
+  void serve(Slot& slot) {
+    while (true) {
+      slot.assigned.acquire();
+      if (slot.stop) return;
+      if (settings_.reuse_threads) {
+        name_this_thread(slot.descriptor->name);
+        run_in_slot(slot);
+      } else if (const int error = slot.thread.start(slot.descriptor->name, case_stack_size,
+                                                     [this, &slot] { run_in_slot(slot); });
+                 error != 0) {
+        slot.not_started = StartFailure{std::string(thread_start_failure), error};
+      } else {
+        slot.thread.join();
+      }
+      finished_.push(&slot);
+    }
+  }
+
   // On the case's thread.
   void run_in_slot(Slot& slot) {
     if (settings_.isolation == nullptr) {
@@ -150,7 +215,6 @@ class Scheduler {
         slot.result = std::move(std::get<CaseFinished>(outcome));
       }
     }
-    finished_.push(&slot);
   }
 
   static CaseFinished never_started(const CaseDescriptor& descriptor, const StartFailure& failure) {
@@ -176,7 +240,7 @@ class Scheduler {
 
   void wait_and_report() {
     for (Slot* slot : finished_.take(next_warning())) {
-      slot->thread.join();
+      if (!starters_) slot->thread.join();
       running_.erase(std::find(running_.begin(), running_.end(), slot));
       idle_.push_back(slot);
       if (slot->not_started) {
@@ -244,6 +308,7 @@ class Scheduler {
   // Declared before the slots, so that it outlives every thread that pushes into it.
   CompletionQueue<Slot*> finished_;  // in the order cases ended
   std::vector<Slot> slots_;
+  const bool starters_;         // cases are started by their slots' starters
   std::vector<Slot*> idle_;     // joined, ready for the next case
   std::vector<Slot*> running_;  // started and not joined yet
 };

@@ -46,6 +46,9 @@ class PlatformThread {
   int start_error_ = 0;
 };
 
+/// Gives the calling thread the system name `name`, cut as a started thread's is.
+void name_this_thread(std::string_view name);
+
 /// The operating system's identifier of the calling thread.
 long current_thread_id();
 
