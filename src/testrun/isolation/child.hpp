@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "testrun/case.hpp"
-#include "testrun/execution/run_session.hpp"
+#include "testrun/session/run_session.hpp"
 
 namespace corvane::testrun {
 

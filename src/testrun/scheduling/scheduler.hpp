@@ -36,7 +36,7 @@ struct ScheduleSettings {
 /// with `reuse_threads`, on its slot's thread, named after it meanwhile),
 /// up to `settings.threads` at once, and tells `listener` what happens. Returns
 /// the summary it sent; blocks until every started case has ended.
-SuiteFinished run_cases(std::span<const SelectedCase> cases, const ScheduleSettings& settings,
-                        RunListener& listener);
+SuiteFinished schedule_cases(std::span<const SelectedCase> cases, const ScheduleSettings& settings,
+                             RunListener& listener);
 
 }  // namespace corvane::testrun
