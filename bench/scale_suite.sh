@@ -74,7 +74,7 @@ generate() {
 compile_flags=(-O2 -DNDEBUG -std=c++20 -ffunction-sections -fdata-sections
                -I"$build_dir/include_roots/testrun")
 link_flags=(-Wl,--gc-sections -static-libstdc++ -static-libgcc
-            "-Wl,--dynamic-list=$source_dir/src/testrun/support/backtrace_symbols.list" -pthread)
+            "-Wl,--dynamic-list=$source_dir/src/testrun/threads/backtrace_symbols.list" -pthread)
 
 build_suite() {
   local dir=$1 source
