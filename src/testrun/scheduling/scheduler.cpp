@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
-#include <semaphore>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -24,6 +25,10 @@ using Clock = std::chrono::steady_clock;
 // over; with threads reused, the starter's stack is the cases'.
 constexpr std::size_t starter_stack_size = std::size_t{256} << 10;
 constexpr std::string_view starter_name = "case starter";
+// A starter is a thread of its own, with its start, its stack's top and its thread
+// record: it pays for itself in a slot that starts many cases, which the scheduler's
+// thread would otherwise start one after another, not in a slot that starts a few.
+constexpr std::size_t starter_pays_off_at = 32;  // cases per slot
 constexpr std::string_view thread_start_failure = "could not start a thread for this case";
 
 // One started case. The case thread (or the slot's starter) writes `result` or
@@ -45,8 +50,10 @@ struct Slot {
   /// scheduler's thread starting every one in turn. `stop` (set before a wake) ends it.
   PlatformThread starter;
   bool starter_running = false;
-  std::binary_semaphore assigned{0};
-  bool stop = false;
+  std::mutex handover;
+  std::condition_variable assigned_or_stopped;
+  bool assigned = false;  ///< under `handover`
+  bool stop = false;      ///< under `handover`
 };
 
 class Scheduler {
@@ -58,7 +65,8 @@ class Scheduler {
         listener_(listener),
         finished_(slot_count(cases, settings)),
         slots_(slot_count(cases, settings)),
-        starters_(settings.reuse_threads || slots_.size() > 1) {
+        starters_(settings.reuse_threads ||
+                  (slots_.size() > 1 && cases.size() >= starter_pays_off_at * slots_.size())) {
     // Everything the run's bookkeeping needs is taken now, so that no step between
     // starting a thread and recording it can fail.
     idle_.reserve(slots_.size());
@@ -80,8 +88,11 @@ class Scheduler {
     // A starter ends once its case (if any) was handed over.
     for (Slot& slot : slots_) {
       if (!slot.starter_running) continue;
-      slot.stop = true;
-      slot.assigned.release();
+      {
+        const std::lock_guard lock(slot.handover);
+        slot.stop = true;
+      }
+      slot.assigned_or_stopped.notify_one();
       slot.starter.join();
     }
   }
@@ -180,15 +191,25 @@ class Scheduler {
       if (error != 0) return error;
       slot.starter_running = true;
     }
-    slot.assigned.release();
+    {
+      const std::lock_guard lock(slot.handover);
+      slot.assigned = true;
+    }
+    slot.assigned_or_stopped.notify_one();
     return 0;
   }
 
   // On a slot's starter: each case given to the slot, on a new thread or on this one.
   void serve(Slot& slot) {
     while (true) {
-      slot.assigned.acquire();
-      if (slot.stop) return;
+      {
+        // A condition variable rather than a semaphore, whose wait yields the
+        // processor a dozen times before it sleeps.
+        std::unique_lock lock(slot.handover);
+        slot.assigned_or_stopped.wait(lock, [&] { return slot.assigned || slot.stop; });
+        if (slot.stop) return;
+        slot.assigned = false;
+      }
       if (settings_.reuse_threads) {
         name_this_thread(slot.descriptor->name);
         run_in_slot(slot);
