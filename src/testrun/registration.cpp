@@ -24,8 +24,15 @@ std::deque<std::string>& row_names() {
   return names;
 }
 
-std::deque<CaseRegistration>& row_registrations() {
-  static std::deque<CaseRegistration> registrations;
+// A row's registration with the descriptor it points to.
+struct RowRegistration {
+  explicit RowRegistration(const CaseDescriptor& row) : descriptor(row), registration(descriptor) {}
+  CaseDescriptor descriptor;
+  CaseRegistration registration;
+};
+
+std::deque<RowRegistration>& row_registrations() {
+  static std::deque<RowRegistration> registrations;
   return registrations;
 }
 
@@ -88,7 +95,7 @@ void register_numbered_row(const CaseDescriptor& table, std::size_t row, std::si
 
 }  // namespace detail
 
-CaseRegistration::CaseRegistration(const CaseDescriptor& descriptor) : descriptor_(descriptor) {
+CaseRegistration::CaseRegistration(const CaseDescriptor& descriptor) : descriptor_(&descriptor) {
   if (last_registration == nullptr) {
     first_registration = this;
   } else {

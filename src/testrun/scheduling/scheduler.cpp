@@ -1,10 +1,10 @@
 #include "testrun/scheduling/scheduler.hpp"
 
 #include <algorithm>
-#include <deque>
-#include <optional>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
