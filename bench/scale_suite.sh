@@ -5,12 +5,15 @@
 # cost could grow faster than its cases:
 #   - discovery: the CTest script that writes one test per case after a build (wall);
 #   - isolated: CPU per case of TESTRUN_ISOLATE=1 runs of 100 of the N cases, every
-#     case's process holding the whole registry; and one whole process that runs one
-#     case (`--exact`, what CTest starts per case), wall and CPU;
+#     case's process holding the whole registry, the suite linked as a position-
+#     independent executable (the compiler's default) and with -no-pie, where the
+#     dynamic loader has none of the suite's pointers to relocate at each start; and
+#     one whole process that runs one case (`--exact`, what CTest starts per case);
 #   - in-process: wall and CPU of the whole suite with the default threads, CPU with one
 #     case thread, each also with TESTRUN_REUSE_THREADS=1; beside them the floor, a
 #     bare loop that starts and joins N named threads (thread_floor);
-#   - JUnit: what `--format junit` adds to a `--format terse` run of one case thread.
+#   - JUnit: what `--format junit` adds to a `--format terse` run of one case thread
+#     (a difference of two medians: read it as a rough figure).
 # Medians of ROUNDS=5 runs (discovery: of DISCOVERY_ROUNDS=3). Figures are for reading
 # and comparing, never checked.
 #
@@ -83,6 +86,7 @@ build_suite() {
       echo "$source"
   done | xargs -r -P "$jobs" -I{} sh -c 'g++ "$@" -c "$0" -o "${0%.cpp}.o"' {} "${compile_flags[@]}"
   g++ -o "$dir/suite" "$dir"/*.o "$library" "$text_library" "${link_flags[@]}"
+  g++ -no-pie -o "$dir/suite_no_pie" "$dir"/*.o "$library" "$text_library" "${link_flags[@]}"
 }
 
 # "WALL CPU" of one run of a command, in seconds (CPU: user and system of it and of
@@ -132,6 +136,8 @@ for n in "${sizes[@]}"; do
   if ((picked > 0)); then
     measure "$rounds" env TESTRUN_ISOLATE=1 "$suite" case_001
     echo "| $n | isolated, per case ($picked of $n run) | $(per_case "$wall" "$picked") | $(per_case "$cpu" "$picked") |"
+    measure "$rounds" env TESTRUN_ISOLATE=1 "$dir/suite_no_pie" case_001
+    echo "| $n | isolated, per case, linked -no-pie | $(per_case "$wall" "$picked") | $(per_case "$cpu" "$picked") |"
   fi
   measure "$rounds" "$suite" --exact case_00000
   echo "| $n | one case's whole process (--exact) | $(ms "$wall") | $(ms "$cpu") |"
