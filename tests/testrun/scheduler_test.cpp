@@ -276,6 +276,28 @@ TEST(Scheduler, WarnsOnceAboutALongRunningCaseWithSeveralThreads) {
   EXPECT_LT(warning, end);
 }
 
+// Enough cases for the starters, each given its next case while one runs: the case
+// given behind the slow one waits meanwhile, and is not warned about as if it ran.
+TEST(Scheduler, ACaseWaitingBehindASlowOneIsNotWarnedAbout) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 70; ++i) names.push_back("quick_" + std::to_string(i));
+  std::vector<testrun::CaseDescriptor> cases{make_case("slow", slow_case)};
+  for (const std::string& name : names) cases.push_back(make_case(name, passes));
+  release_slow = false;
+  Recorder recorder;
+  ReleasingRecorder releasing(recorder);
+  testrun::ScheduleSettings settings;
+  settings.threads = 2;
+  settings.long_running = 50ms;
+  const testrun::SuiteFinished summary = run(cases, settings, releasing);
+  EXPECT_EQ(summary.passed, 71U);
+  const auto warnings =
+      std::count_if(recorder.events.begin(), recorder.events.end(),
+                    [](const std::string& event) { return event.starts_with("long "); });
+  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "long slow"), 1);
+}
+
 // A case takes the slot its predecessor was warned in: with two threads and `holder`
 // running throughout, the second slow case can only start in the first one's slot,
 // and is warned in its own right. Each warning lets its case end; the holder ends

@@ -1,6 +1,7 @@
 #include "testrun/scheduling/scheduler.hpp"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -29,13 +30,19 @@ constexpr std::string_view starter_name = "case starter";
 // record: it pays for itself in a slot that starts many cases, which the scheduler's
 // thread would otherwise start one after another, not in a slot that starts a few.
 constexpr std::size_t starter_pays_off_at = 32;  // cases per slot
+// With starters and several threads, each starter is given its next case while one
+// runs, so that it goes on at once instead of waiting for the scheduler to report the
+// case and hand out the next (a wake of two threads, dearer than a trivial case).
+constexpr std::size_t starter_queue_depth = 2;
 constexpr std::string_view thread_start_failure = "could not start a thread for this case";
 
-// One started case. The case thread (or the slot's starter) writes `result` or
+struct Lane;
+
+// One started case. The case thread (or the starter that runs it) writes `result` or
 // `not_started` and then hands the slot over through the completion queue; everything
 // else belongs to the scheduler's thread. Slots are used again once their case was
-// reported, so a run has one per case that runs at the same time rather than one per
-// case.
+// reported, so a run has one per case that runs (or waits on a starter) at the same
+// time rather than one per case.
 struct Slot {
   const CaseDescriptor* descriptor = nullptr;
   std::size_t ended_before = 0;  ///< cases that had ended when this one started
@@ -43,17 +50,30 @@ struct Slot {
   std::optional<Clock::time_point> warn_at;
   CaseFinished result;
   std::optional<StartFailure> not_started;
-  PlatformThread thread;  ///< the case's own thread
-  /// With starters: the slot's long-lived thread, woken by `assigned` for each case,
-  /// which starts and joins the case's thread (or, with threads reused, runs the case
-  /// itself), so that the slots start their threads side by side instead of the
-  /// scheduler's thread starting every one in turn. `stop` (set before a wake) ends it.
+  PlatformThread thread;  ///< the case's own thread, without starters
+  Lane* lane = nullptr;   ///< with starters, the one that runs the case
+};
+
+// With starters: one of the cases running at once. Its starter, a long-lived thread,
+// takes the cases given to it in turn and starts and joins a thread for each (or, with
+// threads reused, runs each itself), so that the lanes start their threads side by
+// side instead of the scheduler's thread starting every one in turn.
+struct Lane {
   PlatformThread starter;
+  PlatformThread case_thread;
   bool starter_running = false;
   std::mutex handover;
-  std::condition_variable assigned_or_stopped;
-  bool assigned = false;  ///< under `handover`
-  bool stop = false;      ///< under `handover`
+  std::condition_variable given_or_stopped;
+  // Under `handover`: the cases given and not yet taken, in order; `stop` ends the
+  // starter once it has handed its case over, the given ones left untaken.
+  std::array<Slot*, starter_queue_depth> given{};
+  std::size_t first_given = 0;
+  std::size_t given_count = 0;
+  bool stop = false;
+  // The scheduler's own: cases given and not reported, and the one of them waiting
+  // behind the running one, whose warning time starts once that one ended.
+  std::size_t unreported = 0;
+  Slot* waiting = nullptr;
 };
 
 class Scheduler {
@@ -63,10 +83,13 @@ class Scheduler {
       : cases_(cases),
         settings_(settings),
         listener_(listener),
-        finished_(slot_count(cases, settings)),
-        slots_(slot_count(cases, settings)),
-        starters_(settings.reuse_threads ||
-                  (slots_.size() > 1 && cases.size() >= starter_pays_off_at * slots_.size())) {
+        starters_(uses_starters(cases, settings)),
+        depth_(starters_ && lane_count(cases, settings) > 1 && !settings.fail_fast
+                   ? starter_queue_depth
+                   : 1),
+        finished_(lane_count(cases, settings) * depth_),
+        slots_(lane_count(cases, settings) * depth_),
+        lanes_(starters_ ? lane_count(cases, settings) : 0) {
     // Everything the run's bookkeeping needs is taken now, so that no step between
     // starting a thread and recording it can fail.
     idle_.reserve(slots_.size());
@@ -85,15 +108,14 @@ class Scheduler {
       for (Slot* slot : running_) slot->thread.join();
       return;
     }
-    // A starter ends once its case (if any) was handed over.
-    for (Slot& slot : slots_) {
-      if (!slot.starter_running) continue;
+    for (Lane& lane : lanes_) {
+      if (!lane.starter_running) continue;
       {
-        const std::lock_guard lock(slot.handover);
-        slot.stop = true;
+        const std::lock_guard lock(lane.handover);
+        lane.stop = true;
       }
-      slot.assigned_or_stopped.notify_one();
-      slot.starter.join();
+      lane.given_or_stopped.notify_one();
+      lane.starter.join();
     }
   }
 
@@ -115,9 +137,15 @@ class Scheduler {
   }
 
  private:
-  static std::size_t slot_count(std::span<const SelectedCase> cases,
+  // How many cases run at once.
+  static std::size_t lane_count(std::span<const SelectedCase> cases,
                                 const ScheduleSettings& settings) {
     return std::clamp<std::size_t>(cases.size(), 1, settings.threads);
+  }
+
+  static bool uses_starters(std::span<const SelectedCase> cases, const ScheduleSettings& settings) {
+    const std::size_t lanes = lane_count(cases, settings);
+    return settings.reuse_threads || (lanes > 1 && cases.size() >= starter_pays_off_at * lanes);
   }
 
   bool may_start() const {
@@ -136,7 +164,6 @@ class Scheduler {
       Slot& slot = *idle_.back();
       slot.descriptor = &descriptor;
       slot.warn_at.reset();
-      if (settings_.threads > 1) slot.warn_at = Clock::now() + settings_.long_running;
       slot.not_started.reset();
       slot.ended_before = ended_;
       idle_.pop_back();
@@ -174,53 +201,81 @@ class Scheduler {
     report(std::move(ignored));
   }
 
-  // Starts the slot's case: on a thread of its own from here, or through the slot's
-  // starter, started first when it is not running yet. 0, or the error number.
+  // Starts the slot's case: on a thread of its own from here, or through the starter
+  // of the lane with the fewest cases, started first when it is not running yet. 0, or
+  // the error number.
   int start(Slot& slot) {
+    const bool several = settings_.threads > 1;
     if (!starters_) {
+      if (several) slot.warn_at = Clock::now() + settings_.long_running;
       return slot.thread.start(slot.descriptor->name, case_stack_size, [this, &slot] {
         run_in_slot(slot);
         finished_.push(&slot);
       });
     }
-    if (!slot.starter_running) {
+    Lane& lane = *std::min_element(lanes_.begin(), lanes_.end(), [](const Lane& a, const Lane& b) {
+      return a.unreported < b.unreported;
+    });
+    if (!lane.starter_running) {
       const int error =
-          slot.starter.start(settings_.reuse_threads ? slot.descriptor->name : starter_name,
+          lane.starter.start(settings_.reuse_threads ? slot.descriptor->name : starter_name,
                              settings_.reuse_threads ? case_stack_size : starter_stack_size,
-                             [this, &slot] { serve(slot); });
+                             [this, &lane] { serve(lane); });
       if (error != 0) return error;
-      slot.starter_running = true;
+      lane.starter_running = true;
     }
+    slot.lane = &lane;
+    if (lane.unreported == 0) {
+      if (several) slot.warn_at = Clock::now() + settings_.long_running;
+    } else {
+      lane.waiting = &slot;
+    }
+    ++lane.unreported;
     {
-      const std::lock_guard lock(slot.handover);
-      slot.assigned = true;
+      const std::lock_guard lock(lane.handover);
+      lane.given[(lane.first_given + lane.given_count) % lane.given.size()] = &slot;
+      ++lane.given_count;
     }
-    slot.assigned_or_stopped.notify_one();
+    lane.given_or_stopped.notify_one();
     return 0;
   }
 
-  // On a slot's starter: each case given to the slot, on a new thread or on this one.
-  void serve(Slot& slot) {
+  // A slot's case was reported: the lane's next case, if one waited, runs since.
+  void reported(Slot& slot) {
+    if (slot.lane == nullptr) return;
+    Lane& lane = *slot.lane;
+    slot.lane = nullptr;
+    --lane.unreported;
+    if (lane.waiting == nullptr) return;
+    if (settings_.threads > 1) lane.waiting->warn_at = Clock::now() + settings_.long_running;
+    lane.waiting = nullptr;
+  }
+
+  // On a lane's starter: each case given to it, on a new thread or on this one.
+  void serve(Lane& lane) {
     while (true) {
+      Slot* slot = nullptr;
       {
         // A condition variable rather than a semaphore, whose wait yields the
         // processor a dozen times before it sleeps.
-        std::unique_lock lock(slot.handover);
-        slot.assigned_or_stopped.wait(lock, [&] { return slot.assigned || slot.stop; });
-        if (slot.stop) return;
-        slot.assigned = false;
+        std::unique_lock lock(lane.handover);
+        lane.given_or_stopped.wait(lock, [&] { return lane.given_count > 0 || lane.stop; });
+        if (lane.stop) return;
+        slot = lane.given[lane.first_given];
+        lane.first_given = (lane.first_given + 1) % lane.given.size();
+        --lane.given_count;
       }
       if (settings_.reuse_threads) {
-        name_this_thread(slot.descriptor->name);
-        run_in_slot(slot);
-      } else if (const int error = slot.thread.start(slot.descriptor->name, case_stack_size,
-                                                     [this, &slot] { run_in_slot(slot); });
+        name_this_thread(slot->descriptor->name);
+        run_in_slot(*slot);
+      } else if (const int error = lane.case_thread.start(slot->descriptor->name, case_stack_size,
+                                                          [this, slot] { run_in_slot(*slot); });
                  error != 0) {
-        slot.not_started = StartFailure{std::string(thread_start_failure), error};
+        slot->not_started = StartFailure{std::string(thread_start_failure), error};
       } else {
-        slot.thread.join();
+        lane.case_thread.join();
       }
-      finished_.push(&slot);
+      finished_.push(slot);
     }
   }
 
@@ -262,6 +317,7 @@ class Scheduler {
   void wait_and_report() {
     for (Slot* slot : finished_.take(next_warning())) {
       if (!starters_) slot->thread.join();
+      reported(*slot);
       running_.erase(std::find(running_.begin(), running_.end(), slot));
       idle_.push_back(slot);
       if (slot->not_started) {
@@ -326,10 +382,12 @@ class Scheduler {
   bool stopped_ = false;                     // fail-fast: a case failed
   SuiteFinished summary_;
 
+  const bool starters_;      // cases are started by their lanes' starters
+  const std::size_t depth_;  // cases given to a lane at once
   // Declared before the slots, so that it outlives every thread that pushes into it.
   CompletionQueue<Slot*> finished_;  // in the order cases ended
   std::vector<Slot> slots_;
-  const bool starters_;         // cases are started by their slots' starters
+  std::vector<Lane> lanes_;     // with starters
   std::vector<Slot*> idle_;     // joined, ready for the next case
   std::vector<Slot*> running_;  // started and not joined yet
 };
