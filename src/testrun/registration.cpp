@@ -48,15 +48,20 @@ const CaseDescriptor* registered_case_named(std::string_view name) {
 
 // The registry a whole run needs, sorted once; made only by the process that runs it.
 std::span<const CaseDescriptor> sorted_registry() {
-  static std::vector<CaseDescriptor> sorted;
-  sorted.clear();
+  // The entries are sorted as pointers, then copied once in their order: a descriptor
+  // is a dozen words, which a sort would move about at every step.
+  std::vector<const CaseDescriptor*> order;
   for (const CaseRegistration* entry = first_registration; entry != nullptr;
        entry = entry->next()) {
-    sorted.push_back(entry->descriptor());
+    order.push_back(&entry->descriptor());
   }
   std::stable_sort(
-      sorted.begin(), sorted.end(),
-      [](const CaseDescriptor& a, const CaseDescriptor& b) { return a.name < b.name; });
+      order.begin(), order.end(),
+      [](const CaseDescriptor* a, const CaseDescriptor* b) { return a->name < b->name; });
+  static std::vector<CaseDescriptor> sorted;
+  sorted.clear();
+  sorted.reserve(order.size());
+  for (const CaseDescriptor* descriptor : order) sorted.push_back(*descriptor);
   return sorted;
 }
 
