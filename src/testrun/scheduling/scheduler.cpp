@@ -22,17 +22,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What a slot's starter needs beyond its own calls: starting, joining and handing
+// What a lane's starter needs beyond its own calls: starting, joining and handing
 // over; with threads reused, the starter's stack is the cases'.
 constexpr std::size_t starter_stack_size = std::size_t{256} << 10;
 constexpr std::string_view starter_name = "case starter";
 // A starter is a thread of its own, with its start, its stack's top and its thread
-// record: it pays for itself in a slot that starts many cases, which the scheduler's
-// thread would otherwise start one after another, not in a slot that starts a few.
-constexpr std::size_t starter_pays_off_at = 32;  // cases per slot
-// With starters and several threads, each starter is given its next case while one
-// runs, so that it goes on at once instead of waiting for the scheduler to report the
-// case and hand out the next (a wake of two threads, dearer than a trivial case).
+// record: it pays for itself in a lane that starts many cases, which the scheduler's
+// thread would otherwise start one after another, not in a lane that starts a few.
+constexpr std::size_t starter_pays_off_at = 32;  // cases per lane
+// With starters and several threads (and no fail-fast, which starts nothing after a
+// failure), each starter is given its next case while one runs, so that it goes on at
+// once instead of waiting for the scheduler to report the case and hand out the next
+// (a wake of two threads, dearer than a trivial case). A lane never holds more, as
+// there are this many slots per lane and the fewest-held lane takes each case.
 constexpr std::size_t starter_queue_depth = 2;
 constexpr std::string_view thread_start_failure = "could not start a thread for this case";
 

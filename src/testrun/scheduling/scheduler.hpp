@@ -27,8 +27,8 @@ struct ScheduleSettings {
   std::chrono::milliseconds long_running{std::chrono::seconds(60)};
   /// When set, each case runs in a process of its own started by this launcher.
   const CaseProcessLauncher* isolation = nullptr;
-  /// Cases run one after another on a long-lived thread per slot, renamed for each,
-  /// instead of on a new thread each (TESTRUN_REUSE_THREADS).
+  /// Cases run one after another on a long-lived thread per case running at once,
+  /// renamed for each, instead of on a new thread each (TESTRUN_REUSE_THREADS).
   bool reuse_threads = false;
 };
 
