@@ -126,9 +126,11 @@ foreach(line IN LISTS lines)
     set(test_name "[=[${test_text}]=]")
     set(case_name "[=[${name}]=]")
   endif()
-  # A case that has left the registry would otherwise pass by running nothing.
+  # A case that has left the registry would otherwise pass by running nothing; one that
+  # skips itself at run time is counted ignored, and is CTest's "Skipped" (a ";" would
+  # split the expression in two, hence the "." after each count).
   string(APPEND piece "add_test(${test_name} ${program} --exact ${case_name}${args})\n"
-                      "set_tests_properties(${test_name} PROPERTIES FAIL_REGULAR_EXPRESSION [==[running 0 tests]==]${property_words})\n")
+                      "set_tests_properties(${test_name} PROPERTIES FAIL_REGULAR_EXPRESSION [==[running 0 tests]==] SKIP_REGULAR_EXPRESSION [==[test result: ok[.] 0 passed. 0 failed. 1 ignored.]==]${property_words})\n")
   if(DEFINED "ignored:${name}")
     string(APPEND piece "set_tests_properties(${test_name} PROPERTIES DISABLED TRUE)\n")
   endif()

@@ -73,8 +73,7 @@ JunitElement testcase(const CaseFinished& event, std::string_view classname_attr
   xml += ">\n";
   if (event.outcome == CaseOutcome::Ignored) {
     xml += "      <skipped";
-    if (event.descriptor->ignore_message)
-      append_attribute(xml, "message", *event.descriptor->ignore_message);
+    if (const auto reason = event.ignore_reason()) append_attribute(xml, "message", *reason);
     xml += "/>\n";
   }
   if (event.outcome == CaseOutcome::Failed) {
