@@ -72,6 +72,7 @@ struct Lane {
   std::size_t first_given = 0;
   std::size_t given_count = 0;
   bool stop = false;
+  bool ended = false;  ///< its starter was ended by a case (reused threads)
   // The scheduler's own: cases given and not reported, and the one of them waiting
   // behind the running one, whose warning time starts once that one ended.
   std::size_t unreported = 0;
@@ -203,6 +204,37 @@ class Scheduler {
     report(std::move(ignored));
   }
 
+  // Hands the slot over however the thread leaves run_in_slot: a case that ends its
+  // thread (pthread_exit) has its result in the slot by then.
+  class HandOver {
+   public:
+    HandOver(CompletionQueue<Slot*>& finished, Slot& slot) : finished_(finished), slot_(slot) {}
+    ~HandOver() { finished_.push(&slot_); }
+    HandOver(const HandOver&) = delete;
+    HandOver& operator=(const HandOver&) = delete;
+
+   private:
+    CompletionQueue<Slot*>& finished_;
+    Slot& slot_;
+  };
+
+  // Marks a lane whose starter its case ended, unless the case returned.
+  class EndedWith {
+   public:
+    EndedWith(Lane& lane, const bool& returned) : lane_(lane), returned_(returned) {}
+    ~EndedWith() {
+      if (returned_) return;
+      const std::lock_guard lock(lane_.handover);
+      lane_.ended = true;
+    }
+    EndedWith(const EndedWith&) = delete;
+    EndedWith& operator=(const EndedWith&) = delete;
+
+   private:
+    Lane& lane_;
+    const bool& returned_;
+  };
+
   // Starts the slot's case: on a thread of its own from here, or through the starter
   // of the lane with the fewest cases, started first when it is not running yet. 0, or
   // the error number.
@@ -211,8 +243,8 @@ class Scheduler {
     if (!starters_) {
       if (several) slot.warn_at = Clock::now() + settings_.long_running;
       return slot.thread.start(slot.descriptor->name, case_stack_size, [this, &slot] {
+        const HandOver hand_over(finished_, slot);
         run_in_slot(slot);
-        finished_.push(&slot);
       });
     }
     Lane& lane = *std::min_element(lanes_.begin(), lanes_.end(), [](const Lane& a, const Lane& b) {
@@ -248,9 +280,38 @@ class Scheduler {
     Lane& lane = *slot.lane;
     slot.lane = nullptr;
     --lane.unreported;
+    restart_if_ended(lane);
     if (lane.waiting == nullptr) return;
     if (settings_.threads > 1) lane.waiting->warn_at = Clock::now() + settings_.long_running;
     lane.waiting = nullptr;
+  }
+
+  // A lane whose starter a case ended gets a new one, for the cases given to it.
+  void restart_if_ended(Lane& lane) {
+    std::size_t given = 0;
+    {
+      const std::lock_guard lock(lane.handover);
+      if (!lane.ended) return;
+      lane.ended = false;
+      given = lane.given_count;
+    }
+    lane.starter_running = false;
+    if (given == 0) return;
+    const int error = lane.starter.start(lane.given[lane.first_given]->descriptor->name,
+                                         case_stack_size, [this, &lane] { serve(lane); });
+    if (error == 0) {
+      lane.starter_running = true;
+      return;
+    }
+    // No thread for them: the given cases come back as never started.
+    const std::lock_guard lock(lane.handover);
+    while (lane.given_count > 0) {
+      Slot* const waiting = lane.given[lane.first_given];
+      lane.first_given = (lane.first_given + 1) % lane.given.size();
+      --lane.given_count;
+      waiting->not_started = StartFailure{std::string(thread_start_failure), error};
+      finished_.push(waiting);
+    }
   }
 
   // On a lane's starter: each case given to it, on a new thread or on this one.
@@ -268,11 +329,19 @@ class Scheduler {
         --lane.given_count;
       }
       if (settings_.reuse_threads) {
+        // A case that ends this thread (pthread_exit) ends the lane's starter with it:
+        // the lane says so before its case is handed over, and is started anew.
+        const HandOver hand_over(finished_, *slot);
+        bool returned = false;
+        const EndedWith ended_with(lane, returned);
         name_this_thread(slot->descriptor->name);
         run_in_slot(*slot);
-      } else if (const int error = lane.case_thread.start(slot->descriptor->name, case_stack_size,
-                                                          [this, slot] { run_in_slot(*slot); });
-                 error != 0) {
+        returned = true;
+        continue;
+      }
+      if (const int error = lane.case_thread.start(slot->descriptor->name, case_stack_size,
+                                                   [this, slot] { run_in_slot(*slot); });
+          error != 0) {
         slot->not_started = StartFailure{std::string(thread_start_failure), error};
       } else {
         lane.case_thread.join();
@@ -284,7 +353,7 @@ class Scheduler {
   // On the case's thread.
   void run_in_slot(Slot& slot) {
     if (settings_.isolation == nullptr) {
-      slot.result = run_case_on_this_thread(*slot.descriptor, settings_.output);
+      run_case_on_this_thread(*slot.descriptor, settings_.output, slot.result);
     } else {
       auto outcome = settings_.isolation->run(*slot.descriptor, settings_.output);
       if (auto* failure = std::get_if<StartFailure>(&outcome)) {
