@@ -108,11 +108,10 @@ constexpr std::string_view note =
 // --- sections -------------------------------------------------------------------------
 
 TEST(Sections, EveryLeafRunsOnceFromTheTopWithTheFixtureBuiltAnewForEachRun) {
-  const Finished run = suite({"--test-threads", "1", "sections_r"});
+  const Finished run = suite({"sections_r"});
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(cases_run(run.out), (std::set<std::string>{"sections_rebuild_the_fixture",
-                                                       "sections_rebuilt_the_fixture_twice",
-                                                       "sections_run_each_leaf_once"}));
+  EXPECT_EQ(cases_run(run.out),
+            (std::set<std::string>{"sections_rebuild_the_fixture", "sections_run_each_leaf_once"}));
 }
 
 TEST(Sections, AFailingLeafStopsNoSiblingAndEachFailureNamesItsPath) {
@@ -268,11 +267,11 @@ TEST(Tags, TestrunTagsSelectsBesideTheNameFilters) {
     const Finished run = suite(row.args, environment);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(cases_run(run.out), row.run);
-    EXPECT_EQ(count_of(run.out, "; " + std::to_string(40 - row.run.size()) + " filtered out;"), 1)
+    EXPECT_EQ(count_of(run.out, "; " + std::to_string(39 - row.run.size()) + " filtered out;"), 1)
         << run.out;
   }
   // Empty, it selects nothing away.
-  EXPECT_EQ(count_of(suite({"--list"}, {{"TESTRUN_TAGS", ""}}).out, "40 tests, 0 benchmarks"), 1);
+  EXPECT_EQ(count_of(suite({"--list"}, {{"TESTRUN_TAGS", ""}}).out, "39 tests, 0 benchmarks"), 1);
 }
 
 TEST(Tags, AListingShowsThemInJsonAndFollowsTheSelection) {

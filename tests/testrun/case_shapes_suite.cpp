@@ -20,15 +20,14 @@
 
 namespace {
 
-// Which parts of a sectioned body ran, in order, across its runs.
-std::string& trail() {
-  static std::string text;
-  return text;
-}
+// How often the fixture below was built and torn down, across its case's runs; only
+// that case's thread touches them.
+int fixtures_built = 0;
+int fixtures_gone = 0;
 
 struct Counted {
-  Counted() { trail() += "[built]"; }
-  ~Counted() { trail() += "[gone]"; }
+  Counted() { ++fixtures_built; }
+  ~Counted() { ++fixtures_gone; }
   int value = 1;
 };
 
@@ -95,14 +94,19 @@ class Fixture {
   Counted counted;
 };
 
+// Each run builds its fixture anew and tears down the one before.
 TESTRUN_FIXTURE_CASE(Fixture, sections_rebuild_the_fixture) {
   counted.value += 1;
-  TESTRUN_SECTION("one") { testrun::check_eq(counted.value, 2); }
-  TESTRUN_SECTION("two") { testrun::check_eq(counted.value, 2); }
-}
-
-TESTRUN_CASE(sections_rebuilt_the_fixture_twice) {
-  testrun::check_eq(trail(), "[built][gone][built][gone]");
+  TESTRUN_SECTION("one") {
+    testrun::check_eq(counted.value, 2);
+    testrun::check_eq(fixtures_built, 1);
+    testrun::check_eq(fixtures_gone, 0);
+  }
+  TESTRUN_SECTION("two") {
+    testrun::check_eq(counted.value, 2);
+    testrun::check_eq(fixtures_built, 2);
+    testrun::check_eq(fixtures_gone, 1);
+  }
 }
 
 struct Row {
