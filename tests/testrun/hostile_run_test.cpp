@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <optional>
@@ -879,6 +880,150 @@ TEST(HostileInProcess, AJunitDocumentSurvivesTheEndOfTheProcess) {
     const testrun_tests::TemporaryFile report("crash.xml", run.out);
     testrun_tests::expect_report_counts("junit", report.path(), "1 0 0\n");
     testrun_tests::expect_valid_junit(report.path());
+  }
+}
+
+// A folder of the test's own, and what a run leaves in it.
+class Folder {
+ public:
+  Folder() {
+    static int count = 0;
+    path_ = ::testing::TempDir() + "testrun_hostile_files_" + std::to_string(::getpid()) + "_" +
+            std::to_string(count++);
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_ + "/elsewhere");
+  }
+  ~Folder() { std::filesystem::remove_all(path_); }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+  /// The names in the folder (and in `elsewhere/`, as `elsewhere/NAME`), sorted.
+  std::string names() const {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_))
+      found.push_back(entry.path().lexically_relative(path_).string());
+    std::sort(found.begin(), found.end());
+    std::string text;
+    for (const std::string& name : found) text += name + " ";
+    return text;
+  }
+
+ private:
+  std::string path_;
+};
+
+bool whole_junit_document(const std::string& path) {
+  const std::string text = file_contents(path);
+  return text.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites ") &&
+         text.ends_with("</testsuite>\n</testsuites>\n");
+}
+
+// The JUnit file and the premature exit file say how the run ended, wherever a case
+// moved the working folder, through a link, over a document an earlier run left, and
+// when a case removed the premature exit file or ran the suite again.
+TEST(HostileBothModes, TheBuildSystemsFilesSayHowTheRunEnded) {
+  struct Row {
+    std::string label;
+    std::vector<std::string> cases;
+    Environment environment;  // "{dir}" stands for the folder
+    bool in_process_only;
+    std::function<void(const Folder&)> prepare;
+    int status;
+    std::function<void(const Folder&, const Finished&)> check;
+  };
+  const auto nothing = [](const Folder&) {};
+  const auto passed = [](const std::string& summary) {
+    return [summary](const Folder&, const Finished& run) {
+      EXPECT_EQ(test_support::occurrences(run.out, summary), 1u) << run.out;
+      EXPECT_EQ(run.err.find("cannot"), std::string::npos) << run.err;
+    };
+  };
+  const std::string two_passed = "test result: ok. 2 passed; 0 failed;";
+  const std::vector<Row> rows{
+      {"relative paths and a case that changes the working folder",
+       {"a_quiet", "changes_working_folder"},
+       {{"XML_OUTPUT_FILE", "report.xml"},
+        {"TEST_PREMATURE_EXIT_FILE", "premature"},
+        {"HOSTILE_WORK_FOLDER", "{dir}/elsewhere"}},
+       false,
+       nothing,
+       0,
+       [&](const Folder& folder, const Finished& run) {
+         passed(two_passed)(folder, run);
+         EXPECT_TRUE(whole_junit_document(folder / "report.xml"));
+         EXPECT_EQ(folder.names(), "elsewhere report.xml ");
+       }},
+      {"a link at XML_OUTPUT_FILE",
+       {"a_quiet"},
+       {{"XML_OUTPUT_FILE", "{dir}/link.xml"}},
+       false,
+       [](const Folder& folder) {
+         std::filesystem::create_symlink("elsewhere/target.xml", folder / "link.xml");
+       },
+       0,
+       [](const Folder& folder, const Finished&) {
+         EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.xml"));
+         EXPECT_TRUE(whole_junit_document(folder / "elsewhere/target.xml"));
+         EXPECT_EQ(folder.names(), "elsewhere elsewhere/target.xml link.xml ");
+       }},
+      {"an earlier run's document, then the runner killed outright",
+       {"a_quiet", "killed_after_output"},
+       {{"XML_OUTPUT_FILE", "{dir}/test.xml"}},
+       true,
+       [](const Folder& folder) {
+         std::ofstream(folder / "test.xml")
+             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites "
+                "tests=\"1\">\n<testsuite>\n</testsuite>\n</testsuites>\n";
+       },
+       128 + SIGKILL,
+       [](const Folder& folder, const Finished&) {
+         EXPECT_FALSE(std::filesystem::exists(folder / "test.xml"));
+         EXPECT_EQ(folder.names(), "elsewhere test.xml.incomplete ");
+       }},
+      {"a case removes the premature exit file",
+       {"a_quiet", "removes_premature_exit_file"},
+       {{"TEST_PREMATURE_EXIT_FILE", "{dir}/premature"}},
+       false,
+       nothing,
+       0,
+       [&](const Folder& folder, const Finished& run) {
+         passed(two_passed)(folder, run);
+         EXPECT_EQ(folder.names(), "elsewhere ");
+       }},
+      {"a case runs the suite again with the same environment",
+       {"a_quiet", "runs_the_suite_again"},
+       {{"TEST_PREMATURE_EXIT_FILE", "{dir}/premature"}},
+       false,
+       nothing,
+       0,
+       [&](const Folder& folder, const Finished& run) {
+         passed(two_passed)(folder, run);
+         EXPECT_EQ(folder.names(), "elsewhere ");
+       }},
+  };
+  for (const Row& row : rows) {
+    for (const Environment& mode : {in_process, isolated}) {
+      if (row.in_process_only && !mode.empty()) continue;
+      SCOPED_TRACE(row.label + (mode.empty() ? ", in-process" : ", isolated"));
+      const Folder folder;
+      row.prepare(folder);
+      Environment environment = mode;
+      for (auto [name, value] : row.environment) {
+        if (value && value->starts_with("{dir}")) value = folder.path() + value->substr(5);
+        environment[name] = value;
+      }
+      test_support::Launch launch;
+      // Started in the folder, where the relative paths point.
+      launch.argv = {"/usr/bin/env",   "-C", folder.path(), TESTRUN_HOSTILE_PATH, "--exact",
+                     "--test-threads", "1"};
+      launch.argv.insert(launch.argv.end(), row.cases.begin(), row.cases.end());
+      launch.environment = environment;
+      launch.time_limit = std::chrono::seconds(60);
+      const Finished run = test_support::run_process(launch);
+      EXPECT_EQ(run.status, row.status) << run.out << run.err;
+      row.check(folder, run);
+    }
   }
 }
 

@@ -620,6 +620,29 @@ void premature_exit_file_stands() {
   if (::access(path, F_OK) != 0) testrun::fail("the premature exit file is not there", at());
 }
 
+// The build system's files are named by relative paths, which a case's change of the
+// working folder must not move: to HOSTILE_WORK_FOLDER, or the root when run by hand.
+void changes_working_folder() {
+  const char* folder = std::getenv("HOSTILE_WORK_FOLDER");
+  if (::chdir(folder != nullptr ? folder : "/") != 0) testrun::fail("chdir failed", at());
+}
+
+void removes_premature_exit_file() {
+  const char* path = std::getenv("TEST_PREMATURE_EXIT_FILE");
+  if (path == nullptr) testrun::fail("TEST_PREMATURE_EXIT_FILE is not set", at());
+  if (::unlink(path) != 0) testrun::fail("the premature exit file could not be removed", at());
+}
+
+// The suite run again, as a test of a test runner does, with the same environment: the
+// inner run makes and removes the same premature exit file.
+void runs_the_suite_again() {
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) testrun::fail("cannot find this program", at());
+  const std::string command = "'" + self.string() + "' --exact a_quiet >/dev/null";
+  if (std::system(command.c_str()) != 0) testrun::fail("the inner run failed", at());
+}
+
 // --- What a case does to the standard streams and descriptors -----------------------
 
 // Where a case sends its descriptors or reopens its stream: the test's file, or
@@ -747,6 +770,7 @@ int main(int argc, char** argv) {
       make("aborts_the_runner", aborts_the_runner),
       make("assert", assert_fails),
       make("changes_tmpdir", changes_tmpdir),
+      make("changes_working_folder", changes_working_folder),
       make("crash_together_a", crashes_together_a),
       make("crash_together_b", crashes_together_b),
       make("crowd_00", crowd_member),
@@ -790,6 +814,8 @@ int main(int argc, char** argv) {
       make("null_dereference", dereferences_null),
       make("orphans_are_gone", orphans_are_gone),
       make("premature_exit_file_stands", premature_exit_file_stands),
+      make("removes_premature_exit_file", removes_premature_exit_file),
+      make("runs_the_suite_again", runs_the_suite_again),
       make("sigbus", raises_sigbus),
       make("sigpipe_default_for_programs", programs_see_default_sigpipe),
       make("spill_while_environment_churns", spills_while_the_environment_churns),
