@@ -142,8 +142,12 @@ TEST(Expectations, AForkedCopyOfACaseFailsWithoutTheHeap) {
     GTEST_SKIP() << "the sanitizer's own new and delete cannot be replaced in this build";
   for (const Environment& environment : {Environment{}, Environment{{"TESTRUN_ISOLATE", "1"}}}) {
     SCOPED_TRACE(environment.empty() ? "in-process" : "isolated");
-    const Finished run = suite({"--exact", "a_forked_copy_fails_without_the_heap"}, environment);
+    const Finished run = suite({"--exact", "a_forked_copy_fails_without_the_heap",
+                                "a_forked_copy_fails_by_an_expectation_alone"},
+                               environment);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(test_support::occurrences(run.out, "test result: ok. 2 passed; 0 failed;"), 1u)
+        << run.out;
     EXPECT_EQ((run.out + run.err).find("used the heap"), std::string::npos) << run.out << run.err;
   }
 }
@@ -169,6 +173,37 @@ TEST(TableCases, EachRowIsACaseOfItsOwnListedFilteredAndRunAlone) {
                              "test result: FAILED. 4 passed; 1 failed;"}))
         << table.out;
   }
+
+  // An index has as many digits as the last index: "9" one, "10" and "99" two.
+  const auto numbered = [](const std::string& table, int count, int digits) {
+    std::string listed;
+    for (int row = 0; row < count; ++row) {
+      std::string index = std::to_string(row);
+      index.insert(0, static_cast<std::size_t>(digits) - index.size(), '0');
+      listed += table + "::" + index + ": test\n";
+    }
+    return listed;
+  };
+  const std::pair<std::string, std::string> listings[] = {
+      {"rows_of_ten::", numbered("rows_of_ten", 10, 1) + "\n10 tests, 0 benchmarks\n"},
+      {"rows_of_a_hundred::",
+       numbered("rows_of_a_hundred", 100, 2) + "\n100 tests, 0 benchmarks\n"},
+      {"squares_are_squares::",
+       numbered("squares_are_squares", 11, 2) + "\n11 tests, 0 benchmarks\n"},
+      {"partly_named_rows::",
+       "partly_named_rows::0: test\npartly_named_rows::2: test\npartly_named_rows::named: "
+       "test\n\n3 tests, 0 benchmarks\n"},
+  };
+  for (const auto& [filter, want] : listings) {
+    const Finished listed = suite({"--list", filter});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, want);
+  }
+  // Two empty names are two rows, not one name registered twice.
+  const Finished unnamed = suite({"partly_named_rows::"});
+  EXPECT_EQ(unnamed.status, 0) << unnamed.out << unnamed.err;
+  EXPECT_EQ(test_support::occurrences(unnamed.out, "test result: ok. 3 passed; 0 failed;"), 1u)
+      << unnamed.out;
 
   const Finished named = suite({"--list", "splits_words::two"});
   EXPECT_EQ(
