@@ -1625,19 +1625,25 @@ TEST(HostileBothModes, CaptureSurvivesWhatACaseDoesToTheStreams) {
   struct Row {
     std::string case_name;
     std::optional<std::string> file_holds;
+    // What the files held before: longer than what "w" puts there, which must empty them.
+    std::optional<std::string> second_file_holds = std::nullopt;
   };
   const Row rows[] = {
       {"streams_close_stdout", std::nullopt},
       {"streams_reopen_stdout", "into the reopened file\nand again\n"},
+      {"streams_reopen_stdout_on_two_files", "the first file's line\n", "the second file's line\n"},
       {"streams_rebuffer_stdout", std::nullopt},
       {"streams_turn_off_sync_with_stdio", std::nullopt},
       {"streams_leave_cout_swapped", std::nullopt},
   };
+  const std::string earlier(200, '~');
   for (const Row& row : rows) {
     for (Environment environment : {in_process, isolated}) {
       SCOPED_TRACE(row.case_name + ", " + mode_name(environment));
-      const testrun_tests::TemporaryFile own("own_file", "");
+      const testrun_tests::TemporaryFile own("own_file", earlier + "\n");
+      const testrun_tests::TemporaryFile second("second_file", earlier + "\n");
       environment["HOSTILE_OWN_FILE"] = own.path();
+      environment["HOSTILE_SECOND_FILE"] = second.path();
       const Finished run = hostile(before_the_later_case(row.case_name), environment);
       EXPECT_EQ(run.status, 101) << run.out << run.err;
       for (const std::string& text :
@@ -1646,6 +1652,52 @@ TEST(HostileBothModes, CaptureSurvivesWhatACaseDoesToTheStreams) {
       }
       if (row.file_holds) {
         EXPECT_EQ(file_contents(own.path()), *row.file_holds);
+      }
+      if (row.second_file_holds) {
+        EXPECT_EQ(file_contents(second.path()), *row.second_file_holds);
+      }
+    }
+  }
+}
+
+// In one thread, two cases that close stdout and then print and fail: each one's line
+// is in its own block, once, and nowhere else. (Isolated, the stream closed is the
+// process's own, as in a plain program.)
+TEST(HostileInProcess, AfterStdoutIsClosedEachCasesLineStaysInItsBlock) {
+  const Finished run = hostile({"--exact", "--test-threads", "1", "streams_close_stdout_and_fail_a",
+                                "streams_close_stdout_and_fail_b"},
+                               in_process);
+  EXPECT_EQ(run.status, 101) << run.out << run.err;
+  for (const std::string which : {"a", "b"}) {
+    SCOPED_TRACE(which);
+    const std::string line = "after fclose, case " + which + "\n";
+    EXPECT_EQ(test_support::occurrences(
+                  run.out, "---- streams_close_stdout_and_fail_" + which + " stdout ----\n" + line +
+                               "\nthread 'streams_close_stdout_and_fail_" + which + "' ("),
+              1u)
+        << run.out;
+    EXPECT_EQ(test_support::occurrences(run.out, line), 1u) << run.out;
+    EXPECT_EQ(run.err.find(line), std::string::npos) << run.err;
+  }
+}
+
+// A program a case starts holds descriptors 0, 1 and 2 and none of the runner's (its
+// report's, a capture's, an isolated case's channel), in each mode, with and without
+// capture, in every format.
+TEST(HostileBothModes, AProgramACaseStartsHoldsOnlyTheStandardDescriptors) {
+  for (Environment environment : {in_process, isolated}) {
+    environment["TESTRUN_UNSTABLE"] = "1";
+    for (const bool capture : {true, false}) {
+      for (const std::string format : {"pretty", "terse", "json", "junit"}) {
+        SCOPED_TRACE(mode_name(environment) + ", " + format +
+                     (capture ? ", captured" : ", not captured"));
+        std::vector<std::string> args{"-Zunstable-options", "--format", format, "--exact",
+                                      "streams_program_sees_three_descriptors"};
+        if (!capture) args.push_back("--no-capture");
+        const Finished run = hostile(args, environment);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ((run.out + run.err).find("the program holds descriptors"), std::string::npos)
+            << run.out << run.err;
       }
     }
   }

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <chrono>
@@ -694,6 +695,16 @@ void closes_stdout() {
   std::puts("after fclose");
 }
 
+// Closed, then written to and failed: the line belongs to this case's block alone.
+void closes_stdout_and_fails(char which) {
+  std::fclose(stdout);
+  std::printf("after fclose, case %c\n", which);
+  testrun::fail("failed after closing stdout", at());
+}
+
+void closes_stdout_and_fails_a() { closes_stdout_and_fails('a'); }
+void closes_stdout_and_fails_b() { closes_stdout_and_fails('b'); }
+
 // Reopened, reopened again for appending, then closed, as a program may do with its
 // standard output.
 void reopens_stdout() {
@@ -702,6 +713,41 @@ void reopens_stdout() {
   if (std::freopen(own_file(), "a", stdout) == nullptr) testrun::fail("freopen failed", at());
   std::puts("and again");
   std::fclose(stdout);
+}
+
+// Reopened on one file and, with a line still in the buffer, on another (named by
+// HOSTILE_SECOND_FILE): each file holds its own line.
+void reopens_stdout_on_two_files() {
+  const char* second = std::getenv("HOSTILE_SECOND_FILE");
+  if (second == nullptr) second = "/dev/null";
+  if (std::freopen(own_file(), "w", stdout) == nullptr) testrun::fail("freopen failed", at());
+  std::fputs("the first file's line\n", stdout);
+  if (std::freopen(second, "w", stdout) == nullptr) testrun::fail("freopen failed", at());
+  std::fputs("the second file's line\n", stdout);
+  std::fclose(stdout);
+}
+
+// A program started by a case holds the standard descriptors and nothing of the
+// runner's: read from /proc while the program runs, from outside it, so that the
+// reading opens no descriptor in the program.
+void program_sees_three_descriptors() {
+  char program[] = "/bin/sleep";
+  char seconds[] = "30";
+  char* arguments[] = {program, seconds, nullptr};
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, program, nullptr, nullptr, arguments, environ) != 0)
+    testrun::fail("could not start sleep", at());
+  std::vector<int> open;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+    open.push_back(std::stoi(entry.path().filename().string()));
+  ::kill(pid, SIGKILL);
+  static_cast<void>(status_of_child(pid));
+  std::sort(open.begin(), open.end());
+  std::string listed;
+  for (const int fd : open) listed += std::to_string(fd) + " ";
+  if (error || listed != "0 1 2 ") testrun::fail("the program holds descriptors " + listed, at());
 }
 
 // A buffer that outlives the case, so that only the routing is at stake.
@@ -826,11 +872,15 @@ int main(int argc, char** argv) {
       make("streams_close_descriptors", closes_descriptors),
       make("streams_close_descriptors_and_abort", closes_descriptors_and_aborts),
       make("streams_close_stdout", closes_stdout),
+      make("streams_close_stdout_and_fail_a", closes_stdout_and_fails_a),
+      make("streams_close_stdout_and_fail_b", closes_stdout_and_fails_b),
       make("streams_leave_cout_swapped", leaves_cout_swapped),
       make("streams_point_descriptors_away", points_descriptors_away),
       make("streams_point_descriptors_away_and_fail", points_descriptors_away_and_fails),
+      make("streams_program_sees_three_descriptors", program_sees_three_descriptors),
       make("streams_rebuffer_stdout", rebuffers_stdout),
       make("streams_reopen_stdout", reopens_stdout),
+      make("streams_reopen_stdout_on_two_files", reopens_stdout_on_two_files),
       make("streams_turn_off_sync_with_stdio", turns_off_sync_with_stdio),
       make("streams_write_to_descriptor_1", writes_to_descriptor_1),
       make("streams_written_then_fails", written_then_fails),
