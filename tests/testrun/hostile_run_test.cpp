@@ -625,6 +625,49 @@ TEST(HostileBothModes, AHelperThreadsOutputIsInTheCrashReport) {
   for (const Row& row : rows) check(row);
 }
 
+// With two cases running, each helper's line is under its own case's helper block, once:
+// two cases whose helpers both printed when one of them aborted, and a case whose
+// helper crashes after a quick case beside it ended (named once, the helper's line
+// not shown as the case's own).
+TEST(HostileInProcess, EachHelperBlockHoldsItsOwnHelpersLinesOnce) {
+  struct Row {
+    std::string label;
+    std::vector<std::string> cases;
+    std::vector<std::string> once;  // in standard error
+    std::vector<std::string> lines;
+  };
+  const std::string late = "helper_crashes_after_a_quick_case";
+  const std::vector<Row> rows{
+      {"two helpers, one aborts",
+       {"helper_prints_then_aborts", "helper_prints_then_waits"},
+       {output_block("helper_prints_then_aborts", "the aborting helper's line\n",
+                     " (helper thread)"),
+        output_block("helper_prints_then_waits", "the waiting helper's line\n", " (helper thread)"),
+        "\n    helper_prints_then_aborts\n", "\n    helper_prints_then_waits\n"},
+       {"the aborting helper's line\n", "the waiting helper's line\n"}},
+      {"a helper crashes after a quick case ended",
+       {"a_quiet", late},
+       {running_report("signal 6 (Aborted)", late, "the late case's own line\n") + "\n" +
+            output_block(late, "the late helper's line\n", " (helper thread)").substr(1),
+        "\n    " + late + "\n"},
+       {"the late helper's line\n", "the late case's own line\n"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::vector<std::string> args{"--exact", "--test-threads", "2"};
+    args.insert(args.end(), row.cases.begin(), row.cases.end());
+    const Finished run = hostile(args, in_process);
+    EXPECT_EQ(run.status, 128 + SIGABRT) << run.out << run.err;
+    for (const std::string& text : row.once)
+      EXPECT_EQ(test_support::occurrences(run.err, text), 1u) << text << "\n--- in ---\n"
+                                                              << run.err;
+    for (const std::string& line : row.lines) {
+      EXPECT_EQ(test_support::occurrences(run.err, line), 1u) << line << run.err;
+      EXPECT_EQ(run.out.find(line), std::string::npos) << line << run.out;
+    }
+  }
+}
+
 // A helper thread kept past its case (in a static) is waited for before the case is
 // reported, in both modes: its late failure is its case's, with what it wrote, and one
 // that was never joined fails its case for that. Never status 0, never a crash.

@@ -298,6 +298,45 @@ void helper_left_unjoined() {
   });
 }
 
+// Run together: each case's helper prints a line of its own, and the second one aborts
+// once the first has printed, so that the crash report has two helper blocks to keep
+// apart.
+std::atomic<bool> waiting_helper_printed{false};
+
+void helper_prints_then_waits() {
+  testrun::HelperThread helper([] {
+    std::puts("the waiting helper's line");
+    std::fflush(stdout);
+    waiting_helper_printed = true;
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+  });
+  helper.join();
+}
+
+void helper_prints_then_aborts() {
+  testrun::HelperThread helper([] {
+    std::puts("the aborting helper's line");
+    std::fflush(stdout);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!waiting_helper_printed.load() && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::abort();
+  });
+  helper.join();
+}
+
+// Beside a quick case: the helper crashes well after that case has ended.
+void helper_crashes_after_a_quick_case() {
+  std::puts("the late case's own line");
+  testrun::HelperThread helper([] {
+    std::puts("the late helper's line");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::abort();
+  });
+  helper.join();
+}
+
 void helper_stack_overflow() {
   std::puts("the case's own line");
   testrun::HelperThread helper([] {
@@ -841,8 +880,11 @@ int main(int argc, char** argv) {
       make("fork_child_returns", fork_child_returns),
       make("hang", hangs),
       make("hang_in_a_program", hangs_in_a_program),
+      make("helper_crashes_after_a_quick_case", helper_crashes_after_a_quick_case),
       make("helper_kept_past_its_case", helper_kept_past_its_case),
       make("helper_left_unjoined", helper_left_unjoined),
+      make("helper_prints_then_aborts", helper_prints_then_aborts),
+      make("helper_prints_then_waits", helper_prints_then_waits),
       make("helper_stack_overflow", helper_stack_overflow),
       make("helper_thread_crashes", helper_thread_crashes),
       make("helper_thread_fails", helper_thread_fails),
