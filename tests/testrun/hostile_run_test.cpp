@@ -700,6 +700,56 @@ TEST(HostileBothModes, AHelperThreadCannotOutliveItsCase) {
   for (const Row& row : rows) check(row);
 }
 
+// Two cases running at once that each return without joining a helper, the helper of
+// one finishing while the other's still runs: each case is woken for its own, so the
+// run ends, with both failed, every time.
+TEST(HostileBothModes, TwoCasesWaitingForTheirHelpersBothEnd) {
+  for (const Environment& environment : {in_process, isolated}) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      SCOPED_TRACE((environment.empty() ? "in-process, run " : "isolated, run ") +
+                   std::to_string(attempt));
+      test_support::Launch launch;
+      launch.argv = {TESTRUN_HOSTILE_PATH,
+                     "--exact",
+                     "--test-threads",
+                     "2",
+                     "helper_unjoined_finishes_first",
+                     "helper_unjoined_finishes_last"};
+      launch.environment = environment;
+      launch.time_limit = std::chrono::seconds(20);
+      const Finished run = test_support::run_process(launch);
+      ASSERT_FALSE(run.timed_out) << run.out << run.err;
+      EXPECT_EQ(run.status, 101) << run.out << run.err;
+      for (const std::string name :
+           {"helper_unjoined_finishes_first", "helper_unjoined_finishes_last"})
+        EXPECT_EQ(test_support::occurrences(run.out, "test " + name + " ... FAILED\n"), 1u)
+            << run.out;
+      EXPECT_EQ(test_support::occurrences(run.out, "test result: FAILED. 0 passed; 2 failed;"), 1u)
+          << run.out;
+    }
+  }
+}
+
+// A helper one case left in a static, which printed, and a later case that takes it
+// back and fails: the line is shown once, in the first case's block.
+TEST(HostileBothModes, ALeftHelpersLineIsShownOnceInItsOwnCasesBlock) {
+  for (const Environment& environment : {in_process, isolated}) {
+    SCOPED_TRACE(environment.empty() ? "in-process" : "isolated");
+    const Finished run = hostile(
+        {"--exact", "--test-threads", "1", "helper_static_left", "helper_static_taken_back"},
+        environment);
+    EXPECT_EQ(run.status, 101) << run.out << run.err;
+    EXPECT_EQ(test_support::occurrences(run.out + run.err, "the left helper's line"), 1u)
+        << run.out << run.err;
+    EXPECT_EQ(test_support::occurrences(
+                  run.out, "---- helper_static_left stdout ----\nthe left helper's line\n"),
+              1u)
+        << run.out;
+    EXPECT_EQ(test_support::occurrences(run.out, "test result: FAILED. 0 passed; 2 failed;"), 1u)
+        << run.out;
+  }
+}
+
 // A helper thread's stack is as deep as its case's and an overflow on it is reported
 // like one on the case's own thread: the case named, with what it and the helper wrote.
 // A sanitizer that owns the fault signals reports the overflow itself and ends the

@@ -337,6 +337,39 @@ void helper_crashes_after_a_quick_case() {
   helper.join();
 }
 
+// Run together, each returns without joining its helper, and the helper of the one
+// that waits second finishes first: both are waited for, and both fail.
+std::optional<testrun::HelperThread> finishing_first;
+std::optional<testrun::HelperThread> finishing_last;
+
+void helper_unjoined_finishes_first() {
+  finishing_first.emplace([] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+}
+
+void helper_unjoined_finishes_last() {
+  finishing_last.emplace([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+}
+
+// The first leaves a helper in a static once it has printed; the second, run next,
+// takes it back (joins it) and fails: the line is the first case's alone.
+std::optional<testrun::HelperThread> left_in_a_static;
+
+void helper_static_left() {
+  std::atomic<bool> printed{false};
+  left_in_a_static.emplace([&printed] {
+    std::puts("the left helper's line");
+    std::fflush(stdout);
+    printed = true;
+  });
+  while (!printed.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void helper_static_taken_back() {
+  if (left_in_a_static && left_in_a_static->joinable()) left_in_a_static->join();
+  left_in_a_static.reset();
+  testrun::fail("failed after taking the helper back", at());
+}
+
 void helper_stack_overflow() {
   std::puts("the case's own line");
   testrun::HelperThread helper([] {
@@ -886,10 +919,14 @@ int main(int argc, char** argv) {
       make("helper_prints_then_aborts", helper_prints_then_aborts),
       make("helper_prints_then_waits", helper_prints_then_waits),
       make("helper_stack_overflow", helper_stack_overflow),
+      make("helper_static_left", helper_static_left),
+      make("helper_static_taken_back", helper_static_taken_back),
       make("helper_thread_crashes", helper_thread_crashes),
       make("helper_thread_fails", helper_thread_fails),
       make("helper_thread_passes", helper_thread_passes),
       make("helper_threads_fail_twice", helper_threads_fail_twice),
+      make("helper_unjoined_finishes_first", helper_unjoined_finishes_first),
+      make("helper_unjoined_finishes_last", helper_unjoined_finishes_last),
       make("helpers_in_a_vector", helpers_in_a_vector),
       make("killed_after_output", killed_after_output),
       make("kills_the_runner", kills_the_runner),
