@@ -389,6 +389,43 @@ TEST(HostileBothModes, AFloodOfOutputKeepsMemoryBounded) {
   }
 }
 
+// The runner's peak memory, as /usr/bin/time takes it from wait4, over a run of the
+// hostile suite; 0 when it could not be read.
+long peak_kib_of(const std::vector<std::string>& args, const Environment& environment,
+                 Finished& run) {
+  const testrun_tests::TemporaryFile peak("peak_kib", "");
+  test_support::Launch launch;
+  launch.argv = {"/usr/bin/time", "-f", "%M", "-o", peak.path(), TESTRUN_HOSTILE_PATH};
+  launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+  launch.environment = environment;
+  launch.time_limit = std::chrono::seconds(120);
+  run = test_support::run_process(launch);
+  // The figure is the file's last line, after a line on the status when it is not 0.
+  std::ifstream said(peak.path());
+  std::string last_line;
+  for (std::string line; std::getline(said, line);) last_line = line;
+  return std::atol(last_line.c_str());
+}
+
+// A case that starts and joins 20,000 helpers one after another passes, and the runner
+// keeps nothing of each: its peak memory stays small.
+TEST(HostileBothModes, HelpersOneAfterAnotherKeepMemoryBounded) {
+  if (sanitizer_owns_faults) GTEST_SKIP() << "a sanitizer's own memory use would swamp the bound";
+  if (::access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/time to measure with";
+  constexpr long bound_kib = 32 * 1024;
+  for (const Environment& environment : {in_process, isolated}) {
+    const std::string mode = environment.empty() ? "in-process" : "isolated";
+    SCOPED_TRACE(mode);
+    Finished run;
+    const long peak_kib = peak_kib_of({"--exact", "helpers_one_after_another"}, environment, run);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(test_support::occurrences(run.out, "test result: ok. 1 passed;"), 1u) << run.out;
+    EXPECT_GT(peak_kib, 0);
+    EXPECT_LT(peak_kib, bound_kib);
+    std::printf("peak memory, 20,000 helpers, %s: %ld KiB\n", mode.c_str(), peak_kib);
+  }
+}
+
 // Where the 100 MiB of flood_100_mib_then_fail begin in `out`, each line ended by
 // `line_end` (escaped or not); npos unless every line follows in order.
 std::size_t find_whole_flood(const std::string& out, std::string_view line_end) {
@@ -421,30 +458,13 @@ TEST(HostileBothModes, AFailing100MibFloodIsShownWholeInBoundedMemory) {
       SCOPED_TRACE(format + ", " + mode);
       // The machine formats are on the development channel.
       environment["TESTRUN_UNSTABLE"] = "1";
-      const testrun_tests::TemporaryFile peak("peak_kib", "");
-      test_support::Launch launch;
-      launch.argv = {"/usr/bin/time",
-                     "-f",
-                     "%M",
-                     "-o",
-                     peak.path(),
-                     TESTRUN_HOSTILE_PATH,
-                     "-Zunstable-options",
-                     "--exact",
-                     "flood_100_mib_then_fail",
-                     "--format",
-                     format};
-      launch.environment = environment;
-      launch.time_limit = std::chrono::seconds(120);
-      const Finished run = test_support::run_process(launch);
+      Finished run;
+      const long peak_kib = peak_kib_of(
+          {"-Zunstable-options", "--exact", "flood_100_mib_then_fail", "--format", format},
+          environment, run);
       EXPECT_EQ(run.status, 101) << run.err;
       EXPECT_NE(find_whole_flood(run.out, format == "json" ? "\\n" : "\n"), std::string::npos)
           << run.out.substr(0, 2000);
-      // The figure is the file's last line, after a line on the status that is not 0.
-      std::ifstream said(peak.path());
-      std::string last_line;
-      for (std::string line; std::getline(said, line);) last_line = line;
-      const long peak_kib = std::atol(last_line.c_str());
       EXPECT_GT(peak_kib, 0);
       EXPECT_LT(peak_kib, bound_kib);
       std::printf("peak memory, %s, %s: %ld KiB\n", format.c_str(), mode.c_str(), peak_kib);

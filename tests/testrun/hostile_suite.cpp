@@ -380,6 +380,17 @@ void helper_stack_overflow() {
   helper.join();
 }
 
+// One helper after another, each joined before the next: what a helper takes (its
+// stack, its output, its record) is given back each time.
+void helpers_one_after_another() {
+  int ran = 0;
+  for (int i = 0; i < 20'000; ++i) {
+    testrun::HelperThread helper([&ran] { ++ran; });
+    helper.join();
+  }
+  if (ran != 20'000) testrun::fail(std::to_string(ran) + " helpers ran", at());
+}
+
 // Helpers kept in a vector, moved as it grows and moved out of it again.
 void helpers_in_a_vector() {
   std::atomic<int> sum{0};
@@ -928,6 +939,7 @@ int main(int argc, char** argv) {
       make("helper_unjoined_finishes_first", helper_unjoined_finishes_first),
       make("helper_unjoined_finishes_last", helper_unjoined_finishes_last),
       make("helpers_in_a_vector", helpers_in_a_vector),
+      make("helpers_one_after_another", helpers_one_after_another),
       make("killed_after_output", killed_after_output),
       make("kills_the_runner", kills_the_runner),
       make("leaves_a_background_program", leaves_a_background_program),
