@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "support/subprocess.hpp"
-#include "testrun/support/sanitizer_build.hpp"
+#include "testrun/host/sanitizer_build.hpp"
 
 namespace testrun = corvane::testrun;
 
@@ -151,6 +151,16 @@ TEST(Expectations, AForkedCopyOfACaseFailsWithoutTheHeap) {
     EXPECT_EQ(test_support::occurrences(run.out, "test result: ok. 2 passed; 0 failed;"), 1u)
         << run.out;
     EXPECT_EQ((run.out + run.err).find("used the heap"), std::string::npos) << run.out << run.err;
+    // Its numbers are written without the heap too, each side once; in a process of its
+    // own, a passed case's output is not shown.
+    if (!environment.empty()) continue;
+    const std::string whole_sides =
+        "  whole numbers at their ends\n  left: -9223372036854775808\n right: "
+        "18446744073709551615\n";
+    const std::string shown = run.out + run.err;
+    const std::size_t at = shown.find(whole_sides);
+    EXPECT_NE(at, std::string::npos) << shown;
+    EXPECT_EQ(shown.find(whole_sides, at + 1), std::string::npos) << shown;
   }
 }
 

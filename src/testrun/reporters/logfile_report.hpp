@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "testrun/files/output_writer.hpp"
 #include "testrun/reporters/run_events.hpp"
-#include "testrun/support/output_writer.hpp"
 
 namespace corvane::testrun {
 
@@ -35,6 +35,14 @@ class LogfileReport final : public RunListener {
 
  private:
   OutputWriter& log_;
+};
+
+/// `--logfile`: the file, the writer to it and the format that fills it.
+struct LogfileOutput {
+  explicit LogfileOutput(const std::string& path) : file(path), writer(file.fd()), report(writer) {}
+  LogFile file;
+  OutputWriter writer;
+  LogfileReport report;
 };
 
 }  // namespace corvane::testrun
