@@ -1287,6 +1287,27 @@ void expect_nothing_left(const Finished& run) {
 // channel or its standard streams neither delays the case's result nor the end of the
 // run, a timeout ends what the case waits for, and a case ended by a timeout or a
 // signal shows all it wrote before its ending line, captured or not.
+// A child the suite's main started before the run is the suite's: the runner neither
+// ends nor reaps it, in either mode, nor when it kills an isolated case for its time.
+TEST(HostileBothModes, AChildMainStartedBeforeTheRunIsLeftToMain) {
+  Environment timeout = isolated;
+  timeout["TESTRUN_TIMEOUT"] = "1";
+  const std::vector<std::pair<std::string, std::pair<Environment, std::vector<std::string>>>> rows{
+      {"in-process", {in_process, {"--exact", "a_quiet"}}},
+      {"isolated", {isolated, {"--exact", "a_quiet"}}},
+      {"isolated, a case killed for its time", {timeout, {"--exact", "a_quiet", "hang"}}},
+  };
+  for (const auto& [label, run_of] : rows) {
+    SCOPED_TRACE(label);
+    Environment environment = run_of.first;
+    environment["HOSTILE_CHILD_BEFORE_RUN"] = "1";
+    const Finished run = hostile(run_of.second, environment);
+    EXPECT_EQ(run.status, run_of.second.size() == 2 ? 0 : 101) << run.out << run.err;
+    EXPECT_EQ(test_support::occurrences(run.err, "main's child: exit status 7\n"), 1u) << run.err;
+    EXPECT_EQ(test_support::occurrences(run.err, "main's child:"), 1u) << run.err;
+  }
+}
+
 TEST(HostileIsolated, NothingACaseStartedOutlivesIt) {
   struct Case {
     std::string label;

@@ -980,5 +980,31 @@ int main(int argc, char** argv) {
       make(unprintable_name, prints_unprintable_characters),
       make("z_quiet", quiet),
   };
-  return testrun::run_suite(argc, argv, cases);
+  // With HOSTILE_CHILD_BEFORE_RUN set, main starts a child of its own before the run
+  // (it exits 7 a second later) and waits for it after, saying on standard error what
+  // waitpid returned: the runner must leave a child it did not start alone. Unset at
+  // once, so that an isolated case's process does not start one too.
+  pid_t own_child = 0;
+  if (std::getenv("HOSTILE_CHILD_BEFORE_RUN") != nullptr) {
+    ::unsetenv("HOSTILE_CHILD_BEFORE_RUN");
+    own_child = ::fork();
+    if (own_child == 0) {
+      ::sleep(1);
+      ::_exit(7);
+    }
+  }
+  const int status = testrun::run_suite(argc, argv, cases);
+  if (own_child > 0) {
+    int child_status = 0;
+    pid_t waited = -1;
+    while ((waited = ::waitpid(own_child, &child_status, 0)) < 0 && errno == EINTR) {
+    }
+    if (waited != own_child)
+      std::fprintf(stderr, "main's child: waitpid failed: %s\n", std::strerror(errno));
+    else if (WIFEXITED(child_status))
+      std::fprintf(stderr, "main's child: exit status %d\n", WEXITSTATUS(child_status));
+    else
+      std::fprintf(stderr, "main's child: ended by signal %d\n", WTERMSIG(child_status));
+  }
+  return status;
 }
