@@ -1414,21 +1414,34 @@ TEST(HostileBothModes, ProcessesThatLeaveTheCasesGroupDoNotOutliveTheRun) {
   }
 }
 
-// What a case's process leaves outside its group, and what comes back to the runner
-// when that process is killed by its timeout, ends with that case: a case run after it
-// finds none of it running.
+// What a case's process leaves outside its group (a session, a group, a daemon), and
+// what comes back to the runner when that process is killed by its timeout, ends with
+// that case, whether it passed or was killed: a case run after it finds none of it
+// running.
 TEST(HostileIsolated, WhatAKilledCaseLeftEndsWithIt) {
-  const testrun_tests::TemporaryFile pid_file("orphans.pid", "");
-  Environment environment = isolated;
-  environment["TESTRUN_TIMEOUT"] = "1";
-  environment["HOSTILE_PID_FILE"] = pid_file.path();
-  const Finished run = hostile({"--exact", "--test-threads", "1", "--show-output",
-                                "leaves_its_process_group_then_hangs", "orphans_are_gone"},
-                               environment);
-  EXPECT_EQ(run.status, 101) << run.out << run.err;
-  EXPECT_NE(run.out.find("test orphans_are_gone ... ok\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("test result: FAILED. 1 passed; 1 failed;"), std::string::npos) << run.out;
-  expect_nothing_left(run);
+  struct Row {
+    std::string case_name;
+    int status;
+    std::string summary;
+  };
+  const Row rows[] = {
+      {"leaves_its_process_group_then_hangs", 101, "test result: FAILED. 1 passed; 1 failed;"},
+      {"leaves_its_process_group", 0, "test result: ok. 2 passed; 0 failed;"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.case_name);
+    const testrun_tests::TemporaryFile pid_file("orphans.pid", "");
+    Environment environment = isolated;
+    environment["TESTRUN_TIMEOUT"] = "1";
+    environment["HOSTILE_PID_FILE"] = pid_file.path();
+    const Finished run = hostile(
+        {"--exact", "--test-threads", "1", "--show-output", row.case_name, "orphans_are_gone"},
+        environment);
+    EXPECT_EQ(run.status, row.status) << run.out << run.err;
+    EXPECT_EQ(test_support::occurrences(run.out, "test orphans_are_gone ... ok\n"), 1u) << run.out;
+    EXPECT_EQ(test_support::occurrences(run.out, row.summary), 1u) << run.out;
+    expect_nothing_left(run);
+  }
 }
 
 // True once `pid` ended (gone, or a zombie its new parent has not reaped), within a
