@@ -6,8 +6,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <forward_list>
 #include <limits>
 #include <ranges>
+#include <string>
 
 #include "testrun/testrun.hpp"
 
@@ -50,14 +52,37 @@ TESTRUN_CASE(near_whole_numbers) {
   testrun::expect_near(two_to_the_100, two_to_the_100 + 1, 0, "128 bits");
 }
 
-// A range with no end is shown cut, and the check returns.
+// A range with no end, as `std::views::iota(0)` is, where the library has ranges.
+struct Endless {
+  struct Sentinel {};
+  struct Step {
+    int value = 0;
+    int operator*() const { return value; }
+    Step& operator++() {
+      ++value;
+      return *this;
+    }
+    bool operator==(Sentinel) const { return false; }
+  };
+  Step begin() const { return {}; }
+  Sentinel end() const { return {}; }
+};
+
+const std::string endless_text =
+    "{ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, "
+    "24, 25, 26, 27, 28, 29, 30, 31, ... more than 10000 more }";
+
+// A range with no end is shown cut, and the check returns; one with an end but no size
+// is counted whole while it stays short.
 TESTRUN_CASE(endless_range_text) {
-  testrun::check_eq(testrun::value_text(std::views::iota(0)),
-                    "{ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, "
-                    "21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, ... more than 10000 more }");
-  // One with an end but no size is counted whole while it stays short.
-  testrun::check_eq(testrun::value_text(std::views::iota(0) |
-                                        std::views::take_while([](int i) { return i < 40; })),
+  testrun::check_eq(testrun::value_text(Endless{}), endless_text);
+  // Clang 14 cannot instantiate the iota_view of libstdc++ 12.
+#if defined(__cpp_lib_ranges) && !defined(__clang__)
+  testrun::check_eq(testrun::value_text(std::views::iota(0)), endless_text);
+#endif
+  std::forward_list<int> forty;
+  for (int i = 40; i-- > 0;) forty.push_front(i);
+  testrun::check_eq(testrun::value_text(forty),
                     "{ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, "
                     "21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, ... 8 more }");
 }
