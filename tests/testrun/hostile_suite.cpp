@@ -820,17 +820,32 @@ void program_sees_three_descriptors() {
   pid_t pid = 0;
   if (::posix_spawn(&pid, program, nullptr, nullptr, arguments, environ) != 0)
     testrun::fail("could not start sleep", at());
-  std::vector<int> open;
-  std::error_code error;
-  for (const auto& entry :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
-    open.push_back(std::stoi(entry.path().filename().string()));
+  // Each descriptor past the standard ones with what it is. Read again for a while
+  // when there are more: the program opens files of its own as it starts (sleep its
+  // locale's), which it closes at once, whereas one it was handed stays.
+  const auto descriptors = [pid] {
+    std::vector<std::pair<int, std::string>> open;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+      std::error_code unread;
+      open.emplace_back(std::stoi(entry.path().filename().string()),
+                        std::filesystem::read_symlink(entry.path(), unread).string());
+    }
+    std::sort(open.begin(), open.end());
+    std::string listed = error ? "(unreadable) " : "";
+    for (const auto& [fd, what] : open)
+      listed += std::to_string(fd) + (fd > 2 ? " (" + what + ") " : " ");
+    return listed;
+  };
+  std::string listed = descriptors();
+  for (int i = 0; i < 100 && listed != "0 1 2 "; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    listed = descriptors();
+  }
   ::kill(pid, SIGKILL);
   static_cast<void>(status_of_child(pid));
-  std::sort(open.begin(), open.end());
-  std::string listed;
-  for (const int fd : open) listed += std::to_string(fd) + " ";
-  if (error || listed != "0 1 2 ") testrun::fail("the program holds descriptors " + listed, at());
+  if (listed != "0 1 2 ") testrun::fail("the program holds descriptors " + listed, at());
 }
 
 // A buffer that outlives the case, so that only the routing is at stake.
