@@ -1,0 +1,231 @@
+// The streams suite run as a separate process, in-process and isolated, built plain and
+// with large-file support: wide output, freopen in each spelling, descriptor-level
+// capture, a forked child's output, descriptors a case takes or closes, and the peak
+// memory of runs that keep a great deal of failing output.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report_tools.hpp"
+#include "support/subprocess.hpp"
+#include "testrun/support/sanitizer_build.hpp"
+
+namespace {
+
+using test_support::file_contents;
+using test_support::Finished;
+
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+struct Build {
+  std::string label;
+  std::string path;
+};
+
+const Build plain{"plain", TESTRUN_HOSTILE_STREAMS_PATH};
+const Build large_files{"-D_FILE_OFFSET_BITS=64", TESTRUN_HOSTILE_STREAMS_LFS_PATH};
+
+struct Mode {
+  std::string label;
+  Environment environment;
+};
+
+const Mode in_process{"in-process", {}};
+const Mode isolated{"isolated", {{"TESTRUN_ISOLATE", "1"}}};
+
+// A folder of the test's own for the files the cases make.
+class Folder {
+ public:
+  Folder()
+      : path_(std::filesystem::path(::testing::TempDir()) /
+              ("hostile_streams_" + std::to_string(::getpid()) + "_" + std::to_string(next_++))) {
+    std::filesystem::create_directories(path_);
+  }
+  ~Folder() { std::filesystem::remove_all(path_); }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  std::string path() const { return path_.string(); }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  static inline int next_ = 0;
+  std::filesystem::path path_;
+};
+
+// The suite under a limit of `descriptors` open files when given, as a shell's
+// `ulimit -n` sets it.
+Finished streams(const Build& build, const Mode& mode, const Folder& folder,
+                 std::vector<std::string> args, std::optional<int> descriptors = std::nullopt) {
+  test_support::Launch launch;
+  if (descriptors) {
+    launch.argv = {"/bin/sh", "-c",
+                   "ulimit -n " + std::to_string(*descriptors) + " && exec \"$0\" \"$@\"",
+                   build.path};
+  } else {
+    launch.argv = {build.path};
+  }
+  launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+  launch.environment = mode.environment;
+  launch.environment["HOSTILE_DIR"] = folder.path();
+  launch.time_limit = std::chrono::seconds(240);
+  return test_support::run_process(launch);
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++found;
+  return found;
+}
+
+const std::string later = "z_later_writes_then_fails";
+const std::string later_block =
+    "---- z_later_writes_then_fails stdout ----\nlater: std::cout\nlater: printf\n"
+    "later: stderr\n\nthread 'z_later_writes_then_fails' (";
+const std::string one_failed = "test result: FAILED. 2 passed; 1 failed; 0 ignored; ";
+
+// The case between a quiet one and the later one that writes through every stream and
+// fails: the case passes, its block (with --show-output) holds `block` once, and the
+// later case's block is whole, once.
+void expect_passes_before_the_later_case(const Build& build, const Mode& mode,
+                                         const std::string& name,
+                                         const std::optional<std::string>& block) {
+  SCOPED_TRACE(name + ", " + build.label + ", " + mode.label);
+  const Folder folder;
+  const Finished run = streams(build, mode, folder,
+                               {"--exact", "--test-threads", "1", "--show-output", "a_quiet", name,
+                                later});
+  EXPECT_EQ(run.status, 101) << run.out << run.err;
+  EXPECT_EQ(count(run.out, "test " + name + " ... ok\n"), 1U) << run.out << run.err;
+  EXPECT_EQ(count(run.out, later_block), 1U) << run.out;
+  EXPECT_EQ(count(run.out, one_failed), 1U) << run.out;
+  if (block) {
+    EXPECT_EQ(count(run.out, "---- " + name + " stdout ----\n" + *block + "\n"), 1U) << run.out;
+  }
+}
+
+}  // namespace
+
+// putwchar and putwc crashed the run; wprintf, fwprintf, fputws and fputwc failed and
+// lost their text; std::wcout went through putwc.
+TEST(HostileStreams, WideOutputIsCapturedInTheCasesBlock) {
+  struct Row {
+    std::string name;
+    std::string block;
+  };
+  const Row rows[] = {
+      {"wide_putwchar", "pq\n"},
+      {"wide_printf_family", "wprintf 1\nfwprintf \u00e9t\u00e9\nfputws\nc\n"},
+      {"wide_cout", "wcout 2\nwcerr\n"},
+  };
+  for (const Row& row : rows) {
+    for (const Mode& mode : {in_process, isolated})
+      expect_passes_before_the_later_case(plain, mode, row.name, row.block);
+  }
+}
+
+// freopen in every spelling: freopen64 (what large-file builds call), and a null path
+// that changes the mode of the stream (or of the file it was reopened on).
+TEST(HostileStreams, FreopenInEverySpelling) {
+  for (const Build& build : {plain, large_files}) {
+    for (const Mode& mode : {in_process, isolated}) {
+      expect_passes_before_the_later_case(build, mode, "reopen_stdout", std::nullopt);
+      expect_passes_before_the_later_case(build, mode, "reopen_stdout_without_a_path",
+                                          "after the mode changed\n");
+    }
+  }
+}
+
+// 1,500 cases, one at a time, each leaving stdout reopened on a file of its own, under
+// a limit of 1,024 descriptors: each file's descriptor is given back when its case ends.
+TEST(HostileStreams, AReopenedFilesDescriptorIsReleasedWithItsCase) {
+  for (const Build& build : {plain, large_files}) {
+    SCOPED_TRACE(build.label);
+    const Folder folder;
+    const Finished run = streams(build, in_process, folder,
+                                 {"--test-threads", "1", "many_reopen_"}, 1024);
+    EXPECT_EQ(run.status, 0) << run.out.substr(0, 4000) << run.err.substr(0, 4000);
+    EXPECT_EQ(count(run.out, "test result: ok. 1501 passed; 0 failed;"), 1U)
+        << run.out.substr(run.out.size() > 4000 ? run.out.size() - 4000 : 0);
+    EXPECT_EQ(file_contents(folder.file("many_1499")), "one of many\n");
+  }
+}
+
+// fileno(stdout) and fileno(stderr) are 1 and 2, and a helper that puts a file on them
+// catches what the case writes through the streams meanwhile, in C and C++; the case's
+// block gets the rest.
+TEST(HostileStreams, ADescriptorLevelCaptureHelperCatchesTheStreams) {
+  for (const Mode& mode : {in_process, isolated}) {
+    expect_passes_before_the_later_case(plain, mode, "descriptor_capture_helper",
+                                        "after the helper\n");
+  }
+}
+
+// A child forked in a case writes through the streams: in-process, its lines reach the
+// runner's own standard output and error (the child has no capture to go to) once each;
+// isolated, the case's block.
+TEST(HostileStreams, AForkedChildsOutputIsKept) {
+  for (const Mode& mode : {in_process, isolated}) {
+    SCOPED_TRACE(mode.label);
+    const Folder folder;
+    const Finished run =
+        streams(plain, mode, folder,
+                {"--exact", "--test-threads", "1", "--show-output", "forked_child_prints"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(count(run.out, "the child's puts\nthe child's cout\n"), 1U) << run.out;
+    const std::string& errors = mode.environment.empty() ? run.err : run.out;
+    EXPECT_EQ(count(errors, "the child's stderr\n"), 1U) << run.out << run.err;
+  }
+}
+
+// Descriptors 3, 4 and 5 taken by files of the case's own and closed, or every
+// descriptor above 2 closed: the report is whole on the runner's standard output, the
+// case passes, and the case's file holds what it wrote there.
+TEST(HostileStreams, ACaseCannotCutTheReportThroughItsDescriptors) {
+  for (const Mode& mode : {in_process, isolated}) {
+    expect_passes_before_the_later_case(plain, mode, "own_descriptors_3_4_5", std::nullopt);
+    expect_passes_before_the_later_case(plain, mode, "close_range_above_2",
+                                        "before close_range\nafter close_range\n");
+  }
+  const Folder folder;
+  const Finished run =
+      streams(plain, in_process, folder, {"--exact", "own_descriptors_3_4_5"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(file_contents(folder.file("own_fds")), "descriptor 3\ndescriptor 4\ndescriptor 5\n");
+}
+
+// One memory bound for the whole run: 64 failing cases that each write 6 MiB, and a
+// case that records a million failed expect_eq, each shown whole, with the runner's
+// peak below 128 MiB.
+TEST(HostileStreams, TheRunsMemoryIsBoundedNotEachCases) {
+  if (corvane::testrun::sanitizer_owns_faults) {
+    std::printf("skipped: a sanitizer's own memory use is not the runner's\n");
+    return;
+  }
+  constexpr long bound_kib = 128 * 1024;
+  for (const Mode& mode : {in_process, isolated}) {
+    SCOPED_TRACE(mode.label);
+    {
+      const Folder folder;
+      const Finished run = streams(plain, mode, folder, {"flood_6_mib_"});
+      EXPECT_EQ(run.status, 101) << run.err;
+      EXPECT_EQ(count(run.out, std::string(1023, 'm') + "\n"), std::size_t{64 * 6 * 1024});
+      EXPECT_EQ(count(run.out, "test result: FAILED. 0 passed; 64 failed;"), 1U);
+      EXPECT_LT(run.peak_memory_kib, bound_kib);
+    }
+    {
+      const Folder folder;
+      const Finished run = streams(plain, mode, folder, {"--exact", "records_a_million_failures"});
+      EXPECT_EQ(run.status, 101) << run.err;
+      EXPECT_EQ(count(run.out, "\nthread 'records_a_million_failures' ("), std::size_t{1'000'000});
+      EXPECT_LT(run.peak_memory_kib, bound_kib);
+    }
+  }
+}
