@@ -99,9 +99,9 @@ void expect_passes_before_the_later_case(const Build& build, const Mode& mode,
                                          const std::optional<std::string>& block) {
   SCOPED_TRACE(name + ", " + build.label + ", " + mode.label);
   const Folder folder;
-  const Finished run = streams(build, mode, folder,
-                               {"--exact", "--test-threads", "1", "--show-output", "a_quiet", name,
-                                later});
+  const Finished run =
+      streams(build, mode, folder,
+              {"--exact", "--test-threads", "1", "--show-output", "a_quiet", name, later});
   EXPECT_EQ(run.status, 101) << run.out << run.err;
   EXPECT_EQ(count(run.out, "test " + name + " ... ok\n"), 1U) << run.out << run.err;
   EXPECT_EQ(count(run.out, later_block), 1U) << run.out;
@@ -149,8 +149,8 @@ TEST(HostileStreams, AReopenedFilesDescriptorIsReleasedWithItsCase) {
   for (const Build& build : {plain, large_files}) {
     SCOPED_TRACE(build.label);
     const Folder folder;
-    const Finished run = streams(build, in_process, folder,
-                                 {"--test-threads", "1", "many_reopen_"}, 1024);
+    const Finished run =
+        streams(build, in_process, folder, {"--test-threads", "1", "many_reopen_"}, 1024);
     EXPECT_EQ(run.status, 0) << run.out.substr(0, 4000) << run.err.substr(0, 4000);
     EXPECT_EQ(count(run.out, "test result: ok. 1501 passed; 0 failed;"), 1U)
         << run.out.substr(run.out.size() > 4000 ? run.out.size() - 4000 : 0);
@@ -195,8 +195,7 @@ TEST(HostileStreams, ACaseCannotCutTheReportThroughItsDescriptors) {
                                         "before close_range\nafter close_range\n");
   }
   const Folder folder;
-  const Finished run =
-      streams(plain, in_process, folder, {"--exact", "own_descriptors_3_4_5"});
+  const Finished run = streams(plain, in_process, folder, {"--exact", "own_descriptors_3_4_5"});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(file_contents(folder.file("own_fds")), "descriptor 3\ndescriptor 4\ndescriptor 5\n");
 }

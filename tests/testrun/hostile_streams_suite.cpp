@@ -137,8 +137,7 @@ void opens_a_file_after_the_reopens() {
 void captures_through_the_descriptor() {
   for (std::FILE* stream : {stdout, stderr}) {
     const int fd = ::fileno(stream);
-    if (fd != (stream == stdout ? 1 : 2))
-      testrun::fail("fileno gave " + std::to_string(fd), at());
+    if (fd != (stream == stdout ? 1 : 2)) testrun::fail("fileno gave " + std::to_string(fd), at());
     const std::string path = own_folder() + "/helper_" + std::to_string(fd);
     const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     std::fflush(stream);
@@ -234,7 +233,8 @@ int main(int argc, char** argv) {
       make("close_range_above_2", closes_every_descriptor_above_2),
       make("descriptor_capture_helper", captures_through_the_descriptor),
   };
-  for (int i = 0; i < 64; ++i) cases.push_back(make(names[static_cast<std::size_t>(i)], writes_6_mib_then_fails));
+  for (int i = 0; i < 64; ++i)
+    cases.push_back(make(names[static_cast<std::size_t>(i)], writes_6_mib_then_fails));
   cases.push_back(make("forked_child_prints", forked_child_prints));
   for (int i = 0; i < 1500; ++i)
     cases.push_back(make(names[static_cast<std::size_t>(64 + i)], reopens_stdout_on_its_own_file));
