@@ -1,7 +1,7 @@
 // Numbers in crash reports and notices are written without allocating, by one
 // function for signed values: its edges are where a negation overflows.
 
-#include "testrun/support/decimal_digits.hpp"
+#include "testrun/text_helpers/decimal_digits.hpp"
 
 #include <gtest/gtest.h>
 

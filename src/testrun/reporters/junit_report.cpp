@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "testrun/host/host_facts.hpp"
 #include "testrun/reporters/xml_text.hpp"
-#include "testrun/support/decimal_digits.hpp"
-#include "testrun/support/host_facts.hpp"
+#include "testrun/text_helpers/decimal_digits.hpp"
 #include "testrun/timing/seconds_text.hpp"
 
 namespace corvane::testrun {
