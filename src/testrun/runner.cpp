@@ -47,6 +47,7 @@ namespace {
 constexpr std::string_view logfile_warning = "warning: `--logfile` is deprecated\n";
 
 int refuse(const ReportDescriptors& descriptors, std::string_view message) {
+  restore_report_descriptor(descriptors.err());
   write_all(descriptors.err(), "error: " + std::string(message) + "\n");
   return failure_exit_status;
 }

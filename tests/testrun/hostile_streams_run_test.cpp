@@ -185,19 +185,47 @@ TEST(HostileStreams, AForkedChildsOutputIsKept) {
   }
 }
 
-// Descriptors 3, 4 and 5 taken by files of the case's own and closed, or every
-// descriptor above 2 closed: the report is whole on the runner's standard output, the
-// case passes, and the case's file holds what it wrote there.
-TEST(HostileStreams, ACaseCannotCutTheReportThroughItsDescriptors) {
-  for (const Mode& mode : {in_process, isolated}) {
+// Descriptors 3, 4 and 5 taken by files of the case's own and closed: the report is
+// whole on the runner's standard output, the case passes, and the case's file holds
+// what it wrote there.
+TEST(HostileStreams, ACaseCanUseDescriptors3To5) {
+  for (const Mode& mode : {in_process, isolated})
     expect_passes_before_the_later_case(plain, mode, "own_descriptors_3_4_5", std::nullopt);
-    expect_passes_before_the_later_case(plain, mode, "close_range_above_2",
-                                        "before close_range\nafter close_range\n");
-  }
   const Folder folder;
   const Finished run = streams(plain, in_process, folder, {"--exact", "own_descriptors_3_4_5"});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(file_contents(folder.file("own_fds")), "descriptor 3\ndescriptor 4\ndescriptor 5\n");
+}
+
+// Every descriptor above 2 closed, as a daemon starts. In-process, the report's copy
+// of standard output is put back from descriptor 1, and the report is whole; under a
+// document format, where descriptor 1 is not the report's while cases run, the run
+// stops with an error and status 101. Isolated, the case's process has lost the pipe
+// its result goes through: the case fails, saying so, and the others are reported.
+TEST(HostileStreams, ACaseClosingEveryDescriptorAbove2CannotCutTheReportSilently) {
+  expect_passes_before_the_later_case(plain, in_process, "close_range_above_2",
+                                      "before close_range\nafter close_range\n");
+  {
+    const Folder folder;
+    const Finished run = streams(
+        plain, {"in-process", {{"TESTRUN_UNSTABLE", "1"}}}, folder,
+        {"-Zunstable-options", "--format", "json", "--exact", "close_range_above_2", later});
+    EXPECT_EQ(run.status, 101) << run.out << run.err;
+    EXPECT_EQ(count(run.err, "error: io error when listing tests: Bad file descriptor\n"), 1U)
+        << run.err;
+  }
+  const Folder folder;
+  const Finished run = streams(plain, isolated, folder,
+                               {"--exact", "--test-threads", "1", "close_range_above_2", later});
+  EXPECT_EQ(run.status, 101) << run.out << run.err;
+  EXPECT_EQ(count(run.out, "test close_range_above_2 ... FAILED\n"), 1U) << run.out;
+  EXPECT_EQ(count(run.out,
+                  "---- close_range_above_2 stdout ----\nbefore close_range\nafter close_range\n"
+                  "error: the case closed the descriptor its result goes to the runner through ("),
+            1U)
+      << run.out;
+  EXPECT_EQ(count(run.out, later_block), 1U) << run.out;
+  EXPECT_EQ(count(run.out, "test result: FAILED. 0 passed; 2 failed; "), 1U) << run.out;
 }
 
 // One memory bound for the whole run: 64 failing cases that each write 6 MiB, and a

@@ -5,8 +5,9 @@
 // fputwc, fputws and the wprintf family fail and lose their text. So for a stream of
 // capture's, the definitions below do the work as a plain program's stream would (the
 // wide text converted in the calling thread's locale, then written through the
-// stream); for any other stream they call the C library's own, found once with
-// dlsym(RTLD_NEXT) so that a sanitizer watching the call still sees it. Each is listed,
+// stream); for any other stream they call the C library's own, found with
+// dlsym(RTLD_NEXT) the first time it is needed (so that a suite that uses none of
+// them pays nothing) and so that a sanitizer watching the call still sees it. Each is listed,
 // with its reason, in docs/runner-reference.md.
 //
 // The fortified forms (__wprintf_chk and the others) are what the wprintf family
@@ -121,23 +122,7 @@ int print_wide_formatted(std::FILE* stream, const wchar_t* format, va_list argum
 
 }  // namespace
 
-void resolve_c_library_entry_points() {
-  c_freopen.get();
-  c_freopen64.get();
-  c_fwide.get();
-  c_fputwc.get();
-  c_putwc.get();
-  c_fputwc_unlocked.get();
-  c_putwc_unlocked.get();
-  c_putwchar.get();
-  c_putwchar_unlocked.get();
-  c_fputws.get();
-  c_fputws_unlocked.get();
-  c_vfwprintf.get();
-  c_vwprintf.get();
-  c_vfwprintf_chk.get();
-  c_vwprintf_chk.get();
-}
+void link_c_library_overrides() {}
 
 }  // namespace corvane::testrun
 

@@ -5,9 +5,9 @@
 
 namespace corvane::testrun {
 
-/// Looks up the C library's own definitions of those entry points, before any case
-/// runs: the lookup takes the dynamic loader's lock, which a thread of the case could
-/// hold when another forks.
-void resolve_c_library_entry_points();
+/// Does nothing; capture calls it so that every program that links capture links the
+/// definitions too (from a static library, the linker takes a file only for a name
+/// something asks for, and the C library's own would be used instead).
+void link_c_library_overrides();
 
 }  // namespace corvane::testrun

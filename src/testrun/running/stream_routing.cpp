@@ -37,6 +37,7 @@
 
 #include "testrun/failures/crash_guard.hpp"
 #include "testrun/files/output_writer.hpp"
+#include "testrun/files/report_descriptors.hpp"
 #include "testrun/running/c_library_overrides.hpp"
 #include "testrun/running/case_context.hpp"
 #include "testrun/text_helpers/wide_text.hpp"
@@ -407,7 +408,7 @@ bool rebuffered(std::FILE* stream) { return __fbufsize(stream) > 1 || __flbf(str
 }  // namespace
 
 OutputCapture::OutputCapture() {
-  resolve_c_library_entry_points();
+  link_c_library_overrides();
   Routing& r = routing();
   std::cout.flush();
   std::wcout.flush();
@@ -508,6 +509,7 @@ void write_to_case_stderr(std::string_view text, int notice_fd) {
   }
   // Whatever the case wrote to stderr before must stay before the notice.
   std::fflush(stderr);
+  restore_report_descriptor(notice_fd);
   write_all(notice_fd, text);
 }
 
