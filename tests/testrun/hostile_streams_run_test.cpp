@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -59,12 +60,22 @@ class Folder {
   std::filesystem::path path_;
 };
 
-// The suite under a limit of `descriptors` open files when given, as a shell's
-// `ulimit -n` sets it.
+// How the suite is started: under a limit of `descriptors` open files, as a shell's
+// `ulimit -n` sets it, or under /usr/bin/time writing the peak resident set (KiB) to
+// `peak_into`. The time tool forks the suite from a process of its own, so the figure
+// is the suite's alone (the kernel's figure for a child started straight from this
+// test would count this process's memory at the exec too).
+struct Under {
+  std::optional<int> descriptors;
+  std::optional<std::string> peak_into;
+};
+
 Finished streams(const Build& build, const Mode& mode, const Folder& folder,
-                 std::vector<std::string> args, std::optional<int> descriptors = std::nullopt) {
+                 std::vector<std::string> args, const Under& under = {}) {
   test_support::Launch launch;
-  if (descriptors) {
+  if (under.peak_into) {
+    launch.argv = {"/usr/bin/time", "-f", "%M", "-o", *under.peak_into, build.path};
+  } else if (const std::optional<int> descriptors = under.descriptors) {
     launch.argv = {"/bin/sh", "-c",
                    "ulimit -n " + std::to_string(*descriptors) + " && exec \"$0\" \"$@\"",
                    build.path};
@@ -149,8 +160,8 @@ TEST(HostileStreams, AReopenedFilesDescriptorIsReleasedWithItsCase) {
   for (const Build& build : {plain, large_files}) {
     SCOPED_TRACE(build.label);
     const Folder folder;
-    const Finished run =
-        streams(build, in_process, folder, {"--test-threads", "1", "many_reopen_"}, 1024);
+    const Finished run = streams(build, in_process, folder, {"--test-threads", "1", "many_reopen_"},
+                                 {.descriptors = 1024, .peak_into = std::nullopt});
     EXPECT_EQ(run.status, 0) << run.out.substr(0, 4000) << run.err.substr(0, 4000);
     EXPECT_EQ(count(run.out, "test result: ok. 1501 passed; 0 failed;"), 1U)
         << run.out.substr(run.out.size() > 4000 ? run.out.size() - 4000 : 0);
@@ -237,22 +248,39 @@ TEST(HostileStreams, TheRunsMemoryIsBoundedNotEachCases) {
     return;
   }
   constexpr long bound_kib = 128 * 1024;
+  // The time tool's last line; a line before it says the status was not 0.
+  const auto peak_kib = [](const Folder& folder) {
+    const std::vector<std::string> lines =
+        test_support::lines_of(file_contents(folder.file("peak")));
+    return lines.empty() ? 0L : std::atol(lines.back().c_str());
+  };
   for (const Mode& mode : {in_process, isolated}) {
     SCOPED_TRACE(mode.label);
     {
       const Folder folder;
-      const Finished run = streams(plain, mode, folder, {"flood_6_mib_"});
+      const Finished run = streams(plain, mode, folder, {"flood_6_mib_"},
+                                   {.descriptors = std::nullopt, .peak_into = folder.file("peak")});
       EXPECT_EQ(run.status, 101) << run.err;
       EXPECT_EQ(count(run.out, std::string(1023, 'm') + "\n"), std::size_t{64 * 6 * 1024});
+      for (int i = 0; i < 64; ++i) {
+        const std::string name =
+            "flood_6_mib_" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        EXPECT_EQ(count(run.out, "---- " + name + " stdout ----\n" + std::string(1023, 'm')), 1U)
+            << name;
+      }
       EXPECT_EQ(count(run.out, "test result: FAILED. 0 passed; 64 failed;"), 1U);
-      EXPECT_LT(run.peak_memory_kib, bound_kib);
+      EXPECT_GT(peak_kib(folder), 0);
+      EXPECT_LT(peak_kib(folder), bound_kib);
     }
     {
       const Folder folder;
-      const Finished run = streams(plain, mode, folder, {"--exact", "records_a_million_failures"});
+      const Finished run = streams(plain, mode, folder, {"--exact", "records_a_million_failures"},
+                                   {.descriptors = std::nullopt, .peak_into = folder.file("peak")});
       EXPECT_EQ(run.status, 101) << run.err;
       EXPECT_EQ(count(run.out, "\nthread 'records_a_million_failures' ("), std::size_t{1'000'000});
-      EXPECT_LT(run.peak_memory_kib, bound_kib);
+      EXPECT_EQ(count(run.out, "  left: 999999\n right: -1\n"), 1U);
+      EXPECT_GT(peak_kib(folder), 0);
+      EXPECT_LT(peak_kib(folder), bound_kib);
     }
   }
 }
