@@ -161,7 +161,7 @@ void forked_child_prints() {
     std::puts("the child's puts");
     std::cout << "the child's cout" << std::endl;
     std::fprintf(stderr, "the child's stderr\n");
-    std::exit(0);
+    ::_exit(0);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
