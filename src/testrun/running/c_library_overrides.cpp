@@ -63,9 +63,7 @@ using PutWide = wint_t(wchar_t, std::FILE*);
 using PutWideOut = wint_t(wchar_t);
 using PutWideText = int(const wchar_t*, std::FILE*);
 using PrintWide = int(std::FILE*, const wchar_t*, va_list);
-using PrintWideOut = int(const wchar_t*, va_list);
 using PrintWideChecked = int(std::FILE*, int, const wchar_t*, va_list);
-using PrintWideOutChecked = int(int, const wchar_t*, va_list);
 
 CLibraryEntry<Reopen> c_freopen{"freopen"};
 CLibraryEntry<Reopen> c_freopen64{"freopen64"};
@@ -79,9 +77,7 @@ CLibraryEntry<PutWideOut> c_putwchar_unlocked{"putwchar_unlocked"};
 CLibraryEntry<PutWideText> c_fputws{"fputws"};
 CLibraryEntry<PutWideText> c_fputws_unlocked{"fputws_unlocked"};
 CLibraryEntry<PrintWide> c_vfwprintf{"vfwprintf"};
-CLibraryEntry<PrintWideOut> c_vwprintf{"vwprintf"};
 CLibraryEntry<PrintWideChecked> c_vfwprintf_chk{"__vfwprintf_chk"};
-CLibraryEntry<PrintWideOutChecked> c_vwprintf_chk{"__vwprintf_chk"};
 
 // Writes `text` through `stream`, a stream of capture's; false on failure.
 bool put_wide(std::wstring_view text, std::FILE* stream) {
