@@ -311,10 +311,12 @@ CStream* stand_in(Routing& r, std::FILE* stream) {
 }
 
 // What open() makes of fopen's mode, as the C library reads it: "r", "w" or "a" first,
-// then any of "+", "b", "x", "e" (and the rest ignored).
+// then any of "+", "b", "x", "e" up to a comma (after which ",ccs=" names a character
+// set, which a stream of ours writes as bytes regardless).
 std::optional<int> open_flags(std::string_view mode) {
   if (mode.empty()) return std::nullopt;
-  const bool update = mode.find('+') != std::string_view::npos;
+  const std::string_view flag_letters = mode.substr(1, mode.find(',') - 1);
+  const bool update = flag_letters.find('+') != std::string_view::npos;
   int flags = 0;
   switch (mode.front()) {
     case 'r':
@@ -329,8 +331,8 @@ std::optional<int> open_flags(std::string_view mode) {
     default:
       return std::nullopt;
   }
-  if (mode.find('x') != std::string_view::npos && mode.front() != 'r') flags |= O_EXCL;
-  if (mode.find('e') != std::string_view::npos) flags |= O_CLOEXEC;
+  if (flag_letters.find('x') != std::string_view::npos && mode.front() != 'r') flags |= O_EXCL;
+  if (flag_letters.find('e') != std::string_view::npos) flags |= O_CLOEXEC;
   return flags;
 }
 
