@@ -202,10 +202,22 @@ TEST(HostileStreams, AForkedChildsOutputIsKept) {
 TEST(HostileStreams, ACaseCanUseDescriptors3To5) {
   for (const Mode& mode : {in_process, isolated})
     expect_passes_before_the_later_case(plain, mode, "own_descriptors_3_4_5", std::nullopt);
-  const Folder folder;
-  const Finished run = streams(plain, in_process, folder, {"--exact", "own_descriptors_3_4_5"});
-  EXPECT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_EQ(file_contents(folder.file("own_fds")), "descriptor 3\ndescriptor 4\ndescriptor 5\n");
+  // The JUnit file a build system asks for is one of the runner's descriptors too.
+  for (const Mode& mode : {in_process, isolated}) {
+    SCOPED_TRACE(mode.label + ", with a JUnit file");
+    const Folder folder;
+    Mode with_junit = mode;
+    with_junit.environment["XML_OUTPUT_FILE"] = folder.file("report.xml");
+    const Finished run =
+        streams(plain, with_junit, folder,
+                {"--exact", "--test-threads", "1", "own_descriptors_3_4_5", later});
+    EXPECT_EQ(run.status, 101) << run.out << run.err;
+    EXPECT_EQ(count(run.out, "test own_descriptors_3_4_5 ... ok\n"), 1U) << run.out;
+    EXPECT_EQ(count(run.out, later_block), 1U) << run.out;
+    testrun_tests::expect_report_counts("junit", folder.file("report.xml"), "1 1 0\n");
+    testrun_tests::expect_valid_junit(folder.file("report.xml"));
+    EXPECT_EQ(file_contents(folder.file("own_fds")), "descriptor 3\ndescriptor 4\ndescriptor 5\n");
+  }
 }
 
 // Every descriptor above 2 closed, as a daemon starts. In-process, the report's copy

@@ -11,6 +11,7 @@
 
 #include "testrun/capture/kept_outputs.hpp"
 #include "testrun/files/output_writer.hpp"
+#include "testrun/files/report_descriptors.hpp"
 #include "testrun/session/run_session.hpp"
 #include "testrun/text_helpers/decimal_digits.hpp"
 
@@ -54,11 +55,12 @@ static_assert(file_chunk <= staged_mask);
 // file systems without O_TMPFILE get a named one that is unlinked at once.
 int open_unnamed_file(const std::string& directory) {
   const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
+  if (fd >= 0) return moved_out_of_the_way(fd);
   std::string path = directory + "/testrun-output-XXXXXX";
   const int named = ::mkostemp(path.data(), O_CLOEXEC);
-  if (named >= 0) ::unlink(path.c_str());
-  return named;
+  if (named < 0) return named;
+  ::unlink(path.c_str());
+  return moved_out_of_the_way(named);
 }
 
 constexpr std::string_view left_out_before = "\n[... ";

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "testrun/files/report_descriptors.hpp"
+
 namespace corvane::testrun {
 namespace {
 
@@ -29,11 +31,12 @@ KeptFile& kept_file() {
 
 int open_unnamed(const std::string& directory) {
   const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
+  if (fd >= 0) return moved_out_of_the_way(fd);
   std::string path = directory + "/testrun-kept-XXXXXX";
   const int named = ::mkostemp(path.data(), O_CLOEXEC);
-  if (named >= 0) ::unlink(path.c_str());
-  return named;
+  if (named < 0) return named;
+  ::unlink(path.c_str());
+  return moved_out_of_the_way(named);
 }
 
 bool write_at(int fd, std::string_view bytes, std::uint64_t offset) {

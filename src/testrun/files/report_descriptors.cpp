@@ -81,6 +81,14 @@ int copy_out_of_the_way(int fd) {
   return ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
 }
 
+int moved_out_of_the_way(int fd) {
+  if (fd < 0) return fd;
+  const int moved = copy_out_of_the_way(fd);
+  if (moved < 0) return fd;
+  ::close(fd);
+  return moved;
+}
+
 void restore_report_descriptor(int fd) noexcept {
   if (fd < 0) return;
   for (const KeptCopy& copy : kept_copies) {

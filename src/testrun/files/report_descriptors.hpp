@@ -16,6 +16,12 @@ namespace corvane::testrun {
 /// the lowest number above 2; -1 with errno set when there is none.
 int copy_out_of_the_way(int fd);
 
+/// `fd` moved to where copy_out_of_the_way puts a copy, the original closed: for the
+/// files the runner holds while cases run (the JUnit file, the log, spilled output), so
+/// that a case's own descriptors 3, 4, 5 and on cannot land on them. `fd` itself when
+/// no number is free there.
+int moved_out_of_the_way(int fd);
+
 /// Holds close-on-exec copies of descriptors 1 and 2 while alive. Every writer of the
 /// report (the format, the runner's notices, the crash report) is handed these.
 class ReportDescriptors {
