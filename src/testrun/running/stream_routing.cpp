@@ -255,7 +255,8 @@ struct Routing {
   /// Turning the sync off destroys the C++ library's own console buffers, which then
   /// are never written to or put back again.
   bool consoles_gone = false;
-  bool installed = false;
+  /// Changed with the lock held; read without it by routed_stream.
+  std::atomic<bool> installed{false};
   /// Held while cases' threads put the streams back or reopen them.
   std::mutex mutex;
 };
@@ -485,10 +486,19 @@ void capture_into(CapturedOutput* buffer) {
   for (const int fd : {1, 2}) captured_descriptors[static_cast<std::size_t>(fd)] = identity_of(fd);
 }
 
+// Without the routing's lock: the wide-character functions ask this with the stream's
+// lock perhaps held by the caller (putwc_unlocked inside flockfile), and the lock order
+// elsewhere is the routing's first. A file a case reopened a stand-in on is in *global
+// while the case runs.
 bool routed_stream(std::FILE* stream) {
   Routing& r = routing();
-  const std::lock_guard lock(r.mutex);
-  return stand_in(r, stream) != nullptr;
+  if (stream == nullptr || !r.installed.load()) return false;
+  for (const CStream* own : {&r.out, &r.err}) {
+    if (stream == own->routed.load() || stream == own->spare.load() ||
+        stream == __atomic_load_n(own->global, __ATOMIC_RELAXED))
+      return true;
+  }
+  return false;
 }
 
 std::optional<std::FILE*> reopen_routed(const char* path, const char* mode, std::FILE* stream) {

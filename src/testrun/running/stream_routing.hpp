@@ -42,7 +42,8 @@ void write_to_case_stderr(std::string_view text);
 /// there, gives way to the routing again. Without capture installed it does nothing.
 void reclaim_standard_streams();
 
-/// True when `stream` is one of capture's stand-ins, or a file a case reopened one on.
+/// True when `stream` is one of capture's stand-ins, or what stands in *stdout or
+/// *stderr while capture is installed (a file a case reopened one on).
 bool routed_stream(std::FILE* stream);
 
 /// freopen for a stand-in or a file a case reopened one on (see the reference); nullopt
