@@ -285,12 +285,24 @@ TEST(HostileStreams, TheRunsMemoryIsBoundedNotEachCases) {
       EXPECT_LT(peak_kib(folder), bound_kib);
     }
     {
+      // With the JUnit file a build system asks for, whose <failure> holds the first
+      // hundred and the count, and whose system-out holds every notice.
       const Folder folder;
-      const Finished run = streams(plain, mode, folder, {"--exact", "records_a_million_failures"},
-                                   {.descriptors = std::nullopt, .peak_into = folder.file("peak")});
+      Mode with_junit = mode;
+      with_junit.environment["XML_OUTPUT_FILE"] = folder.file("report.xml");
+      const Finished run =
+          streams(plain, with_junit, folder, {"--exact", "records_a_million_failures"},
+                  {.descriptors = std::nullopt, .peak_into = folder.file("peak")});
       EXPECT_EQ(run.status, 101) << run.err;
       EXPECT_EQ(count(run.out, "\nthread 'records_a_million_failures' ("), std::size_t{1'000'000});
       EXPECT_EQ(count(run.out, "  left: 999999\n right: -1\n"), 1U);
+      const std::string document = file_contents(folder.file("report.xml"));
+      EXPECT_EQ(count(document,
+                      "\nand 999900 more failures recorded, each shown in the case&apos;s "
+                      "output\n</failure>"),
+                1U);
+      EXPECT_EQ(count(document, "thread &apos;records_a_million_failures&apos; ("),
+                std::size_t{1'000'100});
       EXPECT_GT(peak_kib(folder), 0);
       EXPECT_LT(peak_kib(folder), bound_kib);
     }
