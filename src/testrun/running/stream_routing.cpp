@@ -346,10 +346,12 @@ ReopenedFile* reopened_file(CStream& own, std::FILE* stream) {
 }
 
 // Gives `file` the descriptor `fd` in place of the one it has; its stream's lock keeps
-// its writes, which read the descriptor, out meanwhile.
+// its writes, which read the descriptor, out meanwhile. What it wrote goes to the old
+// file first, and what it had read ahead of the case is dropped with it.
 void replace_descriptor(ReopenedFile& file, int fd) {
   ::flockfile(file.stream);
   std::fflush(file.stream);
+  ::__fpurge(file.stream);
   if (file.fd >= 0) ::close(file.fd);
   file.fd = fd;
   show_descriptor(file.stream, fd);
