@@ -6,8 +6,8 @@
 // capture's, the definitions below do the work as a plain program's stream would (the
 // wide text converted in the calling thread's locale, then written through the
 // stream); for any other stream they call the C library's own, found with
-// dlsym(RTLD_NEXT) the first time it is needed (so that a suite that uses none of
-// them pays nothing) and so that a sanitizer watching the call still sees it. Each is listed,
+// dlsym(RTLD_NEXT) so that a sanitizer watching the call still sees it, the first time
+// it is needed, so that a suite that uses none of them pays nothing. Each is listed,
 // with its reason, in docs/runner-reference.md.
 //
 // The fortified forms (__wprintf_chk and the others) are what the wprintf family
