@@ -32,6 +32,7 @@ struct Build {
 
 const Build plain{"plain", TESTRUN_HOSTILE_STREAMS_PATH};
 const Build large_files{"-D_FILE_OFFSET_BITS=64", TESTRUN_HOSTILE_STREAMS_LFS_PATH};
+const Build fortified{"-D_FORTIFY_SOURCE=2", TESTRUN_HOSTILE_STREAMS_FORTIFIED_PATH};
 
 struct Mode {
   std::string label;
@@ -125,7 +126,8 @@ void expect_passes_before_the_later_case(const Build& build, const Mode& mode,
 }  // namespace
 
 // putwchar and putwc crashed the run; wprintf, fwprintf, fputws and fputwc failed and
-// lost their text; std::wcout went through putwc.
+// lost their text; std::wcout went through putwc. A fortified build calls the wprintf
+// family's checked forms.
 TEST(HostileStreams, WideOutputIsCapturedInTheCasesBlock) {
   struct Row {
     std::string name;
@@ -137,8 +139,10 @@ TEST(HostileStreams, WideOutputIsCapturedInTheCasesBlock) {
       {"wide_cout", "wcout 2\nwcerr\n"},
   };
   for (const Row& row : rows) {
-    for (const Mode& mode : {in_process, isolated})
-      expect_passes_before_the_later_case(plain, mode, row.name, row.block);
+    for (const Build& build : {plain, fortified}) {
+      for (const Mode& mode : {in_process, isolated})
+        expect_passes_before_the_later_case(build, mode, row.name, row.block);
+    }
   }
 }
 
