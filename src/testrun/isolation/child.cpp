@@ -87,6 +87,7 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
       !request->note_given && backtrace_note_given() && !backtraces_enabled();
   answer.elapsed = run.elapsed;
   answer.failure = std::move(run.failure);
+  answer.skip_reason = std::move(run.skip_reason);
   if (write_all(answer_fd, encode_result(answer)) == 0) return 0;
   // The case closed the answer's descriptor (a daemon's close_range): the runner hears
   // why from the case's standard error, which it captures.
