@@ -255,6 +255,21 @@ TEST(HostileStreams, ACaseClosingEveryDescriptorAbove2CannotCutTheReportSilently
   EXPECT_EQ(count(run.out, "test result: FAILED. 0 passed; 2 failed; "), 1U) << run.out;
 }
 
+// Every descriptor above 2 closed, then the process taken down: the crash report, which
+// goes through a copy of standard error, is still written whole, once.
+TEST(HostileStreams, ACrashAfterEveryDescriptorAbove2WasClosedIsStillReported) {
+  const Folder folder;
+  const Finished run = streams(plain, in_process, folder, {"--exact", "close_range_then_abort"});
+  EXPECT_EQ(run.status, 128 + 6) << run.out << run.err;
+  EXPECT_EQ(count(run.err,
+                  "\nerror: signal 6 (Aborted) ended the process while these cases were running:\n"
+                  "    close_range_then_abort\n"
+                  "---- close_range_then_abort output so far ----\n"
+                  "before close_range\nafter close_range\n"),
+            1U)
+      << run.err;
+}
+
 // One memory bound for the whole run: 64 failing cases that each write 6 MiB, and a
 // case that records a million failed expect_eq, each shown whole, with the runner's
 // peak below 128 MiB.

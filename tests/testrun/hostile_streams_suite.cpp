@@ -192,6 +192,12 @@ void closes_every_descriptor_above_2() {
   std::puts("after close_range");
 }
 
+// The same, then the process taken down: the crash report must still be written.
+void closes_every_descriptor_above_2_then_aborts() {
+  closes_every_descriptor_above_2();
+  std::abort();
+}
+
 // --- Memory --------------------------------------------------------------------------
 
 void writes_6_mib_then_fails() {
@@ -231,6 +237,7 @@ int main(int argc, char** argv) {
   static std::vector<testrun::CaseDescriptor> cases{
       make("a_quiet", quiet),
       make("close_range_above_2", closes_every_descriptor_above_2),
+      make("close_range_then_abort", closes_every_descriptor_above_2_then_aborts),
       make("descriptor_capture_helper", captures_through_the_descriptor),
   };
   for (int i = 0; i < 64; ++i)

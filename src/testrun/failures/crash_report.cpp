@@ -4,6 +4,7 @@
 
 #include "testrun/capture/captured_output.hpp"
 #include "testrun/files/output_writer.hpp"
+#include "testrun/files/report_descriptors.hpp"
 #include "testrun/text_helpers/decimal_digits.hpp"
 
 namespace corvane::testrun {
@@ -26,7 +27,11 @@ void for_each_piece(const Reason& reason, Use&& use) {
 // Where the report goes, and the table it reads.
 class ReportWriter {
  public:
-  explicit ReportWriter(const RunSession& session) : fd_(session.crash_fd), cases_(session.cases) {}
+  // A case that closed the report's descriptor (close_range) and then crashed still gets
+  // its report, when the descriptor can be put back (async-signal-safe).
+  explicit ReportWriter(const RunSession& session) : fd_(session.crash_fd), cases_(session.cases) {
+    restore_report_descriptor(fd_);
+  }
 
   void put(std::string_view text) const { write_all(fd_, text); }
 
@@ -50,31 +55,45 @@ class ReportWriter {
   }
 
   // Cases first, then their outputs: the names are the part that must get out even if
-  // reading an output goes wrong.
-  void put_console_report(const Reason& reason) const {
+  // reading an output goes wrong. The case whose thread ended the process, if one did,
+  // comes first in both.
+  void put_console_report(const Reason& reason, const CaseDescriptor* first) const {
     put("\nerror: ");
     put_reason(reason);
     put(" ended the process while these cases were running:\n");
+    if (first != nullptr) put_name(*first);
     for (std::size_t i = 0; i < cases_.case_places(); ++i) {
       const CaseDescriptor* descriptor = cases_[i].descriptor.load();
-      if (descriptor == nullptr) continue;
-      put("    ");
-      put(descriptor->name);
-      put("\n");
+      if (descriptor != nullptr && descriptor != first) put_name(*descriptor);
     }
+    if (first != nullptr) put_case_outputs(*first);
     for (std::size_t i = 0; i < cases_.case_places(); ++i) {
       const CaseDescriptor* descriptor = cases_[i].descriptor.load();
-      if (descriptor == nullptr) continue;
+      if (descriptor != nullptr && descriptor != first) put_case_outputs(*descriptor);
+    }
+  }
+
+  void put_name(const CaseDescriptor& descriptor) const {
+    put("    ");
+    put(descriptor.name);
+    put("\n");
+  }
+
+  // The case's own output, from its place if it still holds one, then its helpers'.
+  void put_case_outputs(const CaseDescriptor& descriptor) const {
+    for (std::size_t i = 0; i < cases_.case_places(); ++i) {
+      if (cases_[i].descriptor.load() != &descriptor) continue;
       const CapturedOutput* output = cases_[i].output.load();
       if (output != nullptr && !output->empty()) {
         put("---- ");
-        put(descriptor->name);
+        put(descriptor.name);
         put(" output so far ----\n");
         output->write_to(fd_);
         put("\n");
       }
-      put_helper_outputs(descriptor, true);
+      break;
     }
+    put_helper_outputs(&descriptor, true);
   }
 
   // The parent knows the signal or exit status already; it needs the output and, when
@@ -128,11 +147,11 @@ class Ending {
 
 }  // namespace
 
-void write_crash_report(const RunSession& session, const Reason& reason,
-                        ParentNeeds parent_needs) noexcept {
+void write_crash_report(const RunSession& session, const Reason& reason, ParentNeeds parent_needs,
+                        const CaseDescriptor* ending_case) noexcept {
   const ReportWriter writer(session);
   if (session.audience == ReportAudience::Console) {
-    writer.put_console_report(reason);
+    writer.put_console_report(reason, ending_case);
     if (session.document != nullptr) session.document->process_ending(Ending(reason).text());
   } else {
     writer.put_parent_report(reason, parent_needs);
