@@ -222,8 +222,8 @@ class CaseEnd {
       }
     }
     if (!context.recorded.empty()) {
-      stop = with_recorded(std::move(context.recorded), context.recorded_past_the_kept, stop,
-                           notice);
+      stop =
+          with_recorded(std::move(context.recorded), context.recorded_past_the_kept, stop, notice);
     }
     // A skip says the case had nothing to try, which neither passes nor fails it, nor
     // meets or misses an expected failure; a failure before it, or a helper's, still
