@@ -31,15 +31,18 @@ struct FileIdentity {
   std::uint64_t inode = 0;
 };
 
+// Asked before every write of the report: the status is left for fstat to fill, as
+// only what it filled is read.
 std::optional<FileIdentity> identity_of(int fd) noexcept {
-  struct stat status {};
+  struct stat status;  // NOLINT(cppcoreguidelines-pro-type-member-init): fstat fills it
   if (::fstat(fd, &status) != 0) return std::nullopt;
   return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                       static_cast<std::uint64_t>(status.st_ino)};
 }
 
 bool same(const std::optional<FileIdentity>& found, const KeptCopy& copy) noexcept {
-  return found && found->device == copy.device.load() && found->inode == copy.inode.load();
+  return found && found->device == copy.device.load(std::memory_order_relaxed) &&
+         found->inode == copy.inode.load(std::memory_order_relaxed);
 }
 
 void keep(int fd, int source) {
@@ -92,7 +95,7 @@ int moved_out_of_the_way(int fd) {
 void restore_report_descriptor(int fd) noexcept {
   if (fd < 0) return;
   for (const KeptCopy& copy : kept_copies) {
-    if (copy.fd.load() != fd) continue;
+    if (copy.fd.load(std::memory_order_acquire) != fd) continue;
     if (same(identity_of(fd), copy)) return;
     const int source = copy.source.load();
     if (same(identity_of(source), copy)) ::dup3(source, fd, O_CLOEXEC);

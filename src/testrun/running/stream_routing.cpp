@@ -56,8 +56,10 @@ struct DescriptorIdentity {
   friend bool operator==(const DescriptorIdentity&, const DescriptorIdentity&) = default;
 };
 
+// Asked once or twice per case and per captured write: the status is left for fstat
+// to fill, as only what it filled is read.
 DescriptorIdentity identity_of(int fd) {
-  struct stat status {};
+  struct stat status;  // NOLINT(cppcoreguidelines-pro-type-member-init): fstat fills it
   if (::fstat(fd, &status) != 0) return {};
   return {true, status.st_dev, status.st_ino};
 }
@@ -275,14 +277,12 @@ struct RoutedCppStream {
 // Hands each of the six C++ standard output streams, with its routing buffer, to `use`.
 template <class Use>
 void for_each_cpp_stream(Routing& r, Use&& use) {
-  for (const RoutedCppStream<char>& routed : std::array<RoutedCppStream<char>, 3>{
-           {{std::cout, r.cout_buffer}, {std::cerr, r.cerr_buffer}, {std::clog, r.clog_buffer}}})
-    use(routed);
-  for (const RoutedCppStream<wchar_t>& routed :
-       std::array<RoutedCppStream<wchar_t>, 3>{{{std::wcout, r.wcout_buffer},
-                                                {std::wcerr, r.wcerr_buffer},
-                                                {std::wclog, r.wclog_buffer}}})
-    use(routed);
+  use(RoutedCppStream<char>{std::cout, r.cout_buffer});
+  use(RoutedCppStream<char>{std::cerr, r.cerr_buffer});
+  use(RoutedCppStream<char>{std::clog, r.clog_buffer});
+  use(RoutedCppStream<wchar_t>{std::wcout, r.wcout_buffer});
+  use(RoutedCppStream<wchar_t>{std::wcerr, r.wcerr_buffer});
+  use(RoutedCppStream<wchar_t>{std::wclog, r.wclog_buffer});
 }
 
 void close_stand_ins(CStream& stream) {
