@@ -201,4 +201,23 @@ TEST(FixtureCases, TheFixtureIsTornDownWhenTheBodyFails) {
   EXPECT_TRUE(in_order(passing.out, {"perch set up\nperch torn down\n"}));
 }
 
+// A case's own process looks its case up among the registrations as they were made,
+// unsorted: a plain case, table rows (one under a label with an escaped tab) and a
+// fixture case each run there, and fail there as they do in the runner's process.
+TEST(Registration, EachKindOfCaseIsFoundInItsOwnProcess) {
+  const Finished run =
+      suite({"--exact", "trim", "splits_words::one", "splits_words::two\\x09by a tab",
+             "squares_are_squares::10", "fixture_body_passes", "fixture_body_fails"},
+            {{"TESTRUN_ISOLATE", "1"}});
+  EXPECT_EQ(run.status, 101) << run.out << run.err;
+  for (const char* passed : {"trim", "splits_words::one", "splits_words::two\\x09by a tab",
+                             "squares_are_squares::10", "fixture_body_passes"}) {
+    EXPECT_NE(run.out.find("\ntest " + std::string(passed) + " ... ok\n"), std::string::npos)
+        << passed << "\n"
+        << run.out;
+  }
+  EXPECT_NE(run.out.find("\ntest fixture_body_fails ... FAILED\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("test result: FAILED. 5 passed; 1 failed;"), std::string::npos) << run.out;
+}
+
 }  // namespace

@@ -41,6 +41,7 @@ RunnerEnvironment read_environment() {
   if (const auto threads = variable(threads_variable)) environment.threads = std::string(*threads);
   environment.no_capture = set_and_not_zero(nocapture_variable);
   environment.backtrace = set_and_not_zero(backtrace_variable);
+  environment.reuse_threads = set_and_not_zero(reuse_threads_variable);
   if (const auto isolate = variable(isolate_variable)) environment.isolate = std::string(*isolate);
   if (const auto timeout = variable(timeout_variable)) environment.timeout = std::string(*timeout);
   environment.development_channel = variable(unstable_variable) == std::string_view("1");

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,8 +27,7 @@ int refuse_request(int fd, std::string_view why) {
 
 }  // namespace
 
-std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registry,
-                                         RunSession& session) {
+std::optional<int> run_as_isolated_child(const CaseLookup& find, RunSession& session) {
   const char* variable = std::getenv(isolated_case_variable);
   if (variable == nullptr) return std::nullopt;
   const std::optional<CaseRequest> request = decode_request(variable);
@@ -58,11 +56,8 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
   // it has every byte however the process ends: nothing may wait in a buffer here.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
 
-  const auto found =
-      std::find_if(registry.begin(), registry.end(),
-                   [&](const CaseDescriptor& entry) { return entry.name == request->name; });
-  if (found == registry.end())
-    return refuse_request(answer_fd, "this suite has no case of that name");
+  const CaseDescriptor* const found = find(request->name);
+  if (found == nullptr) return refuse_request(answer_fd, "this suite has no case of that name");
   if (request->note_given) claim_backtrace_note();
 
   CaseVerdict run;
