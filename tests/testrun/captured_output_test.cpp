@@ -115,3 +115,32 @@ TEST(CapturedOutput, WithoutAFileKeepsHeadAndTailAndCountsTheRest) {
 }
 
 }  // namespace
+
+// What a report keeps once a case is over: a small output as a copy, a larger one (in
+// memory or spilled) in the run's file of kept outputs, each shown whole and in order.
+// Several kept one after another in that file keep their own bytes.
+TEST(CapturedOutput, KeptOutputsAreCopiedWhenSmallAndOtherwiseKeptInTheRunsFile) {
+  struct Row {
+    const char* label;
+    std::size_t memory_limit;
+    int lines;
+    bool copied;
+  };
+  const Row rows[] = {
+      {"small, in memory", std::size_t{8} << 20, 100, true},
+      {"past 64 KiB, in memory", std::size_t{8} << 20, 20'000, false},
+      {"spilled", limit, 200, false},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.label) + ", round " + std::to_string(round));
+      const std::string text = numbered_lines(row.lines + round);
+      CapturedOutput output(SpillSettings{.memory_limit = row.memory_limit, .directory = "/tmp"});
+      output.append(text);
+      testrun::CaseOutput kept = CapturedOutput::kept(std::move(output));
+      EXPECT_EQ(kept.held_text() != nullptr, row.copied);
+      EXPECT_EQ(kept.text(), text);
+      EXPECT_EQ(kept.back(), '\n');
+    }
+  }
+}
