@@ -8,6 +8,7 @@
 #include "testrun/failures/crash_report.hpp"
 #include "testrun/files/call_text.hpp"
 #include "testrun/running/child_check.hpp"
+#include "testrun/running/child_marks.hpp"
 #include "testrun/value_text.hpp"
 
 namespace corvane::testrun {

@@ -8,7 +8,7 @@
 #include "testrun/failures/crash_guard.hpp"
 #include "testrun/failures/failure_notice.hpp"
 #include "testrun/processes/exit_status.hpp"
-#include "testrun/running/child_check.hpp"
+#include "testrun/running/child_marks.hpp"
 #include "testrun/running/section_tracker.hpp"
 #include "testrun/running/stream_routing.hpp"
 #include "testrun/session/run_session.hpp"

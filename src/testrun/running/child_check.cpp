@@ -22,31 +22,11 @@
 
 #include "testrun/host/sanitizer_build.hpp"
 #include "testrun/processes/exit_status.hpp"
+#include "testrun/running/child_marks.hpp"
 #include "testrun/running/stream_routing.hpp"
 
 namespace corvane::testrun {
 namespace {
-
-// The parent learns from one byte what the exit status cannot tell it: the callable
-// returned, a check failed, or it threw (the text follows).
-constexpr char returned_mark = 'r';
-constexpr char check_failed_mark = 'f';
-constexpr char threw_mark = 'x';
-
-// Set only in a child of run_in_child, which has one thread.
-int report_fd = -1;
-
-void write_whole(int fd, const char* data, std::size_t size) noexcept {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-}
 
 class Pipe {
  public:
@@ -90,12 +70,12 @@ void end_without_leak_check(int status, void*) {
   if (null_input >= 0) ::dup2(null_input, 0);
   ::dup2(out.write_end(), 1);
   ::dup2(err.write_end(), 2);
-  report_fd = report.write_end();
+  child_report_fd = report.write_end();
   route_streams_to_descriptors_in_child();
   if (leaks_checked_at_exit) ::on_exit(end_without_leak_check, nullptr);
   call(callable);
   flush_standard_streams_in_child();
-  write_whole(report_fd, &returned_mark, 1);
+  write_to_the_parent(child_report_fd, &returned_mark, 1);
   ::_exit(0);
 }
 
@@ -229,15 +209,11 @@ ChildEnding run_in_child(void (*call)(void*), void* callable, std::chrono::milli
 
 void end_child_that_threw(std::string_view text) noexcept {
   flush_standard_streams_in_child();
-  if (report_fd >= 0) {
-    write_whole(report_fd, &threw_mark, 1);
-    write_whole(report_fd, text.data(), text.size());
+  if (child_report_fd >= 0) {
+    write_to_the_parent(child_report_fd, &threw_mark, 1);
+    write_to_the_parent(child_report_fd, text.data(), text.size());
   }
   ::_exit(failure_exit_status);
-}
-
-void note_check_failed_in_child() noexcept {
-  if (report_fd >= 0) write_whole(report_fd, &check_failed_mark, 1);
 }
 
 }  // namespace corvane::testrun

@@ -45,8 +45,4 @@ ChildEnding run_in_child(void (*call)(void*), void* callable, std::chrono::milli
 /// (`text`) and ends the child.
 [[noreturn]] void end_child_that_threw(std::string_view text) noexcept;
 
-/// Called by a failing check in a process made by fork(): in a child of `run_in_child`
-/// it tells the parent that a check failed there, which no exit status can say.
-void note_check_failed_in_child() noexcept;
-
 }  // namespace corvane::testrun

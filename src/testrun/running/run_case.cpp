@@ -177,10 +177,10 @@ std::optional<Stop> run_sections(const CaseDescriptor& descriptor, CaseContext& 
   while (true) {
     sections.start_run();
     std::optional<Stop> stop = run_body(descriptor, skipped);
-    // A forked copy ends with its run, whatever its sections.
-    if (in_forked_child() || skipped) return stop;
+    if (skipped) return stop;
     if (stop) stop->message.insert(0, section_line());
-    if (!sections.more_runs()) return stop;
+    // A forked copy ends with its run, whatever its sections.
+    if (!sections.more_runs() || in_forked_child()) return stop;
     if (stop) record_stop(descriptor, context, *std::move(stop), notice_fd);
     if (sections.runs() >= SectionTracker::run_limit) {
       return Stop{"the case's sections changed from run to run: after " +
