@@ -14,12 +14,15 @@ string(ASCII 3 carried_close)
 string(ASCII 4 carried_backslash)
 set(carried "[${carried_semicolon}-${carried_backslash}]")
 
-# The list of the items of `text` (which `source` says), one per `separator`.
+# The list of the items of `text` (which `source` says), one per `separator`, and in
+# `<out>_carried` whether any of them carries a character.
 function(items_of text separator source out)
   if(text MATCHES "${carried}")
     message(FATAL_ERROR "${source} holds a control character, which no case name holds")
   endif()
+  set(${out}_carried FALSE PARENT_SCOPE)
   if(text MATCHES "[][;\\\\]")
+    set(${out}_carried TRUE PARENT_SCOPE)
     string(REPLACE ";" "${carried_semicolon}" text "${text}")
     string(REPLACE "[" "${carried_open}" text "${text}")
     string(REPLACE "]" "${carried_close}" text "${text}")
@@ -30,9 +33,10 @@ function(items_of text separator source out)
 endfunction()
 
 # Gives the item in `variable` its own characters back. A macro, as a function call per
-# case would cost more than the rest of its work; given the variable's name alone, as a
-# macro puts the text of its arguments into its commands before they run, where a "${"
-# or "\" in a name would be read.
+# case would cost more than the rest of its work, and given the variable's name alone, as
+# a macro puts the text of its arguments into its commands before they run, where a
+# "${" or "\" in a name would be read. Even a macro costs a tenth of a second at 50,000
+# cases: a list that carries nothing skips it.
 macro(restore variable)
   if(${variable} MATCHES "${carried}")
     string(REPLACE "${carried_semicolon}" ";" ${variable} "${${variable}}")
@@ -69,7 +73,9 @@ function(note_listed listing kind)
   foreach(line IN LISTS lines)
     if(line MATCHES "^(.+): test$")
       set(name "${CMAKE_MATCH_1}")
-      restore(name)
+      if(lines_carried)
+        restore(name)
+      endif()
       set("${kind}:${name}" TRUE PARENT_SCOPE)
     endif()
   endforeach()
@@ -108,7 +114,9 @@ if(will_fail)
   note_listed("${listing}" listed)
   set(inverted_twice "")
   foreach(name IN LISTS will_fail)
-    restore(name)
+    if(will_fail_carried)
+      restore(name)
+    endif()
     set("will_fail:${name}" TRUE)
     if(DEFINED "listed:${name}" AND NOT DEFINED "plain:${name}")
       list(APPEND inverted_twice "${name}")
@@ -162,7 +170,9 @@ foreach(line IN LISTS lines)
     message(FATAL_ERROR "Unexpected line in the listing of ${PROGRAM}: ${line}")
   endif()
   set(name "${CMAKE_MATCH_1}")
-  restore(name)
+  if(lines_carried)
+    restore(name)
+  endif()
   set(test_text "${TEST_PREFIX}${name}")
   # Without a "]" in it, no text can close a bracket early.
   if(test_text MATCHES "]")
@@ -195,7 +205,9 @@ file(APPEND "${written}" "${piece}")
 # A misspelt name would leave the case's test expecting it to pass.
 set(unregistered "")
 foreach(name IN LISTS will_fail)
-  restore(name)
+  if(will_fail_carried)
+    restore(name)
+  endif()
   if(NOT DEFINED "will_fail_found:${name}")
     list(APPEND unregistered "${name}")
   endif()

@@ -13,15 +13,14 @@ struct Label {
 };
 
 constexpr Label labels[] = {
-    {"a;b"},     {"[open"},      {"close]"},         {"[a;b]"}, {"back\\"}, {"back\\;slash"},
-    {"]=]"},     {"]==]x"},      {"end]="},          {"$x"},    {"${y}"},   {"\"quoted\""},
-    {"#hash"},   {"tab\there"},  {"a;[b;\\;c]];d"},
+    {"a;b"},          {"[open"},      {"close]"}, {"[a;b]"},     {"back\\"},
+    {"back\\;slash"}, {"]=]"},        {"]==]x"},  {"end]="},     {"$x"},
+    {"${y}"},         {"\"quoted\""}, {"#hash"},  {"tab\there"}, {"a;[b;\\;c]];d"},
 };
 
 }  // namespace
 
-// Each row sees its own label: a test that ran another row, or all of them, shows here
-// only as the count of cases in its run.
+// Every row passes: what the discovery's check reads is which rows each CTest test runs.
 TESTRUN_TABLE_CASE(hostile, labels) { testrun::check(!row.name.empty()); }
 
 TESTRUN_CASE(plain) { testrun::check(true); }
