@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -106,11 +107,12 @@ const row_type<Rows>& row_at(const Rows& rows, std::size_t index) {
 }
 
 /// What a fixture case runs: the fixture built, the body run on it, the fixture
-/// destroyed, also when the body fails.
+/// destroyed, also when the body fails. Built on the heap, so that a fixture holding a
+/// large member (an arena, a frame buffer) is not limited by the case's stack.
 template <class FixtureCase>
 void run_fixture_case() {
-  FixtureCase fixture;
-  fixture.testrun_body();
+  const std::unique_ptr<FixtureCase> fixture = std::make_unique<FixtureCase>();
+  fixture->testrun_body();
 }
 
 }  // namespace detail
@@ -184,8 +186,9 @@ int run_registered(int argc, const char* const* argv);
       [[maybe_unused]] const ::corvane::testrun::detail::row_type<decltype(rows)>& row)
 
 /// A case whose body runs as a member of a class derived from `Fixture`: the fixture is
-/// built on the case's thread before the body and destroyed after it, whether the body
-/// passes or fails, and the body reaches its public and protected members directly.
+/// built on the case's thread (on the heap, so its size is not bounded by the stack)
+/// before the body and destroyed after it, whether the body passes or fails, and the
+/// body reaches its public and protected members directly.
 /// Attributes follow the name.
 #define TESTRUN_FIXTURE_CASE(Fixture, name, ...)                                             \
   namespace {                                                                                \

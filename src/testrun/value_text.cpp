@@ -129,8 +129,8 @@ void append_duration_unit(std::string& out, std::intmax_t numerator, std::intmax
   out += "]s";
 }
 
-void append_elements_left(std::string& out, std::size_t left) {
-  out += ", ... ";
+void append_elements_left(std::string& out, std::size_t left, bool uncounted) {
+  out += uncounted ? ", ... more than " : ", ... ";
   out += std::to_string(left);
   out += " more";
 }

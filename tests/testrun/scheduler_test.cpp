@@ -351,6 +351,59 @@ TEST(Scheduler, WarnsAboutALongRunningCaseInTheSlotOfAWarnedOne) {
             std::find(events.begin(), events.end(), "end holder ok"));
 }
 
+// Two threads: `early` runs until warned; `quick` ends after a while and `late` takes
+// its slot, running until warned too. Each warning comes at its own case's threshold,
+// so early's, due first, comes first, and before late's could be due.
+std::atomic<bool> release_early{false};
+std::atomic<bool> release_late{false};
+void early_slow() { wait_for(release_early); }
+void late_slow() { wait_for(release_late); }
+void quick_then_done() { std::this_thread::sleep_for(300ms); }
+
+class TimingRecorder final : public testrun::RunListener {
+ public:
+  using Clock = std::chrono::steady_clock;
+  void case_started(const testrun::CaseDescriptor& descriptor) override {
+    const std::lock_guard lock(mutex);
+    started[std::string(descriptor.name)] = Clock::now();
+  }
+  void case_still_running(const testrun::CaseDescriptor& descriptor,
+                          std::chrono::seconds /*running*/) override {
+    const std::lock_guard lock(mutex);
+    warned.emplace_back(std::string(descriptor.name), Clock::now());
+    if (descriptor.name == "early") release_early = true;
+    if (descriptor.name == "late") release_late = true;
+  }
+  std::mutex mutex;
+  std::map<std::string, Clock::time_point> started;
+  std::vector<std::pair<std::string, Clock::time_point>> warned;
+};
+
+TEST(Scheduler, EachLongRunningCaseIsWarnedAtItsOwnThreshold) {
+  const std::vector<testrun::CaseDescriptor> cases{make_case("early", early_slow),
+                                                   make_case("quick", quick_then_done),
+                                                   make_case("late", late_slow)};
+  release_early = release_late = false;
+  TimingRecorder recorder;
+  testrun::ScheduleSettings settings;
+  settings.threads = 2;
+  settings.long_running = 400ms;
+  run(cases, settings, recorder);
+  ASSERT_EQ(recorder.warned.size(), 2u);
+  EXPECT_EQ(recorder.warned[0].first, "early");
+  EXPECT_EQ(recorder.warned[1].first, "late");
+  // Milliseconds since early started.
+  const auto at = [&](TimingRecorder::Clock::time_point moment) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(moment - recorder.started["early"])
+        .count();
+  };
+  const long long threshold = settings.long_running.count();
+  EXPECT_GE(at(recorder.warned[0].second), threshold);
+  // Late started some 300 ms after early: its threshold is that much later.
+  EXPECT_LT(at(recorder.warned[0].second), at(recorder.started["late"]) + threshold);
+  EXPECT_GE(at(recorder.warned[1].second), at(recorder.started["late"]) + threshold);
+}
+
 TEST(Scheduler, NoWarningWithOneThread) {
   const std::vector<testrun::CaseDescriptor> cases{make_case("slow", slow_case)};
   release_slow = false;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "testrun/host/start_paths.hpp"
+
 namespace corvane::testrun {
 namespace {
 
@@ -62,10 +64,11 @@ RunnerEnvironment read_environment() {
   const auto own_temporary = variable(test_tmpdir_variable);
   const auto temporary = variable("TMPDIR");
   if (own_temporary && !own_temporary->empty()) {
-    environment.temporary_directory = *own_temporary;
+    environment.temporary_directory = anchored_path(std::string(*own_temporary));
     environment.temporary_directory_required = true;
   } else {
-    environment.temporary_directory = temporary && !temporary->empty() ? *temporary : "/tmp";
+    environment.temporary_directory =
+        temporary && !temporary->empty() ? anchored_path(std::string(*temporary)) : "/tmp";
   }
   return environment;
 }
