@@ -217,6 +217,8 @@ TEST(TemplateCases, OneCasePerTypeNamedAsTheSourceSpellsItThatListsAndFilters) {
             "starts_empty::std::basic_string<char>: test\n"
             "starts_empty::std::deque<int>: test\n"
             "starts_empty::std::vector<int>: test\n"
+            "tagged_odd_rows::[open: test\n"
+            "tagged_odd_rows::a;b: test\n"
             "tagged_rows::large: test\n"
             "tagged_rows::small: test\n");
 
@@ -267,11 +269,11 @@ TEST(Tags, TestrunTagsSelectsBesideTheNameFilters) {
     const Finished run = suite(row.args, environment);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(cases_run(run.out), row.run);
-    EXPECT_EQ(count_of(run.out, "; " + std::to_string(39 - row.run.size()) + " filtered out;"), 1)
+    EXPECT_EQ(count_of(run.out, "; " + std::to_string(41 - row.run.size()) + " filtered out;"), 1)
         << run.out;
   }
   // Empty, it selects nothing away.
-  EXPECT_EQ(count_of(suite({"--list"}, {{"TESTRUN_TAGS", ""}}).out, "39 tests, 0 benchmarks"), 1);
+  EXPECT_EQ(count_of(suite({"--list"}, {{"TESTRUN_TAGS", ""}}).out, "41 tests, 0 benchmarks"), 1);
 }
 
 TEST(Tags, AListingShowsThemInJsonAndFollowsTheSelection) {
@@ -279,6 +281,10 @@ TEST(Tags, AListingShowsThemInJsonAndFollowsTheSelection) {
       suite({"-Z", "unstable-options", "--format", "json", "--list", "tagged"}, unstable);
   EXPECT_EQ(listing.out,
             R"({"type":"test","event":"listed","name":"tagged_net","tags":["net"]})"
+            "\n"
+            R"({"type":"test","event":"listed","name":"tagged_odd_rows::[open","tags":["odd"]})"
+            "\n"
+            R"({"type":"test","event":"listed","name":"tagged_odd_rows::a;b","tags":["odd"]})"
             "\n"
             R"({"type":"test","event":"listed","name":"tagged_rows::large","tags":["table"]})"
             "\n"
@@ -288,7 +294,7 @@ TEST(Tags, AListingShowsThemInJsonAndFollowsTheSelection) {
             "\n"
             R"({"type":"test","event":"listed","name":"tagged_slow_net","tags":["slow","net"]})"
             "\n"
-            R"({"type":"suite","event":"listed","tests":5,"benchmarks":0})"
+            R"({"type":"suite","event":"listed","tests":7,"benchmarks":0})"
             "\n");
   // An untagged case's line is as it always was.
   EXPECT_EQ(count_of(suite({"-Z", "unstable-options", "--format", "json", "--list", "--exact",

@@ -160,6 +160,9 @@ TESTRUN_CASE(tagged_slow, testrun::tags("slow")) {}
 TESTRUN_CASE(tagged_net, testrun::tags("net")) {}
 TESTRUN_CASE(tagged_slow_net, testrun::tags("slow", "net")) {}
 TESTRUN_TABLE_CASE(tagged_rows, rows, testrun::tags("table")) {}
+// Rows whose names mean something to CMake's lists, tagged all the same.
+constexpr Row odd_rows[] = {{"a;b", 1}, {"[open", 2}};
+TESTRUN_TABLE_CASE(tagged_odd_rows, odd_rows, testrun::tags("odd")) {}
 
 // --- death checks ---------------------------------------------------------------------
 

@@ -14,6 +14,8 @@ string(REGEX MATCHALL "set_tests_properties\\([^\n]* PROPERTIES LABELS [^\n]*\\)
 set(want
     "set_tests_properties([=[slow_template::int]=] PROPERTIES LABELS [=[given;slow]=])"
     "set_tests_properties([=[tagged_net]=] PROPERTIES LABELS [=[given;net]=])"
+    "set_tests_properties([=[tagged_odd_rows::[open]=] PROPERTIES LABELS [=[given;odd]=])"
+    "set_tests_properties([=[tagged_odd_rows::a;b]=] PROPERTIES LABELS [=[given;odd]=])"
     "set_tests_properties([=[tagged_rows::large]=] PROPERTIES LABELS [=[given;table]=])"
     "set_tests_properties([=[tagged_rows::small]=] PROPERTIES LABELS [=[given;table]=])"
     "set_tests_properties([=[tagged_slow]=] PROPERTIES LABELS [=[given;slow]=])"
@@ -22,4 +24,4 @@ if(NOT labelled STREQUAL want)
   string(REPLACE ";set_" "\nset_" labelled "${labelled}")
   message(FATAL_ERROR "Labelled:\n${labelled}\nin:\n${script}")
 endif()
-message(STATUS "six tagged cases labelled")
+message(STATUS "eight tagged cases labelled")
