@@ -10,13 +10,6 @@
 namespace corvane::testrun::detail {
 namespace {
 
-constexpr text::ShortEscape text_escapes[] = {
-    {U'"', "\\\""}, {U'\\', "\\\\"}, {U'\t', "\\t"}, {U'\n', "\\n"}, {U'\r', "\\r"}, {U'\0', "\\0"},
-};
-constexpr text::ShortEscape character_escapes[] = {
-    {U'\'', "\\'"}, {U'\\', "\\\\"}, {U'\t', "\\t"}, {U'\n', "\\n"}, {U'\r', "\\r"}, {U'\0', "\\0"},
-};
-
 struct CodePointRange {
   char32_t first;
   char32_t last;
@@ -111,13 +104,13 @@ constexpr NamedTick named_ticks[] = {
 
 void append_quoted_text(std::string& out, std::string_view text) {
   out += '"';
-  text::append_escaped(out, text, escapes(text_escapes));
+  text::append_escaped(out, text, escapes(text::double_quoted_escapes));
   out += '"';
 }
 
 void append_quoted_character(std::string& out, char character) {
   out += '\'';
-  text::append_escaped(out, std::string_view(&character, 1), escapes(character_escapes));
+  text::append_escaped(out, std::string_view(&character, 1), escapes(text::single_quoted_escapes));
   out += '\'';
 }
 

@@ -171,9 +171,9 @@ TEST(TableCases, EachRowIsACaseOfItsOwnListedFilteredAndRunAlone) {
   }
 
   const Finished named = suite({"--list", "splits_words::two"});
-  EXPECT_EQ(
-      named.out,
-      "splits_words::two: test\nsplits_words::two\\x09by a tab: test\n\n2 tests, 0 benchmarks\n");
+  EXPECT_EQ(named.out,
+            "splits_words::two: test\nsplits_words::two\\x09by a tab \\xff \u00e9: test\n\n2 "
+            "tests, 0 benchmarks\n");
 
   const Finished one = suite({"--exact", "splits_words::two"});
   EXPECT_EQ(one.status, 0);

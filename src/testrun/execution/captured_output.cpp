@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "testrun/execution/run_session.hpp"
-#include "testrun/support/decimal_digits.hpp"
 #include "testrun/support/output_writer.hpp"
+#include "text/decimal_digits.hpp"
 
 namespace corvane::testrun {
 namespace {
@@ -334,9 +334,9 @@ void CapturedOutput::read_pieces(PieceUse use, void* context) const noexcept {
     from_chunks(now.length);
   }
   if (const std::uint64_t left_out = left_out_.load(std::memory_order_relaxed); left_out > 0) {
-    DigitBuffer digits;
+    text::DigitBuffer digits;
     use(context, left_out_before);
-    use(context, decimal_digits(left_out, digits));
+    use(context, text::decimal_digits(left_out, digits));
     use(context, left_out_after);
   }
   if (!tail_readable_.load()) return;

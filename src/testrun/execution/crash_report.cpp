@@ -3,8 +3,8 @@
 #include <string.h>
 
 #include "testrun/execution/captured_output.hpp"
-#include "testrun/support/decimal_digits.hpp"
 #include "testrun/support/output_writer.hpp"
+#include "text/decimal_digits.hpp"
 
 namespace corvane::testrun {
 namespace {
@@ -15,8 +15,8 @@ template <class Use>
 void for_each_piece(const Reason& reason, Use&& use) {
   use(reason.lead);
   if (reason.number) {
-    DigitBuffer digits;
-    use(signed_decimal_digits(*reason.number, digits));
+    text::DigitBuffer digits;
+    use(text::signed_decimal_digits(*reason.number, digits));
   }
   use(reason.between);
   use(reason.detail);

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "testrun/reporters/xml_text.hpp"
-#include "testrun/support/decimal_digits.hpp"
 #include "testrun/support/host_facts.hpp"
 #include "testrun/timing/seconds_text.hpp"
+#include "text/decimal_digits.hpp"
 
 namespace corvane::testrun {
 namespace {
@@ -103,8 +103,8 @@ template <typename Put>
 void put_head(Put put, std::string_view name, std::string_view place,
               const std::optional<std::uint64_t>& shuffle_seed, const Counts& counts) {
   const auto number = [&put](std::size_t value) {
-    DigitBuffer digits;
-    put(decimal_digits(value, digits));
+    text::DigitBuffer digits;
+    put(text::decimal_digits(value, digits));
   };
   const auto counted = [&](std::string_view attribute_name, std::size_t value) {
     put(" ");

@@ -64,7 +64,8 @@ RunnerEnvironment read_environment() {
     environment.temporary_directory = *own_temporary;
     environment.temporary_directory_required = true;
   } else {
-    environment.temporary_directory = temporary && !temporary->empty() ? *temporary : "/tmp";
+    environment.temporary_directory =
+        temporary && !temporary->empty() ? *temporary : std::string(fallback_temporary_directory);
   }
   return environment;
 }

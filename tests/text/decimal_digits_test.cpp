@@ -1,14 +1,14 @@
 // Numbers in crash reports and notices are written without allocating, by one
 // function for signed values: its edges are where a negation overflows.
 
-#include "testrun/support/decimal_digits.hpp"
+#include "text/decimal_digits.hpp"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
-namespace testrun = corvane::testrun;
+namespace text = corvane::text;
 
 namespace {
 
@@ -25,8 +25,8 @@ TEST(DecimalDigits, SignedValuesKeepTheirSignAndEveryDigit) {
       {LLONG_MIN, "-9223372036854775808"},
   };
   for (const auto& row : rows) {
-    testrun::DigitBuffer digits;
-    EXPECT_EQ(testrun::signed_decimal_digits(row.value, digits), row.text) << row.value;
+    text::DigitBuffer digits;
+    EXPECT_EQ(text::signed_decimal_digits(row.value, digits), row.text) << row.value;
   }
 }
 

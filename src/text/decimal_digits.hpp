@@ -1,12 +1,13 @@
 #pragma once
-// Numbers written as decimal digits where nothing may allocate: in signal handlers,
-// exit hooks and a crash report's copy of captured output.
+// Numbers written as decimal digits, the one writer of them: without allocating, so that
+// signal handlers, exit hooks and a crash report's copy of captured output can use it as
+// well as any text that appends a number.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-namespace corvane::testrun {
+namespace corvane::text {
 
 /// Room for the digits of any 64-bit number.
 using DigitBuffer = char[20];
@@ -35,4 +36,4 @@ inline std::string_view signed_decimal_digits(long long value, DigitBuffer& buff
   return {first, digits.size() + 1};
 }
 
-}  // namespace corvane::testrun
+}  // namespace corvane::text
