@@ -20,13 +20,22 @@ import sys
 # the source position): below all, so they include nothing of the runner.
 DISTRICTS = [
     "root",
+    "planning",
+    "build_systems",
     "scheduling",
     "isolation",
     "options",
-    "execution",
+    "running",
+    "failures",
+    "capture",
+    "session",
     "reporters",
     "timing",
-    "support",
+    "processes",
+    "threads",
+    "files",
+    "host",
+    "text_helpers",
     "vocabulary",
 ]
 VOCABULARY = {"case.hpp"}

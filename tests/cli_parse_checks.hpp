@@ -190,8 +190,6 @@ constexpr testrun::CaseDescriptor describe(const SuiteCase& suite_case, void (*b
   descriptor.source_path = source_path;
   descriptor.start_line = suite_case.line;
   descriptor.start_column = 4;
-  descriptor.end_line = suite_case.line;
-  descriptor.end_column = 4 + static_cast<std::uint32_t>(suite_case.name.size());
   descriptor.kind = testrun::CaseKind::Integration;
   descriptor.body = body;
   return descriptor;

@@ -54,13 +54,9 @@ struct CaseDescriptor {
   std::string_view source_path;
   std::uint32_t start_line = 0;
   std::uint32_t start_column = 0;
-  std::uint32_t end_line = 0;
-  std::uint32_t end_column = 0;
   bool ignored = false;
   std::optional<std::string_view> ignore_message;
   ExpectedFailure expected_failure;
-  bool compile_only = false;
-  bool compile_fail = false;
   CaseKind kind = CaseKind::Unknown;
   void (*body)() = nullptr;  ///< passes by returning; fails by `testrun::fail`
   /// Instead of `body`, for one row of a table: called with `row`.

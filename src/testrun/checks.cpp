@@ -6,7 +6,7 @@
 #include <exception>
 #include <memory>
 
-#include "testrun/execution/crash_guard.hpp"
+#include "testrun/failures/crash_guard.hpp"
 
 namespace corvane::testrun::detail {
 namespace {

@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "testrun/execution/captured_output.hpp"
-#include "testrun/execution/case_context.hpp"
-#include "testrun/execution/crash_guard.hpp"
-#include "testrun/execution/failure_notice.hpp"
-#include "testrun/execution/helper_tracking.hpp"
-#include "testrun/execution/stream_routing.hpp"
-#include "testrun/support/platform_thread.hpp"
+#include "testrun/capture/captured_output.hpp"
+#include "testrun/failures/crash_guard.hpp"
+#include "testrun/failures/failure_notice.hpp"
+#include "testrun/running/case_context.hpp"
+#include "testrun/running/helper_tracking.hpp"
+#include "testrun/running/stream_routing.hpp"
+#include "testrun/threads/platform_thread.hpp"
 
 namespace corvane::testrun {
 namespace {
@@ -70,7 +70,7 @@ void work_for_case(HelperThread::State& state, CaseContext* context,
     name_current_thread(descriptor.name);
     // Until the case's end or the join hands it on, a crash report can reach what the
     // thread wrote only from here.
-    const RunningCase running(descriptor, state.output.get(), RunningCase::Role::Helper);
+    const CaseThreadMark running(descriptor, state.output.get(), CaseThreadMark::Role::Helper);
     capture_into(state.output.get());
     std::optional<RecordedFailure> failure = run_guarded(work, descriptor.declared_at());
     capture_into(nullptr);

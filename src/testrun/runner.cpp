@@ -12,32 +12,32 @@
 #include <thread>
 #include <vector>
 
-#include "testrun/execution/crash_guard.hpp"
-#include "testrun/execution/failure_notice.hpp"
-#include "testrun/execution/run_session.hpp"
-#include "testrun/execution/stream_routing.hpp"
+#include "testrun/build_systems/junit_file.hpp"
+#include "testrun/build_systems/premature_exit_file.hpp"
+#include "testrun/failures/crash_guard.hpp"
+#include "testrun/failures/failure_notice.hpp"
+#include "testrun/files/output_writer.hpp"
+#include "testrun/files/report_descriptors.hpp"
+#include "testrun/host/environment.hpp"
 #include "testrun/isolation/child.hpp"
 #include "testrun/isolation/launcher.hpp"
 #include "testrun/options/help.hpp"
 #include "testrun/options/options.hpp"
+#include "testrun/planning/run_plan.hpp"
+#include "testrun/processes/child_processes.hpp"
+#include "testrun/processes/exit_status.hpp"
 #include "testrun/reporters/format_table.hpp"
-#include "testrun/reporters/junit_file.hpp"
 #include "testrun/reporters/listener_group.hpp"
 #include "testrun/reporters/logfile_report.hpp"
 #include "testrun/reporters/report_settings.hpp"
+#include "testrun/running/stream_routing.hpp"
 #include "testrun/scheduling/registry_order.hpp"
-#include "testrun/scheduling/run_plan.hpp"
 #include "testrun/scheduling/scheduler.hpp"
-#include "testrun/support/backtrace.hpp"
-#include "testrun/support/child_processes.hpp"
-#include "testrun/support/display_text.hpp"
-#include "testrun/support/environment.hpp"
-#include "testrun/support/error_text.hpp"
-#include "testrun/support/exit_status.hpp"
-#include "testrun/support/output_writer.hpp"
-#include "testrun/support/platform_thread.hpp"
-#include "testrun/support/premature_exit_file.hpp"
-#include "testrun/support/report_descriptors.hpp"
+#include "testrun/session/run_session.hpp"
+#include "testrun/text_helpers/display_text.hpp"
+#include "testrun/text_helpers/error_text.hpp"
+#include "testrun/threads/backtrace.hpp"
+#include "testrun/threads/platform_thread.hpp"
 #include "text/utf8.hpp"
 
 namespace corvane::testrun {
@@ -165,9 +165,9 @@ int ended_normally(const ReportDescriptors& descriptors,
 // Output capture, the crash guard and the table of isolated cases' process groups stand
 // around the cases, and nothing else. A document that standard output holds alone
 // keeps it while they run: what cases write to descriptor 1 goes to standard error.
-SuiteFinished run_cases_capturing_and_guarded(RunSession& session, const RunPlan& plan,
-                                              RunListener& listener, ReportDescriptors& descriptors,
-                                              bool standard_output_for_the_report_alone) {
+SuiteFinished schedule_under_guard(RunSession& session, const SettledRun& plan,
+                                   RunListener& listener, ReportDescriptors& descriptors,
+                                   bool standard_output_for_the_report_alone) {
   const LeftBehind left_behind;
   const std::size_t at_once =
       std::clamp<std::size_t>(plan.selection.cases.size(), 1, plan.schedule.threads);
@@ -176,14 +176,14 @@ SuiteFinished run_cases_capturing_and_guarded(RunSession& session, const RunPlan
   if (plan.schedule.output.capture) routing.emplace();
   if (plan.schedule.isolation != nullptr) session.groups.prepare(at_once);
   const CrashGuard guard(session, at_once, ReportAudience::Console, descriptors.err(), &listener);
-  const SuiteFinished summary = run_cases(plan.selection.cases, plan.schedule, listener);
+  const SuiteFinished summary = schedule_cases(plan.selection.cases, plan.schedule, listener);
   descriptors.restore_standard_output();
   return summary;
 }
 
-int run_selection(RunSession& session, ReportDescriptors& descriptors, const Options& options,
-                  Selection selection, const RunnerEnvironment& environment,
-                  std::string_view program) {
+int run_selected_cases(RunSession& session, ReportDescriptors& descriptors, const Options& options,
+                       Selection selection, const RunnerEnvironment& environment,
+                       std::string_view program) {
   OutputWriter out(descriptors.out(), stdout);
   std::optional<Log> log;
   if (options.logfile) {
@@ -193,7 +193,7 @@ int run_selection(RunSession& session, ReportDescriptors& descriptors, const Opt
       return refuse_log_file(descriptors, *options.logfile, error_text(log->file.error()));
   }
 
-  auto planned = plan_run(
+  auto planned = settle_run(
       options, environment, std::move(selection),
       {std::thread::hardware_concurrency(), ::isatty(descriptors.out()) == 1, suite_name(program)});
   if (const auto* failure = std::get_if<PlanFailure>(&planned)) {
@@ -201,7 +201,7 @@ int run_selection(RunSession& session, ReportDescriptors& descriptors, const Opt
                ? stop_main_thread(descriptors, failure->message)
                : refuse(descriptors, failure->message);
   }
-  RunPlan& plan = std::get<RunPlan>(planned);
+  SettledRun& plan = std::get<SettledRun>(planned);
   std::optional<CaseProcessLauncher> launcher;
   if (plan.isolation) launcher.emplace(*plan.isolation, std::string(program));
   plan.schedule.isolation = launcher ? &*launcher : nullptr;
@@ -231,8 +231,8 @@ int run_selection(RunSession& session, ReportDescriptors& descriptors, const Opt
   if (junit_file) listeners.add(*junit_file);
   SuiteFinished summary;
   try {
-    summary = run_cases_capturing_and_guarded(session, plan, listeners, descriptors,
-                                              format_entry(options.format).machine_readable);
+    summary = schedule_under_guard(session, plan, listeners, descriptors,
+                                   format_entry(options.format).machine_readable);
   } catch (const std::exception& error) {
     // A format that cannot go on (its allocations failed) leaves nothing trustworthy to
     // finish the report with; the scheduler has let go of every case by now.
@@ -296,8 +296,8 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
     format_entry(options.format).make(out, ReportSettings{})->cases_listed({selection.cases});
     return out.failed() ? output_failed(descriptors, out) : 0;
   }
-  return run_selection(*session, descriptors, options, std::move(selection), environment,
-                       argc > 0 && argv[0] != nullptr ? argv[0] : "");
+  return run_selected_cases(*session, descriptors, options, std::move(selection), environment,
+                            argc > 0 && argv[0] != nullptr ? argv[0] : "");
 }
 
 }  // namespace corvane::testrun

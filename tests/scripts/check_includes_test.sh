@@ -9,15 +9,15 @@ trap 'rm -rf "$work"' EXIT
 # A tree with every kind of include the rules allow.
 plant_clean_tree() {
   local root=$1
-  mkdir -p "$root"/{text,argparse,cli,testrun/scheduling,testrun/support}
+  mkdir -p "$root"/{text,argparse,cli,testrun/scheduling,testrun/files}
   printf '#pragma once\n' >"$root/text/utf8.hpp"
   printf '#include "text/utf8.hpp"\n#include "tables.inc"\n' >"$root/argparse/word.hpp"
   printf '#include "argparse/word.hpp"\n#include "text/utf8.hpp"\n' >"$root/cli/parse.hpp"
   printf '#pragma once\n#include <string>\n' >"$root/testrun/case.hpp"
   printf '#include "testrun/case.hpp"\n#include "testrun/scheduling/plan.hpp"\n' >"$root/testrun/runner.cpp"
-  printf '#include "testrun/support/writer.hpp"\n#include "testrun/case.hpp"\n' >"$root/testrun/scheduling/plan.hpp"
-  printf '#include "testrun/support/writer.hpp"\n#include "text/utf8.hpp"\n' >"$root/testrun/support/writer.cpp"
-  printf '#pragma once\n' >"$root/testrun/support/writer.hpp"
+  printf '#include "testrun/files/writer.hpp"\n#include "testrun/case.hpp"\n' >"$root/testrun/scheduling/plan.hpp"
+  printf '#include "testrun/files/writer.hpp"\n#include "text/utf8.hpp"\n' >"$root/testrun/files/writer.cpp"
+  printf '#pragma once\n' >"$root/testrun/files/writer.hpp"
 }
 
 failures=0
@@ -35,16 +35,16 @@ fi
 
 # file planted | its include | what the checker must say about it
 rows=(
-  "testrun/support/up.hpp|testrun/scheduling/plan.hpp|runs up from support to scheduling"
+  "testrun/files/up.hpp|testrun/scheduling/plan.hpp|runs up from files to scheduling"
   "testrun/scheduling/up.hpp|testrun/runner.hpp|runs up from scheduling to root"
-  "testrun/case.hpp|testrun/support/writer.hpp|runs up from vocabulary to support"
+  "testrun/case.hpp|testrun/files/writer.hpp|runs up from vocabulary to files"
   "text/up.hpp|argparse/word.hpp|text does not link argparse"
   "argparse/up.hpp|cli/parse.hpp|argparse does not link cli"
-  "testrun/support/up.hpp|cli/parse.hpp|testrun does not link cli"
+  "testrun/files/up.hpp|cli/parse.hpp|testrun does not link cli"
   "cli/up.hpp|testrun/case.hpp|cli does not link testrun"
-  "testrun/support/up.hpp|testrun/newdistrict/a.hpp|no district newdistrict in the list"
-  "testrun/newdistrict/a.hpp|testrun/support/writer.hpp|in no district of the list"
-  "testrun/support/up.hpp|../scheduling/plan.hpp|climbs out of its folder"
+  "testrun/files/up.hpp|testrun/newdistrict/a.hpp|no district newdistrict in the list"
+  "testrun/newdistrict/a.hpp|testrun/files/writer.hpp|in no district of the list"
+  "testrun/files/up.hpp|../scheduling/plan.hpp|climbs out of its folder"
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r file include expected <<<"$row"

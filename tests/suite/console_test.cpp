@@ -11,7 +11,7 @@
 
 #include "cli_parse_checks.hpp"
 #include "support/subprocess.hpp"
-#include "testrun/support/environment.hpp"
+#include "testrun/host/environment.hpp"
 
 namespace testrun = corvane::testrun;
 

@@ -20,7 +20,7 @@
 
 #include "report_tools.hpp"
 #include "support/subprocess.hpp"
-#include "testrun/support/sanitizer_build.hpp"
+#include "testrun/host/sanitizer_build.hpp"
 
 namespace testrun = corvane::testrun;
 

@@ -1,7 +1,7 @@
 // Captured output in bounded memory: exact when it fits or spills to a file, head and
 // tail with a count of what was left out when no file can be made.
 
-#include "testrun/execution/captured_output.hpp"
+#include "testrun/capture/captured_output.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

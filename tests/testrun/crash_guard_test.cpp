@@ -1,7 +1,7 @@
 // The crash guard's report names the case that was running when the process went down,
 // whichever of the guard's places the case took and whatever the other place holds.
 
-#include "testrun/execution/crash_guard.hpp"
+#include "testrun/failures/crash_guard.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ TEST(CrashGuardDeathTest, NamesTheRunningCaseInEitherPlaceAfterTheOtherEnded) {
         {
           const std::unique_ptr<testrun::RunSession> session = testrun::RunSession::open(false);
           const testrun::CrashGuard guard(*session, 2, testrun::ReportAudience::Console, 2);
-          std::optional<testrun::RunningCase> first;
-          std::optional<testrun::RunningCase> second;
+          std::optional<testrun::CaseThreadMark> first;
+          std::optional<testrun::CaseThreadMark> second;
           first.emplace(running_first ? running : ended, nullptr);
           second.emplace(running_first ? ended : running, nullptr);
           (running_first ? second : first).reset();

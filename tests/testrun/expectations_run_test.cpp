@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/subprocess.hpp"
-#include "testrun/support/sanitizer_build.hpp"
+#include "testrun/host/sanitizer_build.hpp"
 
 namespace testrun = corvane::testrun;
 

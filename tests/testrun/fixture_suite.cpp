@@ -131,8 +131,6 @@ testrun::CaseDescriptor make(std::string_view name, void (*body)(), std::uint32_
   descriptor.source_path = source;
   descriptor.start_line = line;
   descriptor.start_column = 4;
-  descriptor.end_line = line;
-  descriptor.end_column = static_cast<std::uint32_t>(4 + name.size());
   descriptor.kind = testrun::CaseKind::Integration;
   descriptor.body = body;
   return descriptor;

@@ -28,9 +28,9 @@
 
 #include "report_tools.hpp"
 #include "support/subprocess.hpp"
-#include "testrun/execution/run_session.hpp"
+#include "testrun/host/sanitizer_build.hpp"
 #include "testrun/isolation/launcher.hpp"
-#include "testrun/support/sanitizer_build.hpp"
+#include "testrun/session/run_session.hpp"
 
 namespace testrun = corvane::testrun;
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "testrun/options/option_table.hpp"
-#include "testrun/support/unsigned_number.hpp"
+#include "testrun/text_helpers/unsigned_number.hpp"
 #include "text/utf8.hpp"
 
 namespace testrun = corvane::testrun;

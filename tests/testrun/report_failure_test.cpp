@@ -9,7 +9,7 @@
 #include <string>
 
 #include "support/subprocess.hpp"
-#include "testrun/support/sanitizer_build.hpp"
+#include "testrun/host/sanitizer_build.hpp"
 
 namespace testrun = corvane::testrun;
 

@@ -1,7 +1,7 @@
 // A process has one run session at a time: a run started while another is going on
 // (a case calling the runner, say) is refused, and the next run after it goes ahead.
 
-#include "testrun/execution/run_session.hpp"
+#include "testrun/session/run_session.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // process's group: the table's `end_all` waits for a spawn in progress to record its
 // group, and the spawning thread holds the stop signals back meanwhile.
 
-#include "testrun/support/running_groups.hpp"
+#include "testrun/processes/running_groups.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>

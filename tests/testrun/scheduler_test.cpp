@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "testrun/execution/failure_notice.hpp"
+#include "testrun/failures/failure_notice.hpp"
 
 namespace testrun = corvane::testrun;
 
@@ -78,7 +78,7 @@ std::vector<testrun::SelectedCase> select_all(const std::vector<testrun::CaseDes
 testrun::SuiteFinished run(const std::vector<testrun::CaseDescriptor>& cases,
                            testrun::ScheduleSettings settings, testrun::RunListener& recorder) {
   const auto selected = select_all(cases);
-  return testrun::run_cases(selected, settings, recorder);
+  return testrun::schedule_cases(selected, settings, recorder);
 }
 
 // Busy cases hold on until every case of their group has started, a group being as

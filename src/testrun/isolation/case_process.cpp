@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "testrun/execution/run_session.hpp"
-#include "testrun/support/child_processes.hpp"
+#include "testrun/processes/child_processes.hpp"
+#include "testrun/session/run_session.hpp"
 
 namespace corvane::testrun {
 namespace {

@@ -52,7 +52,7 @@ using OutputReceiver = std::function<void(int stream, std::string_view bytes)>;
 /// Starts the process with standard input from /dev/null, passes on its output, and
 /// returns once its own process ended (or, past the timeout, was killed), everything
 /// else in its group killed and its answer read. While it runs, its group is among the
-/// running groups (support/running_groups.hpp), so a runner told to stop can end it.
+/// running groups (processes/running_groups.hpp), so a runner told to stop can end it.
 std::variant<ProcessEnd, StartFailure> run_case_process(const ProcessLaunch& launch,
                                                         const OutputReceiver& receive);
 

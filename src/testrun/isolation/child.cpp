@@ -8,15 +8,15 @@
 #include <string>
 #include <string_view>
 
-#include "testrun/execution/crash_guard.hpp"
-#include "testrun/execution/failure_notice.hpp"
-#include "testrun/execution/run_case.hpp"
+#include "testrun/failures/crash_guard.hpp"
+#include "testrun/failures/failure_notice.hpp"
+#include "testrun/files/output_writer.hpp"
+#include "testrun/files/report_descriptors.hpp"
 #include "testrun/isolation/protocol.hpp"
-#include "testrun/support/child_processes.hpp"
-#include "testrun/support/exit_status.hpp"
-#include "testrun/support/output_writer.hpp"
-#include "testrun/support/platform_thread.hpp"
-#include "testrun/support/report_descriptors.hpp"
+#include "testrun/processes/child_processes.hpp"
+#include "testrun/processes/exit_status.hpp"
+#include "testrun/running/run_case.hpp"
+#include "testrun/threads/platform_thread.hpp"
 
 namespace corvane::testrun {
 namespace {
@@ -57,7 +57,7 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
     return refuse_request(request->fd, "this suite has no case of that name");
   if (request->note_given) claim_backtrace_note();
 
-  CaseRun run;
+  CaseVerdict run;
   run.outcome = CaseOutcome::Failed;
   {
     // The case's notice reaches the runner on this process's standard error as it was
@@ -65,7 +65,7 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
     const ReportDescriptors descriptors;
     const CrashGuard guard(session, 1, ReportAudience::Parent, request->fd);
     PlatformThread thread(found->name, case_stack_size,
-                          [&] { run = run_case(*found, nullptr, descriptors.err()); });
+                          [&] { run = judge_case(*found, nullptr, descriptors.err()); });
     if (const int error = thread.start_error(); error != 0) {
       write_all(request->fd, encode_thread_failure(error));
       return failure_exit_status;

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "testrun/case.hpp"
-#include "testrun/execution/run_session.hpp"
+#include "testrun/session/run_session.hpp"
 
 namespace corvane::testrun {
 

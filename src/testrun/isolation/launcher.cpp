@@ -8,11 +8,11 @@
 #include <optional>
 #include <utility>
 
-#include "testrun/execution/captured_output.hpp"
-#include "testrun/execution/crash_guard.hpp"
-#include "testrun/execution/failure_notice.hpp"
+#include "testrun/capture/captured_output.hpp"
+#include "testrun/failures/crash_guard.hpp"
+#include "testrun/failures/failure_notice.hpp"
+#include "testrun/files/output_writer.hpp"
 #include "testrun/isolation/protocol.hpp"
-#include "testrun/support/output_writer.hpp"
 
 extern char** environ;
 
@@ -82,7 +82,7 @@ std::variant<CaseFinished, StartFailure> CaseProcessLauncher::run(const CaseDesc
   // a case's buffer in-process; otherwise each is passed on to the runner's own.
   std::shared_ptr<CapturedOutput> captured;
   if (output.capture) captured = std::make_shared<CapturedOutput>(output.spill);
-  const RunningCase running(descriptor, captured.get());
+  const CaseThreadMark running(descriptor, captured.get());
   const Clock::time_point started = Clock::now();
   auto ran = run_case_process(
       {.executable = executable_.c_str(),

@@ -6,10 +6,10 @@
 #include <variant>
 #include <vector>
 
-#include "testrun/execution/run_case.hpp"
 #include "testrun/isolation/case_process.hpp"
 #include "testrun/isolation/settings.hpp"
 #include "testrun/reporters/run_events.hpp"
+#include "testrun/running/run_case.hpp"
 
 namespace corvane::testrun {
 

@@ -1,6 +1,6 @@
 #include "testrun/isolation/protocol.hpp"
 
-#include "testrun/support/unsigned_number.hpp"
+#include "testrun/text_helpers/unsigned_number.hpp"
 
 namespace corvane::testrun {
 namespace {

@@ -1,7 +1,7 @@
 #include "testrun/isolation/settings.hpp"
 
-#include "testrun/support/display_text.hpp"
-#include "testrun/support/unsigned_number.hpp"
+#include "testrun/text_helpers/display_text.hpp"
+#include "testrun/text_helpers/unsigned_number.hpp"
 
 namespace corvane::testrun {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "testrun/support/environment.hpp"
+#include "testrun/host/environment.hpp"
 
 namespace corvane::testrun {
 

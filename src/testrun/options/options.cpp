@@ -5,8 +5,8 @@
 
 #include "testrun/options/option_table.hpp"
 #include "testrun/reporters/format_table.hpp"
-#include "testrun/support/display_text.hpp"
-#include "testrun/support/unsigned_number.hpp"
+#include "testrun/text_helpers/display_text.hpp"
+#include "testrun/text_helpers/unsigned_number.hpp"
 #include "text/utf8.hpp"
 
 // Why not the project's parser engine (src/argparse): the runner is a library of its

@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "testrun/support/display_text.hpp"
-#include "testrun/support/environment.hpp"
-#include "testrun/support/unsigned_number.hpp"
+#include "testrun/host/environment.hpp"
+#include "testrun/text_helpers/display_text.hpp"
+#include "testrun/text_helpers/unsigned_number.hpp"
 
 namespace corvane::testrun {
 

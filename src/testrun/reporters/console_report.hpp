@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "testrun/files/output_writer.hpp"
 #include "testrun/reporters/console_style.hpp"
 #include "testrun/reporters/report_settings.hpp"
 #include "testrun/reporters/run_events.hpp"
-#include "testrun/support/output_writer.hpp"
 
 namespace corvane::testrun {
 

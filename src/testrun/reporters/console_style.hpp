@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "testrun/support/environment.hpp"
+#include "testrun/host/environment.hpp"
 
 namespace corvane::testrun {
 

@@ -1,9 +1,9 @@
 #pragma once
 // `--format json`: one JSON object per line, written as the events happen.
 
+#include "testrun/files/output_writer.hpp"
 #include "testrun/reporters/report_settings.hpp"
 #include "testrun/reporters/run_events.hpp"
-#include "testrun/support/output_writer.hpp"
 
 namespace corvane::testrun {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "testrun/host/host_facts.hpp"
 #include "testrun/reporters/xml_text.hpp"
-#include "testrun/support/host_facts.hpp"
 #include "testrun/timing/seconds_text.hpp"
 #include "text/decimal_digits.hpp"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "testrun/files/output_writer.hpp"
 #include "testrun/reporters/report_settings.hpp"
 #include "testrun/reporters/run_events.hpp"
-#include "testrun/support/output_writer.hpp"
 
 namespace corvane::testrun {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "testrun/files/output_writer.hpp"
 #include "testrun/reporters/run_events.hpp"
-#include "testrun/support/output_writer.hpp"
 
 namespace corvane::testrun {
 

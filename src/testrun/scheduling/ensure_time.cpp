@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "testrun/support/output_writer.hpp"
+#include "testrun/files/output_writer.hpp"
 #include "testrun/timing/seconds_text.hpp"
 
 namespace corvane::testrun {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "testrun/support/display_text.hpp"
+#include "testrun/text_helpers/display_text.hpp"
 
 namespace corvane::testrun {
 namespace {

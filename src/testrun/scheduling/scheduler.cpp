@@ -7,12 +7,12 @@
 #include <variant>
 #include <vector>
 
-#include "testrun/execution/run_case.hpp"
-#include "testrun/execution/run_session.hpp"
+#include "testrun/running/run_case.hpp"
 #include "testrun/scheduling/completion_queue.hpp"
 #include "testrun/scheduling/ensure_time.hpp"
-#include "testrun/support/error_text.hpp"
-#include "testrun/support/platform_thread.hpp"
+#include "testrun/session/run_session.hpp"
+#include "testrun/text_helpers/error_text.hpp"
+#include "testrun/threads/platform_thread.hpp"
 
 namespace corvane::testrun {
 namespace {
@@ -141,7 +141,7 @@ class Scheduler {
   // On the case's thread.
   void run_in_slot(Slot& slot) {
     if (settings_.isolation == nullptr) {
-      slot.result = execute_case(*slot.descriptor, settings_.output);
+      slot.result = run_case_on_this_thread(*slot.descriptor, settings_.output);
     } else {
       auto outcome = settings_.isolation->run(*slot.descriptor, settings_.output);
       if (auto* failure = std::get_if<StartFailure>(&outcome)) {
@@ -250,8 +250,8 @@ class Scheduler {
 
 }  // namespace
 
-SuiteFinished run_cases(std::span<const SelectedCase> cases, const ScheduleSettings& settings,
-                        RunListener& listener) {
+SuiteFinished schedule_cases(std::span<const SelectedCase> cases, const ScheduleSettings& settings,
+                             RunListener& listener) {
   ScheduleSettings effective = settings;
   effective.threads = std::max<std::size_t>(settings.threads, 1);
   return Scheduler(cases, effective, listener).run();

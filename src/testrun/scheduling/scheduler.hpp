@@ -32,7 +32,7 @@ struct ScheduleSettings {
 /// Runs `cases` in their order, each on a thread of its own named after the case,
 /// up to `settings.threads` at once, and tells `listener` what happens. Returns
 /// the summary it sent; blocks until every started case has ended.
-SuiteFinished run_cases(std::span<const SelectedCase> cases, const ScheduleSettings& settings,
-                        RunListener& listener);
+SuiteFinished schedule_cases(std::span<const SelectedCase> cases, const ScheduleSettings& settings,
+                             RunListener& listener);
 
 }  // namespace corvane::testrun

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string_view>
 
-#include "testrun/support/display_text.hpp"
-#include "testrun/support/unsigned_number.hpp"
+#include "testrun/text_helpers/display_text.hpp"
+#include "testrun/text_helpers/unsigned_number.hpp"
 
 namespace corvane::testrun {
 namespace {

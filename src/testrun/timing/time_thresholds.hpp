@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "testrun/case.hpp"
-#include "testrun/support/environment.hpp"
+#include "testrun/host/environment.hpp"
 
 namespace corvane::testrun {
 

@@ -1,0 +1,84 @@
+#include "testrun/running/case_context.hpp"
+
+#include <unistd.h>
+
+#include <utility>
+
+#include "testrun/failures/crash_guard.hpp"
+#include "testrun/failures/failure_notice.hpp"
+#include "testrun/processes/exit_status.hpp"
+#include "testrun/running/stream_routing.hpp"
+#include "testrun/session/run_session.hpp"
+#include "testrun/threads/backtrace.hpp"
+#include "testrun/threads/platform_thread.hpp"
+
+namespace corvane::testrun {
+namespace {
+
+thread_local CaseContext* current = nullptr;
+
+// Only ever set in a copy made by fork(), which has one thread.
+bool recorded_in_forked_copy = false;
+
+void write_notice_in_forked_copy(std::string_view message, SourcePosition where) {
+  std::vector<void*> backtrace;
+  if (backtraces_enabled()) backtrace = capture_backtrace();
+  write_failure_notice({.thread_name = current_thread_name(),
+                        .thread_id = current_thread_id(),
+                        .where = where,
+                        .message = message,
+                        .backtrace = &backtrace},
+                       2);
+}
+
+}  // namespace
+
+CaseContext* current_case_context() { return current; }
+
+CaseContextScope::CaseContextScope(CaseContext* context) : previous_(current) { current = context; }
+
+CaseContextScope::~CaseContextScope() { current = previous_; }
+
+bool forked_copy_recorded_failure() { return recorded_in_forked_copy; }
+
+void fail(std::string_view message, SourcePosition where) {
+  // Thrown on a thread that no case owns, the failure would unwind to the top of the
+  // thread and end the process through std::terminate, with nobody told which check.
+  if (current_case_context() == nullptr && run_in_progress())
+    stop_for_stray_failure(message, where);
+  // A copy of the runner made by fork() inside a case has this thread alone, and a
+  // lock another thread held at the fork (the allocator's, say) stays held for good:
+  // the copy writes the notice and ends here, without the allocations of a throw.
+  if (in_forked_child()) {
+    write_notice_in_forked_copy(message, where);
+    ::_exit(failure_exit_status);
+  }
+  CaseFailure failure{std::string(message), where};
+  // Taken here, where the stack still shows the failing check.
+  if (backtraces_enabled()) failure.backtrace = capture_backtrace();
+  throw failure;
+}
+
+void record_failure(std::string_view message, SourcePosition where) {
+  CaseContext* const context = current_case_context();
+  if (context == nullptr && run_in_progress()) stop_for_stray_failure(message, where);
+  if (in_forked_child()) {
+    write_notice_in_forked_copy(message, where);
+    recorded_in_forked_copy = true;
+    return;
+  }
+  // Outside any run there is nobody to hold the failure until the end: it stops.
+  if (context == nullptr) fail(message, where);
+  std::vector<void*> backtrace;
+  if (backtraces_enabled()) backtrace = capture_backtrace();
+  std::string notice = failure_notice({.thread_name = current_thread_name(),
+                                       .thread_id = current_thread_id(),
+                                       .where = where,
+                                       .message = message,
+                                       .backtrace = &backtrace});
+  write_to_case_stderr(notice);
+  const std::lock_guard lock(context->mutex);
+  context->recorded.push_back({std::string(message), where, std::move(notice)});
+}
+
+}  // namespace corvane::testrun

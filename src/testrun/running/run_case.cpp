@@ -1,0 +1,208 @@
+#include "testrun/running/run_case.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "testrun/failures/crash_guard.hpp"
+#include "testrun/failures/failure_notice.hpp"
+#include "testrun/files/output_writer.hpp"
+#include "testrun/processes/exit_status.hpp"
+#include "testrun/running/case_context.hpp"
+#include "testrun/running/helper_tracking.hpp"
+#include "testrun/running/stream_routing.hpp"
+#include "testrun/threads/platform_thread.hpp"
+
+namespace corvane::testrun {
+namespace {
+
+// Why a body stopped, as the notice and the expected-failure rule see it.
+struct Stop {
+  std::string message;
+  SourcePosition where;
+  std::vector<void*> backtrace;
+};
+
+// A case that throws something of its own is failed all the same; the notice can
+// only point at the case's declaration, as the throw site is gone.
+std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
+  try {
+    if (descriptor.row_body != nullptr) {
+      descriptor.row_body(descriptor.row);
+    } else if (descriptor.body != nullptr) {
+      descriptor.body();
+    }
+    return std::nullopt;
+  } catch (CaseFailure& failure) {
+    return Stop{std::move(failure.message), failure.where, std::move(failure.backtrace)};
+  } catch (const std::exception& error) {
+    return Stop{error.what(), descriptor.declared_at(), {}};
+  } catch (...) {
+    return Stop{
+        "the case threw an exception that is not a std::exception", descriptor.declared_at(), {}};
+  }
+}
+
+// A process forked inside the case that came back here must not go on as a copy of
+// the runner: its locks may be held by threads it does not have. It ends at once with
+// a status its parent can read, its failure notice on its own standard error.
+[[noreturn]] void end_forked_child(const CaseDescriptor& descriptor,
+                                   const std::optional<Stop>& stop) {
+  if (!stop) ::_exit(forked_copy_recorded_failure() ? failure_exit_status : 0);
+  write_failure_notice({.thread_name = descriptor.name,
+                        .thread_id = current_thread_id(),
+                        .where = stop->where,
+                        .message = stop->message,
+                        .backtrace = &stop->backtrace},
+                       2);
+  ::_exit(failure_exit_status);
+}
+
+// The helper's own failure, if it had one, is the case's; otherwise the case fails
+// for having left the helper running.
+std::string unjoined_helpers_message(std::size_t count) {
+  const bool one = count == 1;
+  return "the case returned without joining " + std::to_string(count) +
+         (one ? " testrun::HelperThread" : " testrun::HelperThread objects") +
+         "; the runner waited for " + (one ? "its" : "their") +
+         " work to end. Join every helper thread before the case returns";
+}
+
+// Failures recorded while the case went on come before whatever stopped it, if
+// anything did: the first one's place is the case's, every message and notice is kept.
+Stop with_recorded(std::vector<RecordedFailure> recorded, const std::optional<Stop>& stop,
+                   std::string& notice) {
+  Stop merged{std::move(recorded.front().message), recorded.front().where, {}};
+  std::string notices = std::move(recorded.front().notice);
+  for (std::size_t i = 1; i < recorded.size(); ++i) {
+    merged.message += '\n';
+    merged.message += recorded[i].message;
+    notices += recorded[i].notice;
+  }
+  if (stop) {
+    merged.message += '\n';
+    merged.message += stop->message;
+  }
+  notice = notices + notice;
+  return merged;
+}
+
+// The note that explains why an expected failure did not count, or nothing.
+std::optional<std::string> unmet_expectation(const ExpectedFailure& expected,
+                                             const std::optional<Stop>& stop) {
+  switch (expected.mode) {
+    case ExpectedFailure::Mode::No:
+      return std::nullopt;
+    case ExpectedFailure::Mode::Yes:
+      if (stop) return std::nullopt;
+      return "note: the case returned normally, but it is marked as expected to fail\n";
+    case ExpectedFailure::Mode::YesWithMessage:
+      if (!stop) return "note: the case returned normally, but it is marked as expected to fail\n";
+      if (stop->message.find(expected.message) != std::string::npos) return std::nullopt;
+      return "note: the case failed as expected, but its failure message does not contain `" +
+             std::string(expected.message) + "`\n";
+  }
+  return std::nullopt;
+}
+
+// A failure without a stop (an expected failure that did not happen) is reported
+// with the runner's note and the case's declaration.
+FailureDetail failure_detail(const CaseDescriptor& descriptor, const std::optional<Stop>& stop,
+                             const std::optional<std::string>& note, std::string notice) {
+  FailureDetail detail;
+  const SourcePosition where = stop ? stop->where : descriptor.declared_at();
+  detail.message = stop ? stop->message : std::string();
+  if (note) {
+    std::string_view line = *note;
+    if (line.ends_with('\n')) line.remove_suffix(1);
+    if (!detail.message.empty()) detail.message += '\n';
+    detail.message += line;
+  }
+  detail.path = std::string(where.path);
+  detail.line = where.line;
+  detail.column = where.column;
+  detail.notice = std::move(notice);
+  if (note) detail.notice += *note;
+  return detail;
+}
+
+}  // namespace
+
+CaseVerdict judge_case(const CaseDescriptor& descriptor, CapturedOutput* output, int notice_fd) {
+  name_current_thread(descriptor.name);
+  capture_into(output);
+  CaseContext context;
+  context.descriptor = &descriptor;
+  context.capture = output != nullptr;
+  context.notice_fd = notice_fd;
+  if (output != nullptr) context.spill = output->settings();
+
+  // Held until the result is made: building it allocates, and a process out of memory
+  // ends in std::terminate here, whose report must still name the case.
+  const CaseThreadMark running(descriptor, output);
+  CaseVerdict run;
+  std::optional<Stop> stop;
+  std::size_t unjoined_helpers = 0;
+  {
+    const CaseContextScope scope(&context);
+    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    stop = run_body(descriptor);
+    // Before the helpers are waited for: a copy made by fork() has none of them.
+    if (in_forked_child()) end_forked_child(descriptor, stop);
+    // Still among the running cases meanwhile, so that a helper's crash names it.
+    unjoined_helpers = settle_helpers(context);
+    run.elapsed = std::chrono::steady_clock::now() - started;
+    // Before the notice, which must reach this case's buffer through streams the
+    // case may have closed or rebuffered.
+    if (output != nullptr) reclaim_standard_streams();
+  }
+  // Every helper thread's work is over; a failure of theirs already wrote its notice.
+  std::string notice;
+  if (!stop && context.helper_failure) {
+    stop = Stop{std::move(context.helper_failure->message), context.helper_failure->where, {}};
+    notice = std::move(context.helper_failure->notice);
+  } else {
+    if (!stop && unjoined_helpers > 0)
+      stop = Stop{unjoined_helpers_message(unjoined_helpers), descriptor.declared_at(), {}};
+    if (stop) {
+      notice = failure_notice({.thread_name = descriptor.name,
+                               .thread_id = current_thread_id(),
+                               .where = stop->where,
+                               .message = stop->message,
+                               .backtrace = &stop->backtrace});
+      write_to_case_stderr(notice, notice_fd);
+    }
+  }
+  if (!context.recorded.empty()) stop = with_recorded(std::move(context.recorded), stop, notice);
+  const bool expected_to_fail = descriptor.expected_failure.mode != ExpectedFailure::Mode::No;
+  const std::optional<std::string> note = unmet_expectation(descriptor.expected_failure, stop);
+  if (note) write_to_case_stderr(*note, notice_fd);
+  const bool passed = expected_to_fail ? !note : !stop;
+  run.outcome = passed ? CaseOutcome::Passed : CaseOutcome::Failed;
+  if (!passed) run.failure = failure_detail(descriptor, stop, note, std::move(notice));
+
+  capture_into(nullptr);
+  return run;
+}
+
+CaseFinished run_case_on_this_thread(const CaseDescriptor& descriptor, OutputHandling handling) {
+  // On this thread's stack: a case that writes nothing allocates nothing on its thread,
+  // whose first allocation would set up a malloc cache it then has to give back.
+  std::optional<CapturedOutput> output;
+  if (handling.capture) output.emplace(handling.spill);
+  CaseVerdict run = judge_case(descriptor, output ? &*output : nullptr, handling.notice_fd);
+  CaseFinished result;
+  result.descriptor = &descriptor;
+  result.outcome = run.outcome;
+  result.elapsed = run.elapsed;
+  result.failure = std::move(run.failure);
+  if (output && (result.outcome == CaseOutcome::Failed || handling.keep_passed_output)) {
+    result.output = CapturedOutput::kept(std::move(*output));
+  }
+  return result;
+}
+
+}  // namespace corvane::testrun

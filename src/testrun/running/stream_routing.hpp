@@ -1,0 +1,42 @@
+#pragma once
+// Output capture: what a case writes through the standard streams on its own
+// thread goes to that case's buffer; every other thread writes to the console.
+
+#include <string_view>
+
+#include "testrun/capture/captured_output.hpp"
+
+namespace corvane::testrun {
+
+/// While alive, routes std::cout, std::cerr, std::clog and C's stdout and stderr by
+/// the calling thread's capture buffer. Install it before any case thread starts and
+/// let it go after every one has ended: swapping the streams is not thread-safe.
+class OutputCapture {
+ public:
+  OutputCapture();
+  ~OutputCapture();
+  OutputCapture(const OutputCapture&) = delete;
+  OutputCapture& operator=(const OutputCapture&) = delete;
+};
+
+/// Sends the calling thread's standard output and error to `buffer` (null: the
+/// console) until it is called again.
+void capture_into(CapturedOutput* buffer);
+
+/// Writes `text` where the calling thread's standard error goes: its capture buffer,
+/// or else straight to `notice_fd`.
+void write_to_case_stderr(std::string_view text, int notice_fd);
+
+/// The same, to the descriptor the notices of the calling thread's case go to (2
+/// outside a case).
+void write_to_case_stderr(std::string_view text);
+
+/// Called on a case's thread once its body returned, while capture is installed: puts
+/// back what the case took from the routing, so that the cases after it are captured
+/// whole. A C stream the case closed was replaced the moment it was closed; a buffer
+/// the case gave one is flushed (into this case's output) and taken away again; a C++
+/// stream buffer the case swapped in, or that turning off the sync with stdio put
+/// there, gives way to the routing again. Without capture installed it does nothing.
+void reclaim_standard_streams();
+
+}  // namespace corvane::testrun
