@@ -10,8 +10,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "testrun/reporters/case_output.hpp"
 #include "testrun/host/environment.hpp"
+#include "testrun/reporters/case_output.hpp"
 
 namespace corvane::testrun {
 
