@@ -12,20 +12,15 @@
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
 include(${CMAKE_CURRENT_LIST_DIR}/../run_checked.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/configure_consumer.cmake)
 
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
 
 run("${PYTHON}" "${SOURCE_DIR}/check_archive_symbols.py" "${prefix}")
 message(STATUS "${output}")
 
-set(suite_flags "${CXX_FLAGS}")
-if(SANITIZE)
-  string(APPEND suite_flags " -fsanitize=${SANITIZE}")
-endif()
 set(suite "${WORK_DIR}/own_names")
-run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}/own_names" -B "${suite}" -G "${GENERATOR}"
-    "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${suite_flags}"
-    "-DCMAKE_PREFIX_PATH=${prefix}")
+configure_consumer("${SOURCE_DIR}/own_names" "${suite}")
 run("${CMAKE_COMMAND}" --build "${suite}")
 run("${suite}/own_names_suite")
 if(NOT output MATCHES "test result: ok\\. 3 passed; 0 failed")
@@ -33,9 +28,7 @@ if(NOT output MATCHES "test result: ok\\. 3 passed; 0 failed")
 endif()
 
 set(colliding "${WORK_DIR}/own_names_inside_corvane")
-run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}/own_names" -B "${colliding}" -G "${GENERATOR}"
-    "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${suite_flags}"
-    "-DCMAKE_PREFIX_PATH=${prefix}" -DOWN_NAMES_INSIDE_CORVANE=ON)
+configure_consumer("${SOURCE_DIR}/own_names" "${colliding}" -DOWN_NAMES_INSIDE_CORVANE=ON)
 execute_process(COMMAND "${CMAKE_COMMAND}" --build "${colliding}"
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 foreach(name "corvane::text::is_valid_utf8" "corvane::argparse::program_name")

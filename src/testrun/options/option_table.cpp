@@ -10,123 +10,71 @@ namespace {
 
 // Help texts keep their own line breaks and indentation; the help layout trims and
 // re-flows them, so they are written here the way they read best as source.
+// Whether the option needs `-Z unstable-options`, spelled out where a row says it.
+constexpr bool development = true;
+constexpr bool stable = false;
+
 constexpr OptionSpec table[] = {
-    {.id = OptionId::IncludeIgnored,
-     .long_name = "include-ignored",
-     .help = "Run ignored and not ignored tests",
-     .sets = &Options::include_ignored},
-    {.id = OptionId::Ignored,
-     .long_name = "ignored",
-     .help = "Run only ignored tests",
-     .sets = &Options::ignored},
-    {.id = OptionId::ForceRunInProcess,
-     .long_name = "force-run-in-process",
-     .help = "Run every case inside the runner's own process, even when the build ends the "
-             "process at the first failure instead of unwinding",
-     .development_channel = true,
-     .sets = &Options::force_run_in_process},
-    {.id = OptionId::ExcludeShouldPanic,
-     .long_name = "exclude-should-panic",
-     .help = "Leave out the cases that are marked as expected to fail",
-     .development_channel = true,
-     .sets = &Options::exclude_should_panic},
-    {.id = OptionId::Test,
-     .long_name = "test",
-     .help = "Run tests and not benchmarks",
-     .sets = &Options::test},
-    {.id = OptionId::Bench,
-     .long_name = "bench",
-     .help = "Run benchmarks instead of tests",
-     .sets = &Options::bench},
-    {.id = OptionId::List,
-     .long_name = "list",
-     .help = "List all tests and benchmarks",
-     .sets = &Options::list},
-    {.id = OptionId::FailFast,
-     .long_name = "fail-fast",
-     .help = "Don't start new tests after the first failure",
-     .development_channel = true,
-     .sets = &Options::fail_fast},
-    {.id = OptionId::Help, .short_name = 'h', .long_name = "help", .help = "Display this message"},
-    {.id = OptionId::Logfile,
-     .long_name = "logfile",
-     .argument = "PATH",
-     .help = "Write logs to the specified file (deprecated)"},
-    {.id = OptionId::NoCapture,
-     .long_name = "no-capture",
-     .help = "don't capture stdout/stderr of each task, allow printing directly",
-     .sets = &Options::no_capture},
-    {.id = OptionId::TestThreads,
-     .long_name = "test-threads",
-     .argument = "n_threads",
-     .help = "Number of threads used for running tests in parallel"},
-    {.id = OptionId::Skip,
-     .long_name = "skip",
-     .argument = "FILTER",
-     .help = "Skip tests whose names contain FILTER (this flag can be used multiple times)",
-     .repeatable = true},
-    {.id = OptionId::Quiet,
-     .short_name = 'q',
-     .long_name = "quiet",
-     .help = "Display one character per test instead of one line. Alias to --format=terse"},
-    {.id = OptionId::Exact,
-     .long_name = "exact",
-     .help = "Exactly match filters rather than by substring",
-     .sets = &Options::exact},
-    {.id = OptionId::Color,
-     .long_name = "color",
-     .argument = "auto|always|never",
-     .help = "Configure coloring of output:\n"
-             "            auto   = colorize if stdout is a tty and tests are run on serially "
-             "(default);\n"
-             "            always = always colorize output;\n"
-             "            never  = never colorize output;\n"},
-    {.id = OptionId::Format,
-     .long_name = "format",
-     .help = "Configure formatting of output:",
-     .values_are_formats = true},
-    {.id = OptionId::ShowOutput,
-     .long_name = "show-output",
-     .help = "Show captured stdout of successful tests",
-     .sets = &Options::show_output},
-    {.id = OptionId::Unstable,
-     .short_name = 'Z',
-     .argument = "unstable-options",
-     .help = "Enable this runner's development-channel flags.\n"
-             "            unstable-options = allow experimental features\n"},
-    {.id = OptionId::ReportTime,
-     .long_name = "report-time",
-     .help = "Show the execution time of each test.\n"
-             "            Warning and critical thresholds can be set per kind of suite through "
-             "the environment variables TESTRUN_UNIT_TIME, TESTRUN_INTEGRATION_TIME and "
-             "TESTRUN_DOC_TIME in the form variable=WARN_TIME,CRITICAL_TIME (milliseconds, for "
-             "example 500,2000).\n"
-             "            Not available with --format=terse.\n",
-     .development_channel = true,
-     .sets = &Options::report_time},
-    {.id = OptionId::EnsureTime,
-     .long_name = "ensure-time",
-     .help = "Treat exceeding the critical execution-time threshold of a test as a failure.\n"
-             "            The thresholds are set per kind of suite through the environment "
-             "variables TESTRUN_UNIT_TIME, TESTRUN_INTEGRATION_TIME and TESTRUN_DOC_TIME in the "
-             "form variable=WARN_TIME,CRITICAL_TIME (milliseconds, for example 500,2000).\n",
-     .development_channel = true,
-     .sets = &Options::ensure_time},
-    {.id = OptionId::Shuffle,
-     .long_name = "shuffle",
-     .help = "Run tests in random order",
-     .development_channel = true,
-     .sets = &Options::shuffle},
-    {.id = OptionId::ShuffleSeed,
-     .long_name = "shuffle-seed",
-     .argument = "SEED",
-     .help = "Run tests in random order; seed the random number generator with SEED",
-     .development_channel = true},
-    {.id = OptionId::NocaptureDeprecated,
-     .long_name = "nocapture",
-     .help = "Deprecated, use `--no-capture`",
-     .listed = false,
-     .sets = &Options::no_capture},
+    {OptionId::IncludeIgnored, '\0', "include-ignored", "", "Run ignored and not ignored tests",
+     &Options::include_ignored},
+    {OptionId::Ignored, '\0', "ignored", "", "Run only ignored tests", &Options::ignored},
+    {OptionId::ForceRunInProcess, '\0', "force-run-in-process", "",
+     "Run every case inside the runner's own process, even when the build ends the "
+     "process at the first failure instead of unwinding",
+     &Options::force_run_in_process, development},
+    {OptionId::ExcludeShouldPanic, '\0', "exclude-should-panic", "",
+     "Leave out the cases that are marked as expected to fail", &Options::exclude_should_panic,
+     development},
+    {OptionId::Test, '\0', "test", "", "Run tests and not benchmarks", &Options::test},
+    {OptionId::Bench, '\0', "bench", "", "Run benchmarks instead of tests", &Options::bench},
+    {OptionId::List, '\0', "list", "", "List all tests and benchmarks", &Options::list},
+    {OptionId::FailFast, '\0', "fail-fast", "", "Don't start new tests after the first failure",
+     &Options::fail_fast, development},
+    {OptionId::Help, 'h', "help", "", "Display this message"},
+    {OptionId::Logfile, '\0', "logfile", "PATH", "Write logs to the specified file (deprecated)"},
+    {OptionId::NoCapture, '\0', "no-capture", "",
+     "don't capture stdout/stderr of each task, allow printing directly", &Options::no_capture},
+    {OptionId::TestThreads, '\0', "test-threads", "n_threads",
+     "Number of threads used for running tests in parallel"},
+    {OptionId::Skip, '\0', "skip", "FILTER",
+     "Skip tests whose names contain FILTER (this flag can be used multiple times)", nullptr,
+     stable,
+     /*listed=*/true, /*repeatable=*/true},
+    {OptionId::Quiet, 'q', "quiet", "",
+     "Display one character per test instead of one line. Alias to --format=terse"},
+    {OptionId::Exact, '\0', "exact", "", "Exactly match filters rather than by substring",
+     &Options::exact},
+    {OptionId::Color, '\0', "color", "auto|always|never",
+     "Configure coloring of output:\n"
+     "            auto   = colorize if stdout is a tty and tests are run on serially (default);\n"
+     "            always = always colorize output;\n"
+     "            never  = never colorize output;\n"},
+    {OptionId::Format, '\0', "format", "", "Configure formatting of output:", nullptr, stable,
+     /*listed=*/true, /*repeatable=*/false, /*values_are_formats=*/true},
+    {OptionId::ShowOutput, '\0', "show-output", "", "Show captured stdout of successful tests",
+     &Options::show_output},
+    {OptionId::Unstable, 'Z', "", "unstable-options",
+     "Enable this runner's development-channel flags.\n"
+     "            unstable-options = allow experimental features\n"},
+    {OptionId::ReportTime, '\0', "report-time", "",
+     "Show the execution time of each test.\n"
+     "            Warning and critical thresholds can be set per kind of suite through the "
+     "environment variables TESTRUN_UNIT_TIME, TESTRUN_INTEGRATION_TIME and TESTRUN_DOC_TIME "
+     "in the form variable=WARN_TIME,CRITICAL_TIME (milliseconds, for example 500,2000).\n"
+     "            Not available with --format=terse.\n",
+     &Options::report_time, development},
+    {OptionId::EnsureTime, '\0', "ensure-time", "",
+     "Treat exceeding the critical execution-time threshold of a test as a failure.\n"
+     "            The thresholds are set per kind of suite through the environment variables "
+     "TESTRUN_UNIT_TIME, TESTRUN_INTEGRATION_TIME and TESTRUN_DOC_TIME in the form "
+     "variable=WARN_TIME,CRITICAL_TIME (milliseconds, for example 500,2000).\n",
+     &Options::ensure_time, development},
+    {OptionId::Shuffle, '\0', "shuffle", "", "Run tests in random order", &Options::shuffle,
+     development},
+    {OptionId::ShuffleSeed, '\0', "shuffle-seed", "SEED",
+     "Run tests in random order; seed the random number generator with SEED", nullptr, development},
+    {OptionId::NocaptureDeprecated, '\0', "nocapture", "", "Deprecated, use `--no-capture`",
+     &Options::no_capture, stable, /*listed=*/false},
 };
 
 // Each enumerator has exactly one row and each row a name to be given by; the count

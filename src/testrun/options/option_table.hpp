@@ -47,19 +47,19 @@ inline constexpr std::size_t option_count = static_cast<std::size_t>(OptionId::C
 /// One option: its names, the name of its argument (empty for a flag) and its help.
 struct OptionSpec {
   OptionId id;
-  char short_name = '\0';            ///< '\0' when the option has no one-letter form
-  std::string_view long_name{};      ///< empty when the option has no long form
-  std::string_view argument{};       ///< empty for a flag or one whose values are the formats
-  std::string_view help{};           ///< may hold several lines; the help layout re-flows it
-  bool listed = true;                ///< false for accepted options that help never shows
-  bool repeatable = false;           ///< may be given more than once
-  bool development_channel = false;  ///< needs `-Z unstable-options`
-  /// The values are the format table's names: the argument and the list of values in
-  /// help are made from it, after `help`.
-  bool values_are_formats = false;
+  char short_name = '\0';        ///< '\0' when the option has no one-letter form
+  std::string_view long_name{};  ///< empty when the option has no long form
+  std::string_view argument{};   ///< empty for a flag or one whose values are the formats
+  std::string_view help{};       ///< may hold several lines; the help layout re-flows it
   /// For a plain switch, the member of `Options` that it sets; null for the options
   /// whose reading is more than that.
   bool Options::*sets = nullptr;
+  bool development_channel = false;  ///< needs `-Z unstable-options`
+  bool listed = true;                ///< false for accepted options that help never shows
+  bool repeatable = false;           ///< may be given more than once
+  /// The values are the format table's names: the argument and the list of values in
+  /// help are made from it, after `help`.
+  bool values_are_formats = false;
 
   /// Whether the option takes an argument.
   constexpr bool takes_argument() const { return !argument.empty() || values_are_formats; }

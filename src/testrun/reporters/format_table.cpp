@@ -24,6 +24,8 @@ constexpr FormatEntry table[] = {
     {OutputFormat::Junit, "junit", "Output a JUnit document", true, true, true, make<JunitReport>},
 };
 
+constexpr auto format_count = static_cast<std::size_t>(OutputFormat::Count);
+
 // A format is found by its place in the table, so the rows stand in the order of the
 // enumeration, one each; a format added without its row stops the build here.
 constexpr bool rows_in_format_order() {

@@ -24,9 +24,6 @@ enum class OutputFormat : std::uint8_t {
   Count,  ///< not a format: the number of those above, for the check that each has its row
 };
 
-/// How many formats there are.
-inline constexpr std::size_t format_count = static_cast<std::size_t>(OutputFormat::Count);
-
 struct FormatEntry {
   OutputFormat format;
   std::string_view name;     ///< the `--format` value
