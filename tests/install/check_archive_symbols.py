@@ -45,9 +45,10 @@ EXPECTED_ARCHIVES = {
     "libcorvane_text.a",
 }
 
-# Special names that wrap the name of what they are about: vtables, typeinfo and its
-# name, VTTs, guard variables, TLS init and wrapper functions, reference temporaries.
-SPECIAL_PREFIX = re.compile(r"^(TV|TI|TS|TT|GV|TH|TW|GR)")
+# Special names that wrap the name of what they are about: vtables, construction vtables
+# (judged by the class built), typeinfo and its name, VTTs, guard variables, TLS init and
+# wrapper functions, reference temporaries.
+SPECIAL_PREFIX = re.compile(r"^(TV|TC|TI|TS|TT|GV|TH|TW|GR)")
 THUNK_PREFIX = re.compile(r"^(Th n?\d+_|Tv n?\d+_n?\d+_)".replace(" ", ""))
 # Abbreviations of the standard library's names: std::allocator, std::basic_string,
 # std::string, std::istream, std::ostream, std::iostream.
