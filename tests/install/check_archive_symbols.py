@@ -18,6 +18,8 @@ function starts with its return type, which may well be one of ours):
   corvane:: would still meet a suite's own of the same name and one of the two would
   silently win, so a weak symbol passes only under corvane::, under the standard
   library's namespaces, or as the compiler's own helpers (WEAK_HELPERS).
+  The placement forms of operator new and delete are the standard library's too, inline
+  in <new>, and an unoptimised build emits them wherever they are used.
 - Local symbols (lower-case types other than u) cannot clash and are not judged.
 
 Prints each offending symbol with its archive and exits 1; otherwise prints how many
@@ -45,6 +47,9 @@ EXPECTED_ARCHIVES = {
     "libcorvane_text.a",
 }
 
+ASAN_ODR_INDICATOR = re.compile(r"^__odr_asan[._]")
+# operator new(size_t, void*), new[], delete(void*, void*) and delete[] of <new>.
+PLACEMENT_NEW_AND_DELETE = {"_ZnwmPv", "_ZnamPv", "_ZdlPvS_", "_ZdaPvS_"}
 # Special names that wrap the name of what they are about: vtables, construction vtables
 # (judged by the class built), typeinfo and its name, VTTs, guard variables, TLS init and
 # wrapper functions, reference temporaries.
@@ -57,6 +62,8 @@ STANDARD_ABBREVIATION = re.compile(r"^S[absiod]")
 
 def first_namespace(symbol):
     """The outermost scope a mangled name is in, or the name itself for a C name."""
+    # AddressSanitizer's indicator of a global, named after the global it watches.
+    symbol = ASAN_ODR_INDICATOR.sub("", symbol, count=1)
     if not symbol.startswith("_Z"):
         return symbol
     rest = symbol[2:]
@@ -74,6 +81,8 @@ def first_namespace(symbol):
     if rest.startswith("L"):
         rest = rest[1:]  # internal linkage
     if rest.startswith("St") or STANDARD_ABBREVIATION.match(rest):
+        return "std"
+    if symbol in PLACEMENT_NEW_AND_DELETE:
         return "std"
     length = re.match(r"\d+", rest)
     if not length:

@@ -27,11 +27,13 @@ constexpr FormatEntry table[] = {
 constexpr auto format_count = static_cast<std::size_t>(OutputFormat::Count);
 
 // A format is found by its place in the table, so the rows stand in the order of the
-// enumeration, one each; a format added without its row stops the build here.
+// enumeration, one each; a format added without its row stops the build here. (Whether a
+// row's writer is set is not asked: a sanitizer build of g++ cannot compare a function's
+// address at compile time, and every format's writer is run by the tests.)
 constexpr bool rows_in_format_order() {
   for (std::size_t i = 0; i < std::size(table); ++i) {
     if (static_cast<std::size_t>(table[i].format) != i) return false;
-    if (table[i].name.empty() || table[i].make == nullptr) return false;
+    if (table[i].name.empty()) return false;
   }
   return true;
 }
