@@ -38,9 +38,7 @@ set(CORVANE_PUBLIC_HEADERS
     cli/record_field.hpp
     cli/records.hpp
     argparse/definition.hpp
-    argparse/inline_vector.hpp
     argparse/parse_error.hpp
-    argparse/parse_results.hpp
     argparse/result.hpp)
 
 # Installed beside other packages' libraries, generic names would clash.

@@ -20,7 +20,7 @@ import sys
 # the source position): below all, so they include nothing of the runner.
 DISTRICTS = [
     "root",
-    "planning",
+    "run",
     "build_systems",
     "scheduling",
     "isolation",

@@ -14,6 +14,7 @@
 
 #include "argparse/parsed_levels.hpp"
 #include "argparse/parser.hpp"
+#include "cli/conversion.hpp"
 #include "cli/grammar.hpp"
 
 namespace corvane {

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <span>
 
 #include "testrun/failures/crash_guard.hpp"
+#include "testrun/text_helpers/shortest_floating.hpp"
 
 namespace corvane::testrun::detail {
 namespace {
@@ -78,6 +80,55 @@ void append_side(Text& text, std::string_view label, std::string_view value, std
   text += value;
 }
 
+struct PlacedText {
+  char digits[64];  // a sign and 39 digits, or a floating value's shortest form
+  std::size_t size = 0;
+  std::string_view view() const { return {digits, size}; }
+};
+
+PlacedText placed_text(const PlainNumber& number) {
+  PlacedText text;
+  std::span<char, 64> buffer(text.digits);
+  switch (number.kind) {
+    case PlainNumber::Kind::Bool: {
+      const std::string_view word = number.negative ? "true" : "false";
+      text.size = word.copy(text.digits, word.size());
+      return text;
+    }
+    case PlainNumber::Kind::Float:
+      text.size = place_floating(buffer, static_cast<float>(number.floating));
+      return text;
+    case PlainNumber::Kind::Double:
+      text.size = place_floating(buffer, static_cast<double>(number.floating));
+      return text;
+    case PlainNumber::Kind::LongDouble:
+      text.size = place_floating(buffer, number.floating);
+      return text;
+    case PlainNumber::Kind::Whole:
+      break;
+  }
+  // Digits from the right, dividing the 128-bit magnitude in 32-bit parts.
+  std::uint64_t parts[4] = {number.high >> 32, number.high & 0xFFFFFFFFu, number.low >> 32,
+                            number.low & 0xFFFFFFFFu};
+  char reversed[40];
+  std::size_t count = 0;
+  bool left = true;
+  while (left) {
+    std::uint64_t remainder = 0;
+    left = false;
+    for (std::uint64_t& part : parts) {
+      const std::uint64_t current = (remainder << 32) | part;
+      part = current / 10;
+      remainder = current % 10;
+      left = left || part != 0;
+    }
+    reversed[count++] = static_cast<char>('0' + remainder);
+  }
+  if (number.negative) text.digits[text.size++] = '-';
+  while (count > 0) text.digits[text.size++] = reversed[--count];
+  return text;
+}
+
 }  // namespace
 
 bool in_forked_copy() { return in_forked_child(); }
@@ -98,6 +149,13 @@ void fail_comparison(OnFailure policy, std::string_view assertion, std::string_v
     if (assertion == Equal::assertion && left == right)
       text += "\n  the two sides differ, though their texts are alike";
   });
+}
+
+void fail_comparison_in_place(OnFailure policy, std::string_view assertion, const PlainNumber& left,
+                              const PlainNumber& right, std::string_view message,
+                              SourcePosition where) {
+  fail_comparison(policy, assertion, placed_text(left).view(), placed_text(right).view(), message,
+                  where);
 }
 
 void fail_check(OnFailure policy, std::string_view expression, std::string_view message,
@@ -122,6 +180,13 @@ void fail_near(OnFailure policy, std::string_view left, std::string_view right,
     append_side(text, "difference", difference, 10);
     append_side(text, "tolerance", tolerance, 10);
   });
+}
+
+void fail_near_in_place(OnFailure policy, const PlainNumber& left, const PlainNumber& right,
+                        const PlainNumber& difference, const PlainNumber& tolerance,
+                        std::string_view message, SourcePosition where) {
+  fail_near(policy, placed_text(left).view(), placed_text(right).view(),
+            placed_text(difference).view(), placed_text(tolerance).view(), message, where);
 }
 
 void fail_throws(OnFailure policy, std::string_view assertion, std::string_view thrown_label,

@@ -4,6 +4,7 @@
 // lets the case go on. Either is reported at the check's own line and column, and
 // takes an optional message after its operands, shown under the assertion.
 
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -145,45 +146,53 @@ std::pair<std::string, std::string> side_texts(const L& left, const R& right) {
   }
 }
 
-/// Numbers and `bool` written into a buffer of the caller's: what a forked copy can show
-/// without the heap.
+/// Numbers and `bool`: what a forked copy can show without the heap.
 template <class T>
 concept shown_in_place = whole_number<T> || std::is_same_v<T, bool> || std::is_floating_point_v<T>;
 
-struct PlacedText {
-  char digits[64];  // a sign and 39 digits, or a floating value's shortest form
-  std::size_t size = 0;
-  std::string_view view() const { return {digits, size}; }
+/// One of them as the library receives it to write its text in a forked copy: a
+/// floating value exactly (a long double holds every float and double), a whole number
+/// as its sign and a magnitude of up to 128 bits (a GNU extension's width).
+struct PlainNumber {
+  enum class Kind : unsigned char { Bool, Whole, Float, Double, LongDouble };
+  Kind kind = Kind::Whole;
+  bool negative = false;   ///< for a `bool`, its value
+  std::uint64_t high = 0;  ///< the magnitude's upper 64 bits
+  std::uint64_t low = 0;
+  long double floating = 0;
 };
 
 template <shown_in_place T>
-PlacedText placed_text(T value) {
-  PlacedText text;
+constexpr PlainNumber plain_number(T value) {
+  PlainNumber number;
   if constexpr (std::is_same_v<T, bool>) {
-    const std::string_view word = value ? "true" : "false";
-    text.size = word.copy(text.digits, word.size());
+    number.kind = PlainNumber::Kind::Bool;
+    number.negative = value;
   } else if constexpr (std::is_floating_point_v<T>) {
-    text.size = place_floating(text.digits, value);
+    number.kind = std::is_same_v<T, float>    ? PlainNumber::Kind::Float
+                  : std::is_same_v<T, double> ? PlainNumber::Kind::Double
+                                              : PlainNumber::Kind::LongDouble;
+    number.floating = value;
   } else {
-    // Digits from the right, as the magnitude of the most negative value has no type
-    // of its own sign.
+    // The magnitude of the most negative value has no type of its own sign.
     using Unsigned = std::make_unsigned_t<T>;
-    bool negative = false;
-    if constexpr (std::is_signed_v<T>) negative = value < 0;
-    Unsigned magnitude =
-        negative ? Unsigned(0) - static_cast<Unsigned>(value) : static_cast<Unsigned>(value);
-    // As many digits as the type has, a 128-bit one (an extension) included.
-    char reversed[std::numeric_limits<Unsigned>::digits10 + 1];
-    std::size_t count = 0;
-    do {
-      reversed[count++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (negative) text.digits[text.size++] = '-';
-    while (count > 0) text.digits[text.size++] = reversed[--count];
+    if constexpr (std::is_signed_v<T>) number.negative = value < 0;
+    const Unsigned magnitude =
+        number.negative ? Unsigned(0) - static_cast<Unsigned>(value) : static_cast<Unsigned>(value);
+    number.low = static_cast<std::uint64_t>(magnitude);
+    if constexpr (std::numeric_limits<Unsigned>::digits > 64)
+      number.high = static_cast<std::uint64_t>(magnitude >> 64);
   }
-  return text;
+  return number;
 }
+
+/// `fail_comparison` and `fail_near` in a forked copy, the texts made without the heap.
+void fail_comparison_in_place(OnFailure policy, std::string_view assertion, const PlainNumber& left,
+                              const PlainNumber& right, std::string_view message,
+                              SourcePosition where);
+void fail_near_in_place(OnFailure policy, const PlainNumber& left, const PlainNumber& right,
+                        const PlainNumber& difference, const PlainNumber& tolerance,
+                        std::string_view message, SourcePosition where);
 
 template <class Relation, class L, class R>
 void compare(OnFailure policy, const L& left, const R& right, std::string_view message,
@@ -195,11 +204,12 @@ void compare(OnFailure policy, const L& left, const R& right, std::string_view m
       using Shown = std::conditional_t<std::is_floating_point_v<L> && std::is_floating_point_v<R>,
                                        std::common_type_t<L, R>, void>;
       if constexpr (std::is_void_v<Shown>) {
-        fail_comparison(policy, Relation::assertion, placed_text(left).view(),
-                        placed_text(right).view(), message, where);
+        fail_comparison_in_place(policy, Relation::assertion, plain_number(left),
+                                 plain_number(right), message, where);
       } else {
-        fail_comparison(policy, Relation::assertion, placed_text(static_cast<Shown>(left)).view(),
-                        placed_text(static_cast<Shown>(right)).view(), message, where);
+        fail_comparison_in_place(policy, Relation::assertion,
+                                 plain_number(static_cast<Shown>(left)),
+                                 plain_number(static_cast<Shown>(right)), message, where);
       }
       return;
     }
@@ -221,8 +231,8 @@ void compare_near(OnFailure policy, const L& left, const R& right, const Toleran
   // Equal infinities are near; NaN, which equals nothing, never is.
   if (a == b || difference <= static_cast<Common>(tolerance)) return;
   if (in_forked_copy()) {
-    fail_near(policy, placed_text(a).view(), placed_text(b).view(), placed_text(difference).view(),
-              placed_text(static_cast<Common>(tolerance)).view(), message, where);
+    fail_near_in_place(policy, plain_number(a), plain_number(b), plain_number(difference),
+                       plain_number(static_cast<Common>(tolerance)), message, where);
     return;
   }
   fail_near(policy, value_text(a), value_text(b), value_text(difference),

@@ -2,37 +2,30 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "testrun/build_systems/junit_file.hpp"
-#include "testrun/build_systems/premature_exit_file.hpp"
-#include "testrun/failures/crash_guard.hpp"
 #include "testrun/failures/failure_notice.hpp"
 #include "testrun/files/output_writer.hpp"
 #include "testrun/files/report_descriptors.hpp"
 #include "testrun/host/environment.hpp"
 #include "testrun/isolation/child.hpp"
-#include "testrun/isolation/launcher.hpp"
 #include "testrun/options/help.hpp"
 #include "testrun/options/options.hpp"
-#include "testrun/planning/run_plan.hpp"
-#include "testrun/processes/child_processes.hpp"
 #include "testrun/processes/exit_status.hpp"
 #include "testrun/reporters/format_table.hpp"
-#include "testrun/reporters/listener_group.hpp"
 #include "testrun/reporters/logfile_report.hpp"
 #include "testrun/reporters/report_settings.hpp"
-#include "testrun/running/stream_routing.hpp"
+#include "testrun/run/carry_out.hpp"
+#include "testrun/run/refusal.hpp"
+#include "testrun/run/run_plan.hpp"
 #include "testrun/scheduling/registry_order.hpp"
-#include "testrun/scheduling/scheduler.hpp"
+#include "testrun/scheduling/selection.hpp"
 #include "testrun/session/run_session.hpp"
 #include "testrun/text_helpers/display_text.hpp"
 #include "testrun/text_helpers/error_text.hpp"
@@ -45,15 +38,6 @@ namespace {
 
 // Ends with a line end so that it never runs into the first line of a listing.
 constexpr std::string_view logfile_warning = "warning: `--logfile` is deprecated\n";
-
-int refuse(const ReportDescriptors& descriptors, std::string_view message) {
-  write_all(descriptors.err(), "error: " + std::string(message) + "\n");
-  return failure_exit_status;
-}
-
-int output_failed(const ReportDescriptors& descriptors, const OutputWriter& out) {
-  return refuse(descriptors, "io error when listing tests: " + out.error_description());
-}
 
 // A closed pipe must be an error we report, not a signal that ends the process. An
 // empty handler rather than SIG_IGN: writes fail with EPIPE all the same, but programs
@@ -110,82 +94,11 @@ std::string suite_name(std::string_view program) {
   return path.empty() ? "tests" : ::corvane::text::repair_utf8(path);
 }
 
-// `--logfile`: the file, the writer to it and the format that fills it.
-struct Log {
-  explicit Log(const std::string& path) : file(path), writer(file.fd()), report(writer) {}
-  LogFile file;
-  OutputWriter writer;
-  LogfileReport report;
-};
-
-int refuse_log_file(const ReportDescriptors& descriptors, const std::string& path,
-                    const std::string& why) {
-  return refuse(descriptors, "cannot write the log file '" + display_text(path) + "': " + why);
-}
-
-// What cases leave running, or what comes back to the runner when a case's process
-// ends before its own children (see child_processes), is ended once the cases are
-// over; children the program had before the run are its own, and stay.
-class LeftBehind {
- public:
-  LeftBehind() : before_(children_of_this_process()), took_in_orphans_(take_in_orphans()) {
-    start_ending_orphans(before_);
-  }
-  ~LeftBehind() {
-    stop_ending_orphans();
-    end_children(before_);
-    take_in_orphans(took_in_orphans_);
-  }
-  LeftBehind(const LeftBehind&) = delete;
-  LeftBehind& operator=(const LeftBehind&) = delete;
-
- private:
-  std::vector<pid_t> before_;
-  bool took_in_orphans_;
-};
-
-int refuse_file_of(const ReportDescriptors& descriptors, const char* variable,
-                   std::string_view what, const std::string& path, const std::string& why) {
-  return refuse(descriptors, "cannot write the " + std::string(what) + " '" + display_text(path) +
-                                 "' (" + variable + "): " + why);
-}
-
-// The runner ends on its own terms, so the file that says otherwise goes.
-int ended_normally(const ReportDescriptors& descriptors,
-                   const std::optional<PrematureExitFile>& premature_exit, int status) {
-  if (!premature_exit) return status;
-  if (const int error = premature_exit->remove()) {
-    return refuse(descriptors, "cannot remove the premature exit file '" +
-                                   display_text(premature_exit->path()) + "' (" +
-                                   premature_exit_file_variable + "): " + error_text(error));
-  }
-  return status;
-}
-
-// Output capture, the crash guard and the table of isolated cases' process groups stand
-// around the cases, and nothing else. A document that standard output holds alone
-// keeps it while they run: what cases write to descriptor 1 goes to standard error.
-SuiteFinished schedule_under_guard(RunSession& session, const SettledRun& plan,
-                                   RunListener& listener, ReportDescriptors& descriptors,
-                                   bool standard_output_for_the_report_alone) {
-  const LeftBehind left_behind;
-  const std::size_t at_once =
-      std::clamp<std::size_t>(plan.selection.cases.size(), 1, plan.schedule.threads);
-  if (standard_output_for_the_report_alone) descriptors.divert_standard_output();
-  std::optional<OutputCapture> routing;
-  if (plan.schedule.output.capture) routing.emplace();
-  if (plan.schedule.isolation != nullptr) session.groups.prepare(at_once);
-  const CrashGuard guard(session, at_once, ReportAudience::Console, descriptors.err(), &listener);
-  const SuiteFinished summary = schedule_cases(plan.selection.cases, plan.schedule, listener);
-  descriptors.restore_standard_output();
-  return summary;
-}
-
 int run_selected_cases(RunSession& session, ReportDescriptors& descriptors, const Options& options,
                        Selection selection, const RunnerEnvironment& environment,
                        std::string_view program) {
   OutputWriter out(descriptors.out(), stdout);
-  std::optional<Log> log;
+  std::optional<LogfileOutput> log;
   if (options.logfile) {
     if (!warn_about_logfile(descriptors, options, out)) return output_failed(descriptors, out);
     log.emplace(*options.logfile);
@@ -202,58 +115,8 @@ int run_selected_cases(RunSession& session, ReportDescriptors& descriptors, cons
                : refuse(descriptors, failure->message);
   }
   SettledRun& plan = std::get<SettledRun>(planned);
-  std::optional<CaseProcessLauncher> launcher;
-  if (plan.isolation) launcher.emplace(*plan.isolation, std::string(program));
-  plan.schedule.isolation = launcher ? &*launcher : nullptr;
-  plan.schedule.output.notice_fd = descriptors.err();
-  std::optional<JunitFile> junit_file;
-  if (environment.xml_output_file) {
-    junit_file.emplace(*environment.xml_output_file, plan.report);
-    if (junit_file->failed()) {
-      return refuse_file_of(descriptors, xml_output_file_variable, "JUnit file",
-                            *environment.xml_output_file, junit_file->error_description());
-    }
-  }
-  std::optional<PrematureExitFile> premature_exit;
-  if (environment.premature_exit_file) {
-    premature_exit.emplace(*environment.premature_exit_file);
-    if (const int error = premature_exit->error()) {
-      return refuse_file_of(descriptors, premature_exit_file_variable, "premature exit file",
-                            *environment.premature_exit_file, error_text(error));
-    }
-  }
-
-  const std::unique_ptr<RunListener> report = format_entry(options.format).make(out, plan.report);
-  ListenerGroup listeners;
-  listeners.add(*report);
-  if (log) listeners.add(log->report);
-  // One more document the crash guard completes when the process ends first.
-  if (junit_file) listeners.add(*junit_file);
-  SuiteFinished summary;
-  try {
-    summary = schedule_under_guard(session, plan, listeners, descriptors,
-                                   format_entry(options.format).machine_readable);
-  } catch (const std::exception& error) {
-    // A format that cannot go on (its allocations failed) leaves nothing trustworthy to
-    // finish the report with; the scheduler has let go of every case by now.
-    return ended_normally(descriptors, premature_exit,
-                          refuse(descriptors, "the report failed (" + display_text(error.what()) +
-                                                  "); the run stopped"));
-  }
-  if (out.failed())
-    return ended_normally(descriptors, premature_exit, output_failed(descriptors, out));
-  if (log && log->writer.failed()) {
-    return ended_normally(
-        descriptors, premature_exit,
-        refuse_log_file(descriptors, *options.logfile, log->writer.error_description()));
-  }
-  if (junit_file && junit_file->failed()) {
-    return ended_normally(
-        descriptors, premature_exit,
-        refuse_file_of(descriptors, xml_output_file_variable, "JUnit file",
-                       *environment.xml_output_file, junit_file->error_description()));
-  }
-  return ended_normally(descriptors, premature_exit, summary.failed == 0 ? 0 : failure_exit_status);
+  return carry_out_run(session, descriptors, options, plan, out, log ? &*log : nullptr, environment,
+                       program);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <limits>
 #include <sstream>
 
+#include "testrun/text_helpers/shortest_floating.hpp"
 #include "text/escape.hpp"
 
 namespace corvane::testrun::detail {
@@ -42,48 +43,12 @@ constexpr text::EscapePolicy escapes(std::span<const text::ShortEscape> short_es
 }
 
 template <class Floating>
-Floating read_back(const char* text) {
-  if constexpr (std::is_same_v<Floating, float>) {
-    return std::strtof(text, nullptr);
-  } else if constexpr (std::is_same_v<Floating, double>) {
-    return std::strtod(text, nullptr);
-  } else {
-    return std::strtold(text, nullptr);
-  }
-}
-
-// The first precision whose text reads back as the value; the type's max_digits10 always
-// does, except for NaN, which never compares equal and is shown at that precision.
-// Written into the caller's buffer, so that a forked copy can use it without the heap.
-template <class Floating>
-std::size_t place_shortest(std::span<char, 64> buffer, Floating value) {
-  for (int digits = 1;; ++digits) {
-    const int written = std::snprintf(buffer.data(), buffer.size(), "%.*Lg", digits,
-                                      static_cast<long double>(value));
-    if (digits >= std::numeric_limits<Floating>::max_digits10 ||
-        read_back<Floating>(buffer.data()) == value) {
-      return written < 0 ? 0 : static_cast<std::size_t>(written);
-    }
-  }
-}
-
-template <class Floating>
 void append_shortest(std::string& out, Floating value) {
   char buffer[64];
-  out.append(buffer, place_shortest(buffer, value));
+  out.append(buffer, place_floating(buffer, value));
 }
 
 }  // namespace
-
-std::size_t place_floating(std::span<char, 64> buffer, float value) {
-  return place_shortest(buffer, value);
-}
-std::size_t place_floating(std::span<char, 64> buffer, double value) {
-  return place_shortest(buffer, value);
-}
-std::size_t place_floating(std::span<char, 64> buffer, long double value) {
-  return place_shortest(buffer, value);
-}
 
 namespace {
 

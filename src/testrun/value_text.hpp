@@ -43,10 +43,6 @@ void append_quoted_character(std::string& out, char character);
 void append_floating(std::string& out, float value);
 void append_floating(std::string& out, double value);
 void append_floating(std::string& out, long double value);
-/// The same digits written into `buffer`, without the heap; returns how many.
-std::size_t place_floating(std::span<char, 64> buffer, float value);
-std::size_t place_floating(std::span<char, 64> buffer, double value);
-std::size_t place_floating(std::span<char, 64> buffer, long double value);
 /// An address, or "nullptr".
 void append_pointer(std::string& out, const volatile void* address);
 /// What `write` puts on a stream for `value`. The stream lives in the library, so a

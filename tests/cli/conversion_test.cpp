@@ -2,6 +2,8 @@
 // grammar never produces: no subcommand, names that are not command names, values
 // missing from identifiers that must hold one.
 
+#include "cli/conversion.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,7 +15,6 @@
 #include "argparse/parser.hpp"
 #include "cli/diagnostic_text.hpp"
 #include "cli/grammar.hpp"
-#include "cli/parse.hpp"
 
 namespace argparse = corvane::argparse;
 

@@ -145,6 +145,16 @@ TEST(Expectations, AForkedCopyOfACaseFailsWithoutTheHeap) {
     const Finished run = suite({"--exact", "a_forked_copy_fails_without_the_heap"}, environment);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ((run.out + run.err).find("used the heap"), std::string::npos) << run.out << run.err;
+    // Its numbers are written without the heap too, each side once; in a process of its
+    // own, a passed case's output is not shown.
+    if (!environment.empty()) continue;
+    const std::string whole_sides =
+        "  whole numbers at their ends\n  left: -9223372036854775808\n right: "
+        "18446744073709551615\n";
+    const std::string shown = run.out + run.err;
+    const std::size_t at = shown.find(whole_sides);
+    EXPECT_NE(at, std::string::npos) << shown;
+    EXPECT_EQ(shown.find(whole_sides, at + 1), std::string::npos) << shown;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ TESTRUN_CASE(a_forked_copy_fails_without_the_heap) {
     heap_forbidden = true;
     testrun::expect(false, "an expectation longer than a short string keeps in place");
     testrun::expect_near(0.1f, 0.2, 0.01, "numbers of two types");
+    testrun::expect_eq(std::numeric_limits<long long>::min(),
+                       std::numeric_limits<unsigned long long>::max(),
+                       "whole numbers at their ends");
     TESTRUN_CHECK(child != 0);
   }
   int status = 0;

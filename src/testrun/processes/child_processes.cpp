@@ -153,4 +153,15 @@ bool end_with_parent(pid_t parent) noexcept {
   return !tied || ::getppid() == parent;
 }
 
+LeftBehind::LeftBehind()
+    : before_(children_of_this_process()), took_in_orphans_(take_in_orphans()) {
+  start_ending_orphans(before_);
+}
+
+LeftBehind::~LeftBehind() {
+  stop_ending_orphans();
+  end_children(before_);
+  take_in_orphans(took_in_orphans_);
+}
+
 }  // namespace corvane::testrun

@@ -46,4 +46,19 @@ void end_orphans(const RunningGroups& running);
 /// work for.
 bool end_with_parent(pid_t parent) noexcept;
 
+/// For as long as it is alive, around a run's cases: what cases leave running, or what
+/// comes back to the runner when a case's process ends before its own children, is
+/// ended when it goes; children the program had before the run are its own, and stay.
+class LeftBehind {
+ public:
+  LeftBehind();
+  ~LeftBehind();
+  LeftBehind(const LeftBehind&) = delete;
+  LeftBehind& operator=(const LeftBehind&) = delete;
+
+ private:
+  std::vector<pid_t> before_;
+  bool took_in_orphans_;
+};
+
 }  // namespace corvane::testrun

@@ -37,4 +37,12 @@ class LogfileReport final : public RunListener {
   OutputWriter& log_;
 };
 
+/// `--logfile`: the file, the writer to it and the format that fills it.
+struct LogfileOutput {
+  explicit LogfileOutput(const std::string& path) : file(path), writer(file.fd()), report(writer) {}
+  LogFile file;
+  OutputWriter writer;
+  LogfileReport report;
+};
+
 }  // namespace corvane::testrun

@@ -1,4 +1,4 @@
-#include "testrun/planning/run_plan.hpp"
+#include "testrun/run/run_plan.hpp"
 
 #include <utility>
 
