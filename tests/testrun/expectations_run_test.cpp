@@ -151,10 +151,15 @@ TEST(Expectations, AForkedCopyOfACaseFailsWithoutTheHeap) {
     const std::string whole_sides =
         "  whole numbers at their ends\n  left: -9223372036854775808\n right: "
         "18446744073709551615\n";
+    // A float beside a double at the double's precision, as outside a forked copy.
+    const std::string widened_sides =
+        "  a float beside a double\n  left: 0.10000000149011612\n right: 0.1\n";
     const std::string shown = run.out + run.err;
-    const std::size_t at = shown.find(whole_sides);
-    EXPECT_NE(at, std::string::npos) << shown;
-    EXPECT_EQ(shown.find(whole_sides, at + 1), std::string::npos) << shown;
+    for (const std::string& sides : {whole_sides, widened_sides}) {
+      const std::size_t at = shown.find(sides);
+      EXPECT_NE(at, std::string::npos) << sides << shown;
+      EXPECT_EQ(shown.find(sides, at + 1), std::string::npos) << sides << shown;
+    }
   }
 }
 

@@ -44,6 +44,7 @@ TESTRUN_CASE(a_forked_copy_fails_without_the_heap) {
     testrun::expect_eq(std::numeric_limits<long long>::min(),
                        std::numeric_limits<unsigned long long>::max(),
                        "whole numbers at their ends");
+    testrun::expect_eq(0.1f, 0.1, "a float beside a double");
     TESTRUN_CHECK(child != 0);
   }
   int status = 0;
