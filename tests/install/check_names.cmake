@@ -8,7 +8,7 @@
 #     with a second definition: the proof that the first link did take the objects
 #     holding the libraries' functions, so its success means something.
 # Inputs: BUILD_DIR, SOURCE_DIR (this folder), WORK_DIR, CXX_COMPILER, CXX_FLAGS,
-# GENERATOR, SANITIZE, PYTHON.
+# GENERATOR, SANITIZE.
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
 include(${CMAKE_CURRENT_LIST_DIR}/../run_checked.cmake)
@@ -16,7 +16,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/configure_consumer.cmake)
 
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
 
-run("${PYTHON}" "${SOURCE_DIR}/check_archive_symbols.py" "${prefix}")
+run("${SOURCE_DIR}/check_archive_symbols.py" "${prefix}")
 message(STATUS "${output}")
 
 set(suite "${WORK_DIR}/own_names")
