@@ -9,14 +9,17 @@
 #include "testrun/text_helpers/unsigned_number.hpp"
 #include "text/utf8.hpp"
 
-// Why not the project's parser engine (src/argparse): the runner is a library of its
-// own that other projects install and link, and it links only the text toolkit; the
-// engine's grammar is a tree of commands with typed values, suggestions and messages
-// of its own wording, while the runner's command line mixes filters among options,
-// takes `-Z` with a value glued or apart, refuses a repeat where the engine would store
-// a list, and words every refusal its own way, which suites and build systems read
-// byte for byte. Sharing the engine would mean linking it into every suite and mapping
-// each of its errors back to these texts; the reader here is one table and one scan.
+// Why not the project's parser engine (src/argparse), though both read options from a
+// table: the two grammars and their texts differ where callers depend on them. The
+// runner takes the next word as an option's argument whatever it looks like (the engine
+// refuses one that begins with '-'), reads filters among the options and letters run
+// together ("-qZ unstable-options"), and checks what it read in a fixed order whose
+// first refusal wins; its refusals ("Unrecognized option: 'x'", "Argument to option 'x'
+// missing") are read byte for byte by suites and build systems, as the engine's, worded
+// for the corvane grammar, are by the conformance suite. The runner also links only the
+// text toolkit, so a suite does not carry the engine. Sharing it would mean a second
+// grammar mode and a second wording inside the engine; the reader here is one table
+// and one scan.
 namespace corvane::testrun {
 namespace {
 
