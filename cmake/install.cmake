@@ -26,7 +26,11 @@ set(CORVANE_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/corvane)
 set(CORVANE_PUBLIC_HEADERS
     testrun/case.hpp
     testrun/checks.hpp
+    testrun/context.hpp
+    testrun/context_frame.hpp
+    testrun/gmock.hpp
     testrun/helper_thread.hpp
+    testrun/matchers.hpp
     testrun/registration.hpp
     testrun/runner.hpp
     testrun/testrun.hpp

@@ -112,8 +112,10 @@ foreach(line IN LISTS lines)
   bracketed("${TEST_PREFIX}${name}" test_name)
   bracketed("${name}" case_name)
   string(APPEND script "add_test(${test_name} ${program} --exact ${case_name}${args})\n")
-  # A case that has left the registry would otherwise pass by running nothing.
-  string(APPEND script "set_tests_properties(${test_name} PROPERTIES FAIL_REGULAR_EXPRESSION [==[running 0 tests]==]${property_words})\n")
+  # A case that has left the registry would otherwise pass by running nothing; one that
+  # skips itself at run time is counted ignored, and is CTest's "Skipped" (a ";" would
+  # split the expression in two, hence the "." after each count).
+  string(APPEND script "set_tests_properties(${test_name} PROPERTIES FAIL_REGULAR_EXPRESSION [==[running 0 tests]==] SKIP_REGULAR_EXPRESSION [==[test result: ok[.] 0 passed. 0 failed. 1 ignored.]==]${property_words})\n")
   if(name IN_LIST ignored)
     string(APPEND script "set_tests_properties(${test_name} PROPERTIES DISABLED TRUE)\n")
   endif()

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "cli/diagnostic_text.hpp"
 #include "cli/parse.hpp"
+#include "testrun/matchers.hpp"
 #include "testrun/testrun.hpp"
 
 namespace argparse = corvane::argparse;
@@ -76,6 +78,40 @@ TESTRUN_CASE(compares_orders_distances_and_throws) {
   // Checks that let the case go on: each failure is shown, in order, when it ends.
   testrun::expect_eq(words.front(), "send");
   testrun::expect_ne(words[0], words[1]);
+}
+
+// Matchers say what a value should be; a failure shows it in words, and which element.
+TESTRUN_CASE(matches_the_words) {
+  using testrun::elements_are, testrun::starts_with, testrun::each, testrun::not_;
+  const std::vector<std::string> words = words_of("perch poll send");
+  testrun::check_that(words, elements_are("perch", starts_with("po"), "send"));
+  testrun::check_that(words, each(not_(testrun::is_empty())));
+  testrun::check_that(words_of("a b").size(), testrun::near_relative(2.0, 1e-9));
+}
+
+// Shown with any failure in the loop: which line, and the words split so far.
+TESTRUN_CASE(splits_each_line_of_a_history) {
+  const std::vector<std::string> history = {"perch me", "poll me", "send you hi"};
+  for (const std::string& line : history) {
+    const std::vector<std::string> words = words_of(line);
+    TESTRUN_CAPTURE(line, words);
+    testrun::check_that(words, testrun::has_size(testrun::ge(2)));
+  }
+}
+
+// The exception a throwing check caught, to look into.
+TESTRUN_CASE(says_which_conversion_failed) {
+  const std::vector<std::string> words = words_of("poll me --timeout soon");
+  const auto error =
+      testrun::check_throws<std::invalid_argument>([&words] { (void)std::stoi(words[3]); });
+  testrun::check_that(std::string_view(error->what()), testrun::starts_with("stoi"));
+}
+
+// Skipped at run time when the machine says there is nothing to try.
+TESTRUN_CASE(reads_the_words_of_the_environment) {
+  const char* const line = std::getenv("WORD_SUITE_LINE");
+  if (line == nullptr) testrun::skip("WORD_SUITE_LINE is not set");
+  testrun::check_that(words_of(line), testrun::not_(testrun::is_empty()));
 }
 
 TESTRUN_CASE(a_blank_line_has_no_words) {

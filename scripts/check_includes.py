@@ -38,7 +38,7 @@ DISTRICTS = [
     "text_helpers",
     "vocabulary",
 ]
-VOCABULARY = {"case.hpp"}
+VOCABULARY = {"case.hpp", "context_frame.hpp"}
 
 # Each library and the libraries it links, whose headers it may include.
 LIBRARIES = {

@@ -75,12 +75,26 @@ struct CaseFailure {
   std::vector<void*> backtrace{};  ///< return addresses at `fail`, when backtraces are on
 };
 
+/// What `skip` throws; the runner catches it on the case's thread and reports the case
+/// as skipped. Cases never catch it themselves.
+struct CaseSkipped {
+  std::string reason;
+};
+
 /// Stops the running case with `message`, reported at `where`: by default the place of
 /// the call.
 [[noreturn]] void fail(std::string_view message, SourcePosition where = SourcePosition::current());
 
 /// Records a failure of the running case with `message` at `where`, and lets the case go
-/// on: it fails when it ends, its block showing every failure recorded, in order.
+/// on: it fails when it ends, its block showing every failure recorded, in order. A
+/// `where` without a path stands for the case's declaration.
 void record_failure(std::string_view message, SourcePosition where = SourcePosition::current());
+
+/// Stops the running case and reports it as skipped, with `reason`: counted with the
+/// ignored cases, shown as "ignored, REASON". Called in a case's body or in its
+/// fixture's constructor, when only the run can tell that the case has nothing to try
+/// (a service that is not there, a feature the machine lacks). A failure recorded
+/// before it still fails the case.
+[[noreturn]] void skip(std::string_view reason = {});
 
 }  // namespace corvane::testrun

@@ -8,6 +8,8 @@
 #include <span>
 
 #include "testrun/failures/crash_guard.hpp"
+#include "testrun/files/call_text.hpp"
+#include "testrun/matchers.hpp"
 #include "testrun/text_helpers/shortest_floating.hpp"
 #include "text/decimal_digits.hpp"
 
@@ -34,23 +36,28 @@ class FixedText {
   std::size_t used_ = 0;
 };
 
-std::string_view view_of(const std::string& text) { return text; }
-std::string_view view_of(const FixedText& text) { return text.view(); }
-
-// Composes the failure's text with `compose`, then reports it.
+// Composes the failure's text with `compose`, then reports it, with the check as its
+// source file writes it, when `as_written` and the file can be read. A forked copy
+// shows the text it can compose without the heap, which a file's does not.
 template <class Compose>
-void compose_and_report(OnFailure policy, SourcePosition where, Compose compose) {
-  const auto report = [&](auto& text) {
-    compose(text);
-    report_failure(policy, view_of(text), where);
-  };
+void compose_and_report(OnFailure policy, SourcePosition where, Compose compose,
+                        bool as_written = true) {
   if (in_forked_copy()) {
     FixedText text;
-    report(text);
-  } else {
-    std::string text;
-    report(text);
+    compose(text);
+    report_failure(policy, text.view(), where);
+    return;
   }
+  std::string text;
+  compose(text);
+  if (as_written) {
+    const std::string call = call_text(where.path, where.line, where.column);
+    if (!call.empty()) {
+      text += "\n  as written: ";
+      text += call;
+    }
+  }
+  report_failure(policy, text, where);
 }
 
 // The assertion's line, then the message's lines indented under it.
@@ -79,6 +86,25 @@ void append_side(Text& text, std::string_view label, std::string_view value, std
   text += label;
   text += ": ";
   text += value;
+}
+
+// As `append_side`, a value of several lines (a description) indented under its first.
+template <class Text>
+void append_side_lines(Text& text, std::string_view label, std::string_view value,
+                       std::size_t width) {
+  const std::size_t end = value.find('\n');
+  append_side(text, label, value.substr(0, end), width);
+  if (end == std::string_view::npos) return;
+  value.remove_prefix(end + 1);
+  constexpr std::string_view indent = "            ";
+  while (true) {
+    const std::size_t next = value.find('\n');
+    text += '\n';
+    text += indent.substr(0, width + 2);
+    text += value.substr(0, next);
+    if (next == std::string_view::npos) return;
+    value.remove_prefix(next + 1);
+  }
 }
 
 struct PlacedText {
@@ -146,14 +172,18 @@ void fail_comparison_in_place(OnFailure policy, std::string_view assertion, cons
 
 void fail_check(OnFailure policy, std::string_view expression, std::string_view message,
                 SourcePosition where) {
-  compose_and_report(policy, where, [&](auto& text) {
-    text += "assertion failed";
-    if (!expression.empty()) {
-      text += ": ";
-      text += expression;
-    }
-    append_head(text, {}, message);
-  });
+  // An expression given is the check as written already.
+  compose_and_report(
+      policy, where,
+      [&](auto& text) {
+        text += "assertion failed";
+        if (!expression.empty()) {
+          text += ": ";
+          text += expression;
+        }
+        append_head(text, {}, message);
+      },
+      expression.empty());
 }
 
 void fail_near(OnFailure policy, std::string_view left, std::string_view right,
@@ -187,6 +217,27 @@ void fail_throws(OnFailure policy, std::string_view assertion, std::string_view 
       text += ": ";
       text += thrown;
     }
+  });
+}
+
+void fail_match(OnFailure policy, std::string_view value, std::string_view should,
+                std::string_view but, std::string_view message, SourcePosition where) {
+  compose_and_report(policy, where, [&](auto& text) {
+    append_head(text, "value matches", message);
+    append_side_lines(text, "value", value, 8);
+    append_side_lines(text, "should", should, 8);
+    if (!but.empty()) append_side_lines(text, "but", but, 8);
+  });
+}
+
+void fail_thrown_match(OnFailure policy, bool by_what, std::string_view thrown,
+                       std::string_view should, std::string_view but, std::string_view message,
+                       SourcePosition where) {
+  compose_and_report(policy, where, [&](auto& text) {
+    append_head(text, by_what ? "what() matches" : "thrown value matches", message);
+    append_side_lines(text, by_what ? "what()" : "thrown", thrown, 8);
+    append_side_lines(text, "should", should, 8);
+    if (!but.empty()) append_side_lines(text, "but", but, 8);
   });
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The checks a case is written with. A `check_*` that does not hold stops the case the
 // way `fail` does; an `expect_*` records the failure the way `record_failure` does and
-// lets the case go on. Either is reported at the check's own line and column, and
-// takes an optional message after its operands, shown under the assertion.
+// lets the case go on. Either is reported at the check's own line and column, with the
+// check as its source file writes it when the file can be read, and takes an optional
+// message after its operands, shown under the assertion.
 
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -235,15 +237,41 @@ void compare_near(OnFailure policy, const L& left, const R& right, const Toleran
             value_text(static_cast<Common>(tolerance)), message, where);
 }
 
-/// `Expected` void: any exception will do.
+/// The exception a throwing check caught, kept alive for the case to inspect: `*thrown`
+/// and `thrown->` reach it as an `Expected`, derived classes unsliced. Empty after an
+/// `expect_throws` that caught nothing, where reading it stops the case.
+template <class Expected>
+class Thrown {
+ public:
+  Thrown() = default;
+  Thrown(std::exception_ptr owner, const Expected* value)
+      : owner_(std::move(owner)), value_(value) {}
+
+  bool has_value() const { return value_ != nullptr; }
+  explicit operator bool() const { return has_value(); }
+  const Expected& value(SourcePosition where = SourcePosition::current()) const {
+    if (value_ == nullptr) fail("the exception is read, but nothing was thrown", where);
+    return *value_;
+  }
+  const Expected& operator*() const { return value(); }
+  const Expected* operator->() const { return &value(); }
+
+ private:
+  std::exception_ptr owner_;  // what keeps the exception object alive
+  const Expected* value_ = nullptr;
+};
+
+/// `Expected` void: any exception will do, and nothing is kept.
 template <class Expected, class Callable>
-void compare_throws(OnFailure policy, Callable&& callable, std::string_view message,
+auto compare_throws(OnFailure policy, Callable&& callable, std::string_view message,
                     SourcePosition where) {
   if constexpr (std::is_void_v<Expected>) {
     try {
       std::forward<Callable>(callable)();
     } catch (const CaseFailure&) {
       throw;  // a check inside the callable failed: that is the case's failure
+    } catch (const CaseSkipped&) {
+      throw;
     } catch (...) {
       return;
     }
@@ -253,14 +281,18 @@ void compare_throws(OnFailure policy, Callable&& callable, std::string_view mess
       std::forward<Callable>(callable)();
     } catch (const CaseFailure&) {
       throw;
-    } catch (const Expected&) {
-      return;
+    } catch (const CaseSkipped&) {
+      throw;
+    } catch (const Expected& caught) {
+      // The object the handler sees is the one the pointer owns: no copy is made.
+      return Thrown<Expected>(std::current_exception(), &caught);
     } catch (...) {
       fail_throws(policy, "throws " + type_name(typeid(Expected)), "thrown instead",
                   current_exception_text(), message, where);
-      return;
+      return Thrown<Expected>();
     }
     fail_throws(policy, "throws " + type_name(typeid(Expected)), {}, {}, message, where);
+    return Thrown<Expected>();
   }
 }
 
@@ -271,12 +303,16 @@ void compare_nothrow(OnFailure policy, Callable&& callable, std::string_view mes
     std::forward<Callable>(callable)();
   } catch (const CaseFailure&) {
     throw;
+  } catch (const CaseSkipped&) {
+    throw;
   } catch (...) {
     fail_throws(policy, "does not throw", "thrown", current_exception_text(), message, where);
   }
 }
 
 }  // namespace detail
+
+using detail::Thrown;
 
 /// Stops the case with "assertion failed" unless `condition` holds.
 template <class Condition>
@@ -357,29 +393,31 @@ void expect_near(const L& left, const R& right, const Tolerance& tolerance,
 /// Stops the case unless calling `callable` throws an `Expected` (or a class derived
 /// from it); without `Expected`, anything at all. The failure says what was thrown
 /// instead, with its `what()`, or that nothing was. A failing check inside `callable`
-/// fails the case as it would anywhere.
+/// fails the case as it would anywhere. With `Expected`, returns what was caught, a
+/// `Thrown<Expected>` that reads as the exception: `check_throws<E>(f)->what()`.
 template <class Expected = void, class Callable>
-void check_throws(Callable&& callable, SourcePosition where = SourcePosition::current()) {
-  detail::compare_throws<Expected>(detail::OnFailure::Stop, std::forward<Callable>(callable), {},
-                                   where);
+auto check_throws(Callable&& callable, SourcePosition where = SourcePosition::current()) {
+  return detail::compare_throws<Expected>(detail::OnFailure::Stop, std::forward<Callable>(callable),
+                                          {}, where);
 }
 template <class Expected = void, class Callable>
-void check_throws(Callable&& callable, std::string_view message,
+auto check_throws(Callable&& callable, std::string_view message,
                   SourcePosition where = SourcePosition::current()) {
-  detail::compare_throws<Expected>(detail::OnFailure::Stop, std::forward<Callable>(callable),
-                                   message, where);
+  return detail::compare_throws<Expected>(detail::OnFailure::Stop, std::forward<Callable>(callable),
+                                          message, where);
 }
-/// As `check_throws`, but the case goes on.
+/// As `check_throws`, but the case goes on; what it returns is empty when nothing of
+/// the type was caught.
 template <class Expected = void, class Callable>
-void expect_throws(Callable&& callable, SourcePosition where = SourcePosition::current()) {
-  detail::compare_throws<Expected>(detail::OnFailure::Continue, std::forward<Callable>(callable),
-                                   {}, where);
+auto expect_throws(Callable&& callable, SourcePosition where = SourcePosition::current()) {
+  return detail::compare_throws<Expected>(detail::OnFailure::Continue,
+                                          std::forward<Callable>(callable), {}, where);
 }
 template <class Expected = void, class Callable>
-void expect_throws(Callable&& callable, std::string_view message,
+auto expect_throws(Callable&& callable, std::string_view message,
                    SourcePosition where = SourcePosition::current()) {
-  detail::compare_throws<Expected>(detail::OnFailure::Continue, std::forward<Callable>(callable),
-                                   message, where);
+  return detail::compare_throws<Expected>(detail::OnFailure::Continue,
+                                          std::forward<Callable>(callable), message, where);
 }
 
 /// Stops the case when calling `callable` throws, saying what it threw.

@@ -34,6 +34,13 @@ std::optional<RecordedFailure> run_guarded(const std::function<void()>& work,
   } catch (CaseFailure& stop) {
     backtrace = std::move(stop.backtrace);
     failure = RecordedFailure{std::move(stop.message), stop.where, {}};
+  } catch (const CaseSkipped&) {
+    // Other threads of the case may still be checking; only its own thread can tell
+    // that nothing is left to try.
+    failure = RecordedFailure{
+        "testrun::skip was called on a helper thread; only the case's own thread can skip it",
+        declared_at,
+        {}};
   } catch (const std::exception& error) {
     failure = RecordedFailure{error.what(), declared_at, {}};
   } catch (...) {

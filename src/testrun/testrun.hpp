@@ -1,6 +1,8 @@
 #pragma once
 // The one header a suite includes: cases that register themselves, the checks they are
-// written with, helper threads, and the entry that runs them.
+// written with, the context shown with their failures, helper threads, and the entry that
+// runs them. Matchers (`check_that`) come with "testrun/matchers.hpp", GoogleMock's with
+// "testrun/gmock.hpp": each costs every file that includes it.
 //
 //     #include "testrun/testrun.hpp"
 //
@@ -10,6 +12,7 @@
 
 #include "testrun/case.hpp"
 #include "testrun/checks.hpp"
+#include "testrun/context.hpp"
 #include "testrun/helper_thread.hpp"
 #include "testrun/registration.hpp"
 #include "testrun/runner.hpp"

@@ -62,13 +62,33 @@ configure_consumer("${EXAMPLE_DIR}" "${example}")
 run("${CMAKE_COMMAND}" --build "${example}")
 
 # Every case a test of its own (each row of a table too), the one failing on purpose
-# passing as expected to fail, and the ignored one not run.
+# passing as expected to fail, the ignored one not run, and the one that skips itself at
+# run time Skipped.
 run("${CMAKE_CTEST_COMMAND}" --test-dir "${example}" --output-on-failure)
-if(NOT output MATCHES "100% tests passed, 0 tests failed out of 12\n" OR
+if(NOT output MATCHES "100% tests passed, 0 tests failed out of 16\n" OR
    NOT output MATCHES "splits_words::runs_of_spaces [.]+ +Passed" OR
-   NOT output MATCHES "[0-9]+ - splits_at_tabs \\(Disabled\\)")
-  message(FATAL_ERROR "The example's CTest run did not pass its 12 case tests and leave "
-                      "splits_at_tabs disabled:\n${output}")
+   NOT output MATCHES "[0-9]+ - splits_at_tabs \\(Disabled\\)" OR
+   NOT output MATCHES "[0-9]+ - reads_the_words_of_the_environment \\(Skipped\\)")
+  message(FATAL_ERROR "The example's CTest run did not pass its 16 case tests, leave "
+                      "splits_at_tabs disabled and skip reads_the_words_of_the_environment:\n${output}")
+endif()
+
+# A suite with a mock, against the installed package and GoogleMock, where GoogleMock
+# can be linked (Debian builds it for libstdc++ only): the unmet expectation fails its
+# case with GoogleMock's text, the rest passes.
+if(NOT CXX_FLAGS MATCHES "-stdlib=libc\\+\\+")
+  set(mock "${WORK_DIR}/mock")
+  configure_consumer("${CMAKE_CURRENT_LIST_DIR}/gmock_suite" "${mock}")
+  run("${CMAKE_COMMAND}" --build "${mock}")
+  execute_process(COMMAND "${mock}/mock_suite" --test-threads 1
+                  RESULT_VARIABLE status OUTPUT_VARIABLE mock_output ERROR_VARIABLE errors)
+  if(NOT status EQUAL 101 OR
+     NOT mock_output MATCHES "test never_reads_the_clock [.][.][.] FAILED\n" OR
+     NOT mock_output MATCHES "test reads_the_clock_once [.][.][.] ok\n" OR
+     NOT mock_output MATCHES "Actual function call count doesn't match EXPECT_CALL\\(clock, now\\(\\)\\)[.][.][.]\n")
+    message(FATAL_ERROR "The mock suite (status ${status}) printed:\n${mock_output}${errors}")
+  endif()
+  message(STATUS "a suite with a mock, built against the package, fails its unmet expectation")
 endif()
 
 # The failing check's block: both sides, at the check's own line and column. The column

@@ -12,12 +12,28 @@
 #include <string_view>
 #include <vector>
 
+#include "testrun/files/call_text.hpp"
+
 namespace testrun = corvane::testrun;
 
 namespace {
 
-// The message of the failure `check` stops with, or "held" when it does not fail.
+// The message of the failure `check` stops with, or "held" when it does not fail. The
+// line that quotes the check from this file is left out, once: `AsWritten` reads it.
 std::string failure_of(const std::function<void()>& check) {
+  try {
+    check();
+  } catch (const testrun::CaseFailure& failure) {
+    std::string message = failure.message;
+    const std::size_t quoted = message.find("\n  as written: ");
+    if (quoted != std::string::npos) message.erase(quoted, message.find('\n', quoted + 1) - quoted);
+    return message;
+  }
+  return "held";
+}
+
+// The whole message, the quoted check included.
+std::string whole_failure_of(const std::function<void()>& check) {
   try {
     check();
   } catch (const testrun::CaseFailure& failure) {
@@ -129,6 +145,55 @@ TEST(Checks, HoldWhenTheyShould) {
       {"expect holds", [] { testrun::expect_eq(1, 1, "same"); }, "held"},
   };
   for (const Row& row : rows) EXPECT_EQ(failure_of(row.check), row.message) << row.name;
+}
+
+// Two checks on one line, told apart by their text; a check written over three lines
+// shown on one; TESTRUN_CHECK, whose condition is the text already, not quoted twice.
+TEST(Checks, AsWrittenShowsTheCheckFromItsLine) {
+  const Row rows[] = {
+      {"the first of two", [] { testrun::check_eq(1, 1), testrun::check_eq(2, 3, "second"); },
+       "assertion `left == right` failed\n  second\n  left: 2\n right: 3\n"
+       "  as written: testrun::check_eq(2, 3, \"second\")"},
+      {"over three lines",
+       [] {
+         testrun::check_lt(std::string("b"),  // the larger
+                           "a");
+       },
+       "assertion `left < right` failed\n  left: \"b\"\n right: \"a\"\n"
+       "  as written: testrun::check_lt(std::string(\"b\"), \"a\")"},
+      {"a template's arguments", [] { testrun::check_throws<std::out_of_range>([] {}); },
+       "assertion `throws std::out_of_range` failed\n  nothing was thrown\n"
+       "  as written: testrun::check_throws<std::out_of_range>([] {})"},
+      {"the expression macro", [] { TESTRUN_CHECK(1 > 2); }, "assertion failed: 1 > 2"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(whole_failure_of(row.check), row.message) << row.name;
+}
+
+// What a check's own position finds in a source text: the column is the call's name
+// (clang) or its opening parenthesis (g++); anything else, nothing.
+TEST(Checks, CallTextIsTheWholeCallOrNothing) {
+  struct Text {
+    std::string_view name;
+    std::string_view source;
+    std::uint32_t line, column;
+    std::string_view call;
+  };
+  const Text rows[] = {
+      {"at the name", "  check_eq(a, b);\n", 1, 3, "check_eq(a, b)"},
+      {"at the parenthesis", "  check_eq(a, b);\n", 1, 11, "check_eq(a, b)"},
+      {"qualified, at the parenthesis", "x; testrun::check(ok);", 1, 18, "testrun::check(ok)"},
+      {"a parenthesis in a literal", "check_eq(s, \")(\");", 1, 1, "check_eq(s, \")(\")"},
+      {"a comment with a parenthesis", "check(a, // )\n b);", 1, 1, "check(a, b)"},
+      {"on the second line", "int a;\ncheck(a);\n", 2, 1, "check(a)"},
+      {"no call there", "  a = b + c;\n", 1, 3, ""},
+      {"never closed", "check(a,\n", 1, 1, ""},
+      {"past the line", "check(a);\n", 1, 40, ""},
+      {"past the file", "check(a);\n", 3, 1, ""},
+      {"no place", "check(a);\n", 0, 0, ""},
+  };
+  for (const Text& row : rows)
+    EXPECT_EQ(testrun::call_text_in(row.source, row.line, row.column), row.call) << row.name;
+  EXPECT_EQ(testrun::call_text("/no/such/file.cpp", 1, 1), "");
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
       !request->note_given && backtrace_note_given() && !backtraces_enabled();
   answer.elapsed = run.elapsed;
   answer.failure = std::move(run.failure);
+  answer.skip_reason = std::move(run.skip_reason);
   return write_all(request->fd, encode_result(answer)) == 0 ? 0 : failure_exit_status;
 }
 

@@ -118,6 +118,7 @@ std::variant<CaseFinished, StartFailure> CaseProcessLauncher::run(const CaseDesc
     result.outcome = answer->outcome;
     result.elapsed = answer->elapsed;
     result.failure = std::move(answer->failure);
+    result.skip_reason = std::move(answer->skip_reason);
     if (captured && (result.outcome == CaseOutcome::Failed || output.keep_passed_output))
       result.output = CapturedOutput::kept(captured);
     if (answer->gave_backtrace_note && !claim_backtrace_note()) drop_backtrace_note(result);

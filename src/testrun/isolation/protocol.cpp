@@ -49,6 +49,18 @@ class Reader {
   std::size_t at_ = 0;
 };
 
+char outcome_letter(CaseOutcome outcome) {
+  switch (outcome) {
+    case CaseOutcome::Passed:
+      return 'P';
+    case CaseOutcome::Ignored:
+      return 'I';
+    case CaseOutcome::Failed:
+      break;
+  }
+  return 'F';
+}
+
 // The one-character settings of a request.
 char flag(bool value) { return value ? '1' : '0'; }
 
@@ -83,7 +95,7 @@ std::optional<CaseRequest> decode_request(std::string_view text) {
 }
 
 std::string encode_result(const CaseAnswer& answer) {
-  std::string out{result_tag, answer.outcome == CaseOutcome::Passed ? 'P' : 'F',
+  std::string out{result_tag, outcome_letter(answer.outcome),
                   answer.gave_backtrace_note ? 'N' : '-'};
   put_number(out, static_cast<std::uint64_t>(answer.elapsed.count()));
   out += answer.failure ? 'D' : '-';
@@ -94,6 +106,7 @@ std::string encode_result(const CaseAnswer& answer) {
     put_number(out, answer.failure->column);
     put_text(out, answer.failure->notice);
   }
+  if (answer.outcome == CaseOutcome::Ignored) put_text(out, answer.skip_reason.value_or(""));
   return out;
 }
 
@@ -104,7 +117,9 @@ std::optional<CaseAnswer> decode_result(std::string_view text) {
   const auto outcome = reader.byte();
   const auto note = reader.byte();
   if (tag != result_tag || !outcome || !note) return std::nullopt;
-  answer.outcome = *outcome == 'P' ? CaseOutcome::Passed : CaseOutcome::Failed;
+  answer.outcome = *outcome == 'P'   ? CaseOutcome::Passed
+                   : *outcome == 'I' ? CaseOutcome::Ignored
+                                     : CaseOutcome::Failed;
   answer.gave_backtrace_note = *note == 'N';
   const auto elapsed = reader.number();
   const auto has_failure = reader.byte();
@@ -124,6 +139,11 @@ std::optional<CaseAnswer> decode_result(std::string_view text) {
     detail.column = static_cast<std::uint32_t>(*column);
     detail.notice = std::move(*notice);
     answer.failure = std::move(detail);
+  }
+  if (answer.outcome == CaseOutcome::Ignored) {
+    auto reason = reader.text();
+    if (!reason) return std::nullopt;
+    answer.skip_reason = std::move(*reason);
   }
   return answer;
 }

@@ -45,6 +45,7 @@ struct CaseAnswer {
   bool gave_backtrace_note = false;  ///< the output's notice carries the note
   std::chrono::nanoseconds elapsed{};
   std::optional<FailureDetail> failure;
+  std::optional<std::string> skip_reason;  ///< the case skipped itself (outcome `Ignored`)
 };
 
 /// The tag and the head of a result.

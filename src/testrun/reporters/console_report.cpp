@@ -42,9 +42,8 @@ void ConsoleReport::case_finished(const CaseFinished& event) {
   }
 }
 
-void ConsoleReport::add_result_word(std::string& text, CaseOutcome outcome,
-                                    const CaseDescriptor& descriptor) const {
-  switch (outcome) {
+void ConsoleReport::add_result_word(std::string& text, const CaseFinished& event) const {
+  switch (event.outcome) {
     case CaseOutcome::Passed:
       style_.paint_onto(text, "ok", Colour::Green);
       return;
@@ -55,9 +54,9 @@ void ConsoleReport::add_result_word(std::string& text, CaseOutcome outcome,
       break;
   }
   style_.paint_onto(text, "ignored", Colour::Yellow);
-  if (descriptor.ignore_message && !descriptor.ignore_message->empty()) {
+  if (const auto reason = event.ignore_reason(); reason && !reason->empty()) {
     text += ", ";
-    text += *descriptor.ignore_message;
+    text += *reason;
   }
 }
 

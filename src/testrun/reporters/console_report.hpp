@@ -28,8 +28,7 @@ class ConsoleReport : public RunListener {
   virtual void show_result(const CaseFinished& event) = 0;
 
   /// Appends "ok", "FAILED" or "ignored" (with the reason) to `text`.
-  void add_result_word(std::string& text, CaseOutcome outcome,
-                       const CaseDescriptor& descriptor) const;
+  void add_result_word(std::string& text, const CaseFinished& event) const;
   /// "NAME: test" per listed case.
   static std::string listing_lines(const CasesListed& event);
   static std::string still_running_line(const CaseDescriptor& descriptor,

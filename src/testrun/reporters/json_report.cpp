@@ -69,8 +69,8 @@ void JsonReport::case_finished(const CaseFinished& event) {
   event.output.for_each_text_piece(
       [this](std::string_view piece) { out_.write(json_string_content(piece)); });
   line += '"';
-  if (event.outcome == CaseOutcome::Ignored && descriptor.ignore_message) {
-    line += R"(,"reason":)" + json_string(*descriptor.ignore_message);
+  if (const auto reason = event.ignore_reason(); event.outcome == CaseOutcome::Ignored && reason) {
+    line += R"(,"reason":)" + json_string(*reason);
   }
   if (event.failure) {
     const FailureDetail& failure = *event.failure;

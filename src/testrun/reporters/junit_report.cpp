@@ -37,8 +37,7 @@ JunitElement testcase(const CaseFinished& event, const std::string& suite_name) 
   std::string xml = opening + ">\n";
   if (event.outcome == CaseOutcome::Ignored) {
     xml += "      <skipped";
-    if (event.descriptor->ignore_message)
-      xml += attribute("message", *event.descriptor->ignore_message);
+    if (const auto reason = event.ignore_reason()) xml += attribute("message", *reason);
     xml += "/>\n";
   }
   if (event.outcome == CaseOutcome::Failed) {

@@ -58,7 +58,7 @@ void PrettyReport::add_test_name(const CaseDescriptor& descriptor) {
 void PrettyReport::show_result(const CaseFinished& event) {
   line_.clear();
   if (threads_ != 1) add_test_name(*event.descriptor);
-  add_result_word(line_, event.outcome, *event.descriptor);
+  add_result_word(line_, event);
   line_ += time_mark(event);
   line_ += '\n';
   out_.write(line_);

@@ -61,6 +61,18 @@ struct CaseFinished {
   CaseOutput output;                     ///< captured bytes, as written; empty without capture
   std::chrono::nanoseconds elapsed{};    ///< time spent in the body; zero for ignored cases
   std::optional<FailureDetail> failure;  ///< set for every failed case
+  /// Set when the case skipped itself while it ran (its outcome is then `Ignored`).
+  std::optional<std::string> skip_reason;
+
+  /// Why an ignored case did not run or did not finish: its own skip's reason, or the
+  /// reason its declaration gives.
+  std::optional<std::string_view> ignore_reason() const {
+    if (skip_reason) {
+      if (skip_reason->empty()) return std::nullopt;
+      return *skip_reason;
+    }
+    return descriptor->ignore_message;
+  }
 };
 
 /// The counts of a whole run.

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "testrun/context_frame.hpp"
 #include "testrun/failures/crash_guard.hpp"
 #include "testrun/failures/failure_notice.hpp"
 #include "testrun/processes/exit_status.hpp"
@@ -54,13 +55,24 @@ void fail(std::string_view message, SourcePosition where) {
     ::_exit(failure_exit_status);
   }
   CaseFailure failure{std::string(message), where};
+  detail::append_context(failure.message);
   // Taken here, where the stack still shows the failing check.
   if (backtraces_enabled()) failure.backtrace = capture_backtrace();
   throw failure;
 }
 
+void skip(std::string_view reason) {
+  // A copy made by fork() inside a case ends as one that returned: it has nothing more
+  // to try, and a throw would allocate where the allocator's lock may be held for good.
+  if (in_forked_child()) ::_exit(forked_copy_recorded_failure() ? failure_exit_status : 0);
+  throw CaseSkipped{std::string(reason)};
+}
+
 void record_failure(std::string_view message, SourcePosition where) {
   CaseContext* const context = current_case_context();
+  // A failure from outside the checks that knows no place of its own (a mock library's)
+  // points at the case.
+  if (where.path.empty() && context != nullptr) where = context->descriptor->declared_at();
   if (context == nullptr && run_in_progress()) stop_for_stray_failure(message, where);
   if (in_forked_child()) {
     write_notice_in_forked_copy(message, where);
@@ -69,16 +81,18 @@ void record_failure(std::string_view message, SourcePosition where) {
   }
   // Outside any run there is nobody to hold the failure until the end: it stops.
   if (context == nullptr) fail(message, where);
+  std::string text(message);
+  detail::append_context(text);
   std::vector<void*> backtrace;
   if (backtraces_enabled()) backtrace = capture_backtrace();
   std::string notice = failure_notice({.thread_name = current_thread_name(),
                                        .thread_id = current_thread_id(),
                                        .where = where,
-                                       .message = message,
+                                       .message = text,
                                        .backtrace = &backtrace});
   write_to_case_stderr(notice);
   const std::lock_guard lock(context->mutex);
-  context->recorded.push_back({std::string(message), where, std::move(notice)});
+  context->recorded.push_back({std::move(text), where, std::move(notice)});
 }
 
 }  // namespace corvane::testrun

@@ -27,8 +27,10 @@ struct Stop {
 };
 
 // A case that throws something of its own is failed all the same; the notice can
-// only point at the case's declaration, as the throw site is gone.
-std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
+// only point at the case's declaration, as the throw site is gone. A case that skips
+// itself leaves its reason in `skipped`.
+std::optional<Stop> run_body(const CaseDescriptor& descriptor,
+                             std::optional<std::string>& skipped) {
   try {
     if (descriptor.row_body != nullptr) {
       descriptor.row_body(descriptor.row);
@@ -38,6 +40,9 @@ std::optional<Stop> run_body(const CaseDescriptor& descriptor) {
     return std::nullopt;
   } catch (CaseFailure& failure) {
     return Stop{std::move(failure.message), failure.where, std::move(failure.backtrace)};
+  } catch (CaseSkipped& skip) {
+    skipped = std::move(skip.reason);
+    return std::nullopt;
   } catch (const std::exception& error) {
     return Stop{error.what(), descriptor.declared_at(), {}};
   } catch (...) {
@@ -145,11 +150,12 @@ CaseVerdict judge_case(const CaseDescriptor& descriptor, CapturedOutput* output,
   const CaseThreadMark running(descriptor, output);
   CaseVerdict run;
   std::optional<Stop> stop;
+  std::optional<std::string> skipped;
   std::size_t unjoined_helpers = 0;
   {
     const CaseContextScope scope(&context);
     const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-    stop = run_body(descriptor);
+    stop = run_body(descriptor, skipped);
     // Before the helpers are waited for: a copy made by fork() has none of them.
     if (in_forked_child()) end_forked_child(descriptor, stop);
     // Still among the running cases meanwhile, so that a helper's crash names it.
@@ -177,6 +183,14 @@ CaseVerdict judge_case(const CaseDescriptor& descriptor, CapturedOutput* output,
     }
   }
   if (!context.recorded.empty()) stop = with_recorded(std::move(context.recorded), stop, notice);
+  // A skip says the case had nothing to try, which neither passes nor fails it, nor
+  // meets or misses an expected failure; a failure before it, or a helper's, still counts.
+  if (skipped && !stop) {
+    run.outcome = CaseOutcome::Ignored;
+    run.skip_reason = std::move(skipped);
+    capture_into(nullptr);
+    return run;
+  }
   const bool expected_to_fail = descriptor.expected_failure.mode != ExpectedFailure::Mode::No;
   const std::optional<std::string> note = unmet_expectation(descriptor.expected_failure, stop);
   if (note) write_to_case_stderr(*note, notice_fd);
@@ -199,6 +213,7 @@ CaseFinished run_case_on_this_thread(const CaseDescriptor& descriptor, OutputHan
   result.outcome = run.outcome;
   result.elapsed = run.elapsed;
   result.failure = std::move(run.failure);
+  result.skip_reason = std::move(run.skip_reason);
   if (output && (result.outcome == CaseOutcome::Failed || handling.keep_passed_output)) {
     result.output = CapturedOutput::kept(std::move(*output));
   }

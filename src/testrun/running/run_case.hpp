@@ -35,7 +35,8 @@ CaseFinished run_case_on_this_thread(const CaseDescriptor& descriptor, OutputHan
 struct CaseVerdict {
   CaseOutcome outcome = CaseOutcome::Passed;
   std::chrono::nanoseconds elapsed{};
-  std::optional<FailureDetail> failure;  ///< set when it failed
+  std::optional<FailureDetail> failure;    ///< set when it failed
+  std::optional<std::string> skip_reason;  ///< set when it skipped itself
 };
 
 /// The same, with what the case writes going to `output` (null: not captured, and
