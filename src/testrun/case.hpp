@@ -97,4 +97,13 @@ void record_failure(std::string_view message, SourcePosition where = SourcePosit
 /// before it still fails the case.
 [[noreturn]] void skip(std::string_view reason = {});
 
+namespace detail {
+
+/// Called inside `catch (...)`: rethrows the exception being handled when it is the
+/// unwinding with which pthread_exit or a cancellation ends a thread, which the C
+/// library lets nobody stop (it ends the process when one does); otherwise returns.
+void rethrow_if_forced_unwind();
+
+}  // namespace detail
+
 }  // namespace corvane::testrun

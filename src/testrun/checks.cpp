@@ -248,6 +248,20 @@ std::string type_name(const std::type_info& type) {
   return status == 0 && readable ? std::string(readable.get()) : std::string(type.name());
 }
 
+// libstdc++ names glibc's forced unwinding as a type; under another C++ library it is
+// left to that library's own rules. The unwinding carries no object, so the handler's
+// reference is bound to none, which is what UndefinedBehaviorSanitizer would flag.
+__attribute__((no_sanitize("undefined"))) void rethrow_if_forced_unwind() {
+#if defined(__GLIBCXX__)
+  try {
+    throw;
+  } catch (const abi::__forced_unwind&) {
+    throw;
+  } catch (...) {
+  }
+#endif
+}
+
 std::string current_exception_text() {
   try {
     throw;

@@ -273,6 +273,7 @@ auto compare_throws(OnFailure policy, Callable&& callable, std::string_view mess
     } catch (const CaseSkipped&) {
       throw;
     } catch (...) {
+      rethrow_if_forced_unwind();  // the thread is ending, not throwing
       return;
     }
     fail_throws(policy, "throws an exception", {}, {}, message, where);
@@ -287,6 +288,7 @@ auto compare_throws(OnFailure policy, Callable&& callable, std::string_view mess
       // The object the handler sees is the one the pointer owns: no copy is made.
       return Thrown<Expected>(std::current_exception(), &caught);
     } catch (...) {
+      rethrow_if_forced_unwind();
       fail_throws(policy, "throws " + type_name(typeid(Expected)), "thrown instead",
                   current_exception_text(), message, where);
       return Thrown<Expected>();
@@ -306,6 +308,7 @@ void compare_nothrow(OnFailure policy, Callable&& callable, std::string_view mes
   } catch (const CaseSkipped&) {
     throw;
   } catch (...) {
+    rethrow_if_forced_unwind();
     fail_throws(policy, "does not throw", "thrown", current_exception_text(), message, where);
   }
 }

@@ -44,6 +44,8 @@ std::optional<RecordedFailure> run_guarded(const std::function<void()>& work,
   } catch (const std::exception& error) {
     failure = RecordedFailure{error.what(), declared_at, {}};
   } catch (...) {
+    // pthread_exit ends the helper's work here, as it would a plain thread's.
+    detail::rethrow_if_forced_unwind();
     failure = RecordedFailure{
         "a helper thread threw an exception that is not a std::exception", declared_at, {}};
   }
@@ -55,6 +57,27 @@ std::optional<RecordedFailure> run_guarded(const std::function<void()>& work,
   write_to_case_stderr(failure->notice);
   return failure;
 }
+
+// Tells the case's end that the helper's work is over, however the work ended.
+class WorkDone {
+ public:
+  explicit WorkDone(HelperRecord& record) : record_(record) {}
+  ~WorkDone() { helper_work_done(record_); }
+  WorkDone(const WorkDone&) = delete;
+  WorkDone& operator=(const WorkDone&) = delete;
+
+ private:
+  HelperRecord& record_;
+};
+
+// What the thread writes goes to `output` while alive.
+class CapturedHere {
+ public:
+  explicit CapturedHere(CapturedOutput* output) { capture_into(output); }
+  ~CapturedHere() { capture_into(nullptr); }
+  CapturedHere(const CapturedHere&) = delete;
+  CapturedHere& operator=(const CapturedHere&) = delete;
+};
 
 }  // namespace
 
@@ -68,25 +91,26 @@ struct HelperThread::State {
 namespace {
 
 // Everything of the case's is let go before the case's end is told the work is done:
-// from then on the case may end and its context go.
+// from then on the case may end and its context go. The work may also end the thread
+// (pthread_exit), on the way out through the same steps.
 void work_for_case(HelperThread::State& state, CaseContext* context,
                    const std::function<void()>& work) {
+  const WorkDone done(state.record);
+  const CaseContextScope scope(context);
+  const CaseDescriptor& descriptor = *context->descriptor;
+  name_current_thread(descriptor.name);
+  // Until the case's end or the join hands it on, a crash report can reach what the
+  // thread wrote only from here.
+  const CaseThreadMark running(descriptor, state.output.get(), CaseThreadMark::Role::Helper);
+  std::optional<RecordedFailure> failure;
   {
-    const CaseContextScope scope(context);
-    const CaseDescriptor& descriptor = *context->descriptor;
-    name_current_thread(descriptor.name);
-    // Until the case's end or the join hands it on, a crash report can reach what the
-    // thread wrote only from here.
-    const CaseThreadMark running(descriptor, state.output.get(), CaseThreadMark::Role::Helper);
-    capture_into(state.output.get());
-    std::optional<RecordedFailure> failure = run_guarded(work, descriptor.declared_at());
-    capture_into(nullptr);
-    if (failure) {
-      const std::lock_guard lock(context->mutex);
-      if (!context->helper_failure) context->helper_failure = std::move(failure);
-    }
+    const CapturedHere captured(state.output.get());
+    failure = run_guarded(work, descriptor.declared_at());
   }
-  helper_work_done(state.record);
+  if (failure) {
+    const std::lock_guard lock(context->mutex);
+    if (!context->helper_failure) context->helper_failure = std::move(failure);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "testrun/failures/crash_guard.hpp"
 #include "testrun/failures/failure_notice.hpp"
 #include "testrun/files/output_writer.hpp"
 #include "testrun/files/report_descriptors.hpp"
@@ -24,6 +24,7 @@
 #include "testrun/run/carry_out.hpp"
 #include "testrun/run/refusal.hpp"
 #include "testrun/run/run_plan.hpp"
+#include "testrun/running/case_threads.hpp"
 #include "testrun/scheduling/registry_order.hpp"
 #include "testrun/scheduling/selection.hpp"
 #include "testrun/session/run_session.hpp"
@@ -38,28 +39,6 @@ namespace {
 
 // Ends with a line end so that it never runs into the first line of a listing.
 constexpr std::string_view logfile_warning = "warning: `--logfile` is deprecated\n";
-
-// A closed pipe must be an error we report, not a signal that ends the process. An
-// empty handler rather than SIG_IGN: writes fail with EPIPE all the same, but programs
-// that cases start get the default back on exec, where an ignore would be inherited.
-void on_broken_pipe(int) {}
-
-class BrokenPipeAsError {
- public:
-  BrokenPipeAsError() {
-    struct sigaction quiet {};
-    quiet.sa_handler = on_broken_pipe;
-    quiet.sa_flags = SA_RESTART;
-    ::sigemptyset(&quiet.sa_mask);
-    ::sigaction(SIGPIPE, &quiet, &previous_);
-  }
-  ~BrokenPipeAsError() { ::sigaction(SIGPIPE, &previous_, nullptr); }
-  BrokenPipeAsError(const BrokenPipeAsError&) = delete;
-  BrokenPipeAsError& operator=(const BrokenPipeAsError&) = delete;
-
- private:
-  struct sigaction previous_ {};
-};
 
 // The runner's own thread fails the way a case does, with a notice that points
 // at the check that stopped it.
@@ -122,9 +101,12 @@ int run_selected_cases(RunSession& session, ReportDescriptors& descriptors, cons
 }  // namespace
 
 int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor> registry) {
-  const BrokenPipeAsError broken_pipe_as_error;
+  const WriteFailuresAsErrors write_failures_as_errors;
+  // Before any case can start a thread.
+  prepare_case_threads();
   const RunnerEnvironment environment = read_environment();
-  const std::unique_ptr<RunSession> session = RunSession::open(environment.backtrace);
+  const SessionHold hold(environment.backtrace);
+  RunSession* const session = hold.get();
   if (session == nullptr) return refuse(ReportDescriptors(), RunSession::overlapping_run);
   if (const std::optional<int> status = run_as_isolated_child(registry, *session)) return *status;
   ReportDescriptors descriptors;

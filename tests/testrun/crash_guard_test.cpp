@@ -26,7 +26,8 @@ TEST(CrashGuardDeathTest, NamesTheRunningCaseInEitherPlaceAfterTheOtherEnded) {
     SCOPED_TRACE(running_first ? "running in the first place" : "running in the second place");
     EXPECT_EXIT(
         {
-          const std::unique_ptr<testrun::RunSession> session = testrun::RunSession::open(false);
+          const testrun::SessionHold hold(false);
+          testrun::RunSession* const session = hold.get();
           const testrun::CrashGuard guard(*session, 2, testrun::ReportAudience::Console, 2);
           std::optional<testrun::CaseThreadMark> first;
           std::optional<testrun::CaseThreadMark> second;

@@ -1208,7 +1208,8 @@ TEST(HostileIsolated, TheRunnersCrashReportNamesTheRunningCasesWithTheirOutput) 
 // While a case's process runs, its group is in the table of running groups, from which
 // a runner told to stop ends them all; once the case is over, it is out of the table.
 TEST(HostileIsolated, ARunningCasesGroupCanBeEndedFromTheTable) {
-  const std::unique_ptr<testrun::RunSession> session = testrun::RunSession::open(false);
+  const testrun::SessionHold hold(false);
+  testrun::RunSession* const session = hold.get();
   ASSERT_NE(session, nullptr);
   session->groups.prepare(1);
   // The timeout only bounds a failing test: a group missing from the table is not ended.

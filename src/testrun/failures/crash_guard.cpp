@@ -1,7 +1,7 @@
 // Signal handlers, exit hooks and fork hygiene talk to the system directly; this file
-// holds all of it. The handlers may run at any moment on any thread, so they only read
-// what was set up before and use only async-signal-safe calls (write, kill, sigaction,
-// raise, pause, _exit): no allocation, no locks, no stdio.
+// holds all of it: every handler the runner installs is installed here. The handlers may run at any
+// moment on any thread, so they only read what was set up before and use only async-signal-safe
+// calls (write, kill, sigaction, raise, pause, _exit): no allocation, no locks, no stdio.
 
 #include "testrun/failures/crash_guard.hpp"
 
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "testrun/host/sanitizer_build.hpp"
+#include "testrun/processes/child_processes.hpp"
 #include "testrun/processes/exit_status.hpp"
 #include "testrun/threads/platform_thread.hpp"
 
@@ -47,7 +48,9 @@ void on_fatal_signal(int number) {
   RunSession* session = nullptr;
   switch (claim_report(session)) {
     case Claim::Granted:
-      write_crash_report(*session, signal_reason(number), ParentNeeds::OutputOnly);
+      // The handler of a fault or an abort runs on the thread that raised it.
+      write_crash_report(*session, signal_reason(number), ParentNeeds::OutputOnly,
+                         CaseThreadMark::case_of_this_thread());
       break;
     case Claim::TakenElsewhere:
       wait_for_the_end();
@@ -72,7 +75,8 @@ void on_stop_signal(int number) {
   if (session != nullptr && !session->forked_child.load()) session->groups.end_all();
   switch (claim) {
     case Claim::Granted:
-      write_crash_report(*session, signal_reason(number), ParentNeeds::OutputOnly);
+      // Sent from outside, and taken by whichever thread has it unblocked.
+      write_crash_report(*session, signal_reason(number), ParentNeeds::OutputOnly, nullptr);
       break;
     case Claim::TakenHere:
     case Claim::TakenElsewhere:
@@ -109,7 +113,8 @@ void on_terminate() {
         reason = {.lead = "std::terminate (an exception that is not a std::exception)"};
       }
     }
-    write_crash_report(*session, reason, ParentNeeds::OutputAndReason);
+    write_crash_report(*session, reason, ParentNeeds::OutputAndReason,
+                       CaseThreadMark::case_of_this_thread());
   }
   std::abort();
 }
@@ -120,11 +125,12 @@ void on_process_exit(int status, void*) {
   if (claim == Claim::TakenElsewhere) wait_for_the_end();
   if (claim != Claim::Granted) return;
   if (session->audience == ReportAudience::Parent) {
-    write_crash_report(*session, {}, ParentNeeds::OutputOnly);
+    write_crash_report(*session, {}, ParentNeeds::OutputOnly,
+                       CaseThreadMark::case_of_this_thread());
     ::_exit(status);
   }
   write_crash_report(*session, {.lead = "exit(", .number = status, .close = ")"},
-                     ParentNeeds::OutputOnly);
+                     ParentNeeds::OutputOnly, CaseThreadMark::case_of_this_thread());
   ::_exit(failure_exit_status);
 }
 
@@ -133,7 +139,8 @@ void on_quick_exit() {
   const Claim claim = claim_report(session);
   if (claim == Claim::TakenElsewhere) wait_for_the_end();
   if (claim != Claim::Granted) return;
-  write_crash_report(*session, {.lead = "quick_exit()"}, ParentNeeds::OutputAndReason);
+  write_crash_report(*session, {.lead = "quick_exit()"}, ParentNeeds::OutputAndReason,
+                     CaseThreadMark::case_of_this_thread());
   ::_exit(failure_exit_status);
 }
 
@@ -154,8 +161,7 @@ void install(int number, void (*handler)(int), struct sigaction* previous) {
 // Hooks that cannot be removed again are set once per process and stay idle while no
 // guard is armed.
 void register_process_hooks() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  std::call_once(RunSession::process().process_hooks, [] {
     ::on_exit(on_process_exit, nullptr);
     std::at_quick_exit(on_quick_exit);
     ::pthread_atfork(nullptr, nullptr, in_child_after_fork);
@@ -192,8 +198,12 @@ CrashGuard::CrashGuard(RunSession& session, std::size_t capacity, ReportAudience
   session.hooks_armed.store(true);
 }
 
+// A handler that claimed the report before the hooks were disarmed is still writing it,
+// from the session and the descriptors and documents it names: nothing of that goes
+// until the handler has ended the process.
 CrashGuard::~CrashGuard() {
   session_.hooks_armed.store(false);
+  session_.close_reporting();
   std::set_terminate(previous_terminate_);
   for (std::size_t i = 0; i < std::size(stop_signals); ++i) {
     if (stop_installed_[i]) ::sigaction(stop_signals[i], &previous_stops_[i], nullptr);
@@ -204,6 +214,44 @@ CrashGuard::~CrashGuard() {
   }
   ::sigaction(SIGABRT, &previous_abort_, nullptr);
   session_.document = nullptr;
+}
+
+namespace {
+
+// An empty handler rather than SIG_IGN: the write fails all the same, but programs
+// that cases start get the default back on exec, where an ignore would be inherited.
+void on_failed_write(int) {}
+
+}  // namespace
+
+namespace {
+
+// The process leads its group, so this ends the group, what the case started in it
+// included, and the process itself. kill() is async-signal-safe.
+void on_parent_gone(int) { ::kill(0, SIGKILL); }
+
+}  // namespace
+
+bool end_with_the_runner(pid_t runner) noexcept {
+  struct sigaction action {};
+  action.sa_handler = on_parent_gone;
+  ::sigemptyset(&action.sa_mask);
+  const bool handled = ::sigaction(parent_gone_signal(), &action, nullptr) == 0;
+  return end_with_parent(runner, handled);
+}
+
+WriteFailuresAsErrors::WriteFailuresAsErrors() {
+  struct sigaction quiet {};
+  quiet.sa_handler = on_failed_write;
+  quiet.sa_flags = SA_RESTART;
+  ::sigemptyset(&quiet.sa_mask);
+  for (std::size_t i = 0; i < std::size(signals); ++i)
+    ::sigaction(signals[i], &quiet, &previous_[i]);
+}
+
+WriteFailuresAsErrors::~WriteFailuresAsErrors() {
+  for (std::size_t i = 0; i < std::size(signals); ++i)
+    ::sigaction(signals[i], &previous_[i], nullptr);
 }
 
 bool run_in_progress() {
@@ -233,7 +281,7 @@ void stop_for_stray_failure(std::string_view message, SourcePosition where) {
   if (claim == Claim::Granted) {
     write_crash_report(
         *session, {.lead = reason, .summary = "a failing check on a thread that no case started"},
-        ParentNeeds::OutputAndReason);
+        ParentNeeds::OutputAndReason, CaseThreadMark::case_of_this_thread());
   }
   ::_exit(failure_exit_status);
 }

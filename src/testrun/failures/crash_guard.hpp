@@ -4,6 +4,7 @@
 // owns), or that it is told to stop.
 
 #include <signal.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <exception>
@@ -44,6 +45,27 @@ class CrashGuard {
   bool stop_installed_[std::size(stop_signals)]{};
   std::terminate_handler previous_terminate_ = nullptr;
 };
+
+/// While alive, a write that fails for want of a reader (SIGPIPE) or past the file-size
+/// limit (SIGXFSZ) fails with EPIPE or EFBIG, which the runner reports as an error,
+/// instead of ending the process without a word.
+class WriteFailuresAsErrors {
+ public:
+  static constexpr int signals[] = {SIGPIPE, SIGXFSZ};
+
+  WriteFailuresAsErrors();
+  ~WriteFailuresAsErrors();
+  WriteFailuresAsErrors(const WriteFailuresAsErrors&) = delete;
+  WriteFailuresAsErrors& operator=(const WriteFailuresAsErrors&) = delete;
+
+ private:
+  struct sigaction previous_[std::size(signals)]{};
+};
+
+/// In an isolated case's process, which leads its process group: the group, the
+/// process included, ends by SIGKILL as soon as the thread of `runner` that started it
+/// ends. False when `runner` has ended already (see end_with_parent).
+bool end_with_the_runner(pid_t runner) noexcept;
 
 /// True when a guard is armed, i.e. cases may be running.
 bool run_in_progress();

@@ -50,31 +50,45 @@ class ReportWriter {
   }
 
   // Cases first, then their outputs: the names are the part that must get out even if
-  // reading an output goes wrong.
-  void put_console_report(const Reason& reason) const {
+  // reading an output goes wrong. The case whose thread ended the process, if one did,
+  // comes first in both.
+  void put_console_report(const Reason& reason, const CaseDescriptor* first) const {
     put("\nerror: ");
     put_reason(reason);
     put(" ended the process while these cases were running:\n");
+    if (first != nullptr) put_name(*first);
     for (std::size_t i = 0; i < cases_.case_places(); ++i) {
       const CaseDescriptor* descriptor = cases_[i].descriptor.load();
-      if (descriptor == nullptr) continue;
-      put("    ");
-      put(descriptor->name);
-      put("\n");
+      if (descriptor != nullptr && descriptor != first) put_name(*descriptor);
     }
+    if (first != nullptr) put_case_outputs(*first);
     for (std::size_t i = 0; i < cases_.case_places(); ++i) {
       const CaseDescriptor* descriptor = cases_[i].descriptor.load();
-      if (descriptor == nullptr) continue;
+      if (descriptor != nullptr && descriptor != first) put_case_outputs(*descriptor);
+    }
+  }
+
+  void put_name(const CaseDescriptor& descriptor) const {
+    put("    ");
+    put(descriptor.name);
+    put("\n");
+  }
+
+  // The case's own output, from its place if it still holds one, then its helpers'.
+  void put_case_outputs(const CaseDescriptor& descriptor) const {
+    for (std::size_t i = 0; i < cases_.case_places(); ++i) {
+      if (cases_[i].descriptor.load() != &descriptor) continue;
       const CapturedOutput* output = cases_[i].output.load();
       if (output != nullptr && !output->empty()) {
         put("---- ");
-        put(descriptor->name);
+        put(descriptor.name);
         put(" output so far ----\n");
         output->write_to(fd_);
         put("\n");
       }
-      put_helper_outputs(descriptor, true);
+      break;
     }
+    put_helper_outputs(&descriptor, true);
   }
 
   // The parent knows the signal or exit status already; it needs the output and, when
@@ -128,11 +142,11 @@ class Ending {
 
 }  // namespace
 
-void write_crash_report(const RunSession& session, const Reason& reason,
-                        ParentNeeds parent_needs) noexcept {
+void write_crash_report(const RunSession& session, const Reason& reason, ParentNeeds parent_needs,
+                        const CaseDescriptor* ending_case) noexcept {
   const ReportWriter writer(session);
   if (session.audience == ReportAudience::Console) {
-    writer.put_console_report(reason);
+    writer.put_console_report(reason, ending_case);
     if (session.document != nullptr) session.document->process_ending(Ending(reason).text());
   } else {
     writer.put_parent_report(reason, parent_needs);

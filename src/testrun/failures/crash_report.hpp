@@ -35,8 +35,11 @@ enum class ParentNeeds : std::uint8_t { OutputOnly, OutputAndReason };
 
 /// Writes the report on the session's crash descriptor, laid out for its audience; for
 /// the console, the session's document (if any) then completes its own report.
-void write_crash_report(const RunSession& session, const Reason& reason,
-                        ParentNeeds parent_needs) noexcept;
+/// `ending_case`, the case whose thread (its own, or another it started) ended the
+/// process, is named first; null when no thread of a case did (a signal sent from
+/// outside).
+void write_crash_report(const RunSession& session, const Reason& reason, ParentNeeds parent_needs,
+                        const CaseDescriptor* ending_case) noexcept;
 
 /// The system's description of signal `number` ("Segmentation fault"), or "unknown signal".
 std::string_view signal_description(int number);

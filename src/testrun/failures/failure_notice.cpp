@@ -10,6 +10,7 @@
 namespace corvane::testrun {
 namespace {
 
+// Each thread's own, read only by that thread: not the run session's.
 thread_local std::string_view thread_name = "main";
 
 // The notice, handed to `put` piece by piece: nothing here allocates but the backtrace,

@@ -41,7 +41,7 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
   }
   // A runner killed outright (SIGKILL, the OOM killer) runs no code at its end, so the
   // system ends this process with it; one that is gone already has nobody to answer.
-  if (!end_with_parent(static_cast<pid_t>(request->runner))) return failure_exit_status;
+  if (!end_with_the_runner(static_cast<pid_t>(request->runner))) return failure_exit_status;
   // What the case starts and leaves behind, in its process group or out of it, comes
   // back here when its parent ends, and is ended with the case.
   take_in_orphans();
@@ -65,7 +65,7 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
     const ReportDescriptors descriptors;
     const CrashGuard guard(session, 1, ReportAudience::Parent, request->fd);
     PlatformThread thread(found->name, case_stack_size,
-                          [&] { run = judge_case(*found, nullptr, descriptors.err()); });
+                          [&] { judge_case(*found, nullptr, descriptors.err(), run); });
     if (const int error = thread.start_error(); error != 0) {
       write_all(request->fd, encode_thread_failure(error));
       return failure_exit_status;

@@ -51,6 +51,8 @@ pid_t parent_of(const char* pid) {
   return parent_in_stat(line);
 }
 
+// The lock and the list are this file's: processes/ cannot see the run session, and
+// neither is read by a handler.
 std::mutex& new_children_mutex() {
   static std::mutex mutex;
   return mutex;
@@ -130,26 +132,12 @@ void end_children(const std::vector<pid_t>& keep) {
   }
 }
 
-namespace {
-
-// Which signal tells of the parent's end: one that no program uses for anything else
-// and whose default action, should a case take it over, still ends the process.
 int parent_gone_signal() { return SIGRTMIN + 4; }
-
-// The process leads its group, so this ends the group, what the case started in it
-// included, and the process itself. kill() is async-signal-safe.
-void on_parent_gone(int) { ::kill(0, SIGKILL); }
-
-}  // namespace
 
 // Set first and checked after: a parent that ended before the setting took effect
 // sent no signal, but left the process with another parent.
-bool end_with_parent(pid_t parent) noexcept {
-  struct sigaction action {};
-  action.sa_handler = on_parent_gone;
-  ::sigemptyset(&action.sa_mask);
-  const bool handled = ::sigaction(parent_gone_signal(), &action, nullptr) == 0;
-  const bool tied = ::prctl(PR_SET_PDEATHSIG, handled ? parent_gone_signal() : SIGKILL) == 0;
+bool end_with_parent(pid_t parent, bool signal_handled) noexcept {
+  const bool tied = ::prctl(PR_SET_PDEATHSIG, signal_handled ? parent_gone_signal() : SIGKILL) == 0;
   return !tied || ::getppid() == parent;
 }
 

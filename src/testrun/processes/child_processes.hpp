@@ -40,11 +40,16 @@ void stop_ending_orphans();
 /// the process has no child, a look at every process otherwise.
 void end_orphans(const RunningGroups& running);
 
-/// Makes the calling process, which leads its process group, end with its group by
-/// SIGKILL as soon as the thread of `parent` that started it ends, the process `parent`
-/// included. False when `parent` has ended already: the process then has nobody to
-/// work for.
-bool end_with_parent(pid_t parent) noexcept;
+/// Which signal tells a process of its parent's end: one that no program uses for
+/// anything else and whose default action, should a case take it over, still ends the
+/// process.
+int parent_gone_signal();
+
+/// Makes the system send `parent_gone_signal()` to the calling process (SIGKILL unless
+/// `signal_handled`: a handler for it is in place, see crash_guard) as soon as the
+/// thread of `parent` that started it ends. False when `parent` has ended already: the
+/// process then has nobody to work for.
+bool end_with_parent(pid_t parent, bool signal_handled) noexcept;
 
 /// For as long as it is alive, around a run's cases: what cases leave running, or what
 /// comes back to the runner when a case's process ends before its own children, is

@@ -9,8 +9,16 @@
 
 namespace corvane::testrun {
 
+// A table is kept as long as its owner (the session's, for the whole process), as a
+// stop signal's handler may still be ending the groups of the run before; a smaller run
+// uses the start of the larger table, made empty.
 void RunningGroups::prepare(std::size_t capacity) {
-  groups_ = std::make_unique<std::atomic<pid_t>[]>(capacity);
+  if (capacity > allocated_) {
+    tables_.push_back(std::make_unique<std::atomic<pid_t>[]>(capacity));
+    groups_ = tables_.back().get();
+    allocated_ = capacity;
+  }
+  for (std::size_t i = 0; i < allocated_; ++i) groups_[i].store(0);
   capacity_ = capacity;
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace corvane::testrun {
 
@@ -58,7 +59,9 @@ class RunningGroups {
   };
 
  private:
-  std::unique_ptr<std::atomic<pid_t>[]> groups_;
+  std::vector<std::unique_ptr<std::atomic<pid_t>[]>> tables_;  ///< see prepare
+  std::atomic<pid_t>* groups_ = nullptr;                       ///< the last of them
+  std::size_t allocated_ = 0;
   std::size_t capacity_ = 0;
   std::atomic<int> spawning_{0};
 };

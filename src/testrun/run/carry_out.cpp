@@ -34,8 +34,12 @@ SuiteFinished schedule_under_guard(RunSession& session, const SettledRun& plan,
   std::optional<OutputCapture> routing;
   if (plan.schedule.output.capture) routing.emplace();
   if (plan.schedule.isolation != nullptr) session.groups.prepare(at_once);
-  const CrashGuard guard(session, at_once, ReportAudience::Console, descriptors.err(), &listener);
-  const SuiteFinished summary = schedule_cases(plan.selection.cases, plan.schedule, listener);
+  SuiteFinished summary;
+  {
+    // Gone before anything the guard's handlers read is put back.
+    const CrashGuard guard(session, at_once, ReportAudience::Console, descriptors.err(), &listener);
+    summary = schedule_cases(plan.selection.cases, plan.schedule, listener);
+  }
   descriptors.restore_standard_output();
   return summary;
 }

@@ -16,10 +16,9 @@
 namespace corvane::testrun {
 namespace {
 
+// Each thread's own, so not the session's: which case the thread works for, set and
+// read only by that thread.
 thread_local CaseContext* current = nullptr;
-
-// Only ever set in a copy made by fork(), which has one thread.
-bool recorded_in_forked_copy = false;
 
 void write_notice_in_forked_copy(std::string_view message, SourcePosition where) {
   std::vector<void*> backtrace;
@@ -40,7 +39,10 @@ CaseContextScope::CaseContextScope(CaseContext* context) : previous_(current) { 
 
 CaseContextScope::~CaseContextScope() { current = previous_; }
 
-bool forked_copy_recorded_failure() { return recorded_in_forked_copy; }
+bool forked_copy_recorded_failure() {
+  const RunSession* session = RunSession::active();
+  return session != nullptr && session->forked_copy_recorded_failure;
+}
 
 void fail(std::string_view message, SourcePosition where) {
   // Thrown on a thread that no case owns, the failure would unwind to the top of the
@@ -76,7 +78,7 @@ void record_failure(std::string_view message, SourcePosition where) {
   if (context == nullptr && run_in_progress()) stop_for_stray_failure(message, where);
   if (in_forked_child()) {
     write_notice_in_forked_copy(message, where);
-    recorded_in_forked_copy = true;
+    if (RunSession* session = RunSession::active()) session->forked_copy_recorded_failure = true;
     return;
   }
   // Outside any run there is nobody to hold the failure until the end: it stops.

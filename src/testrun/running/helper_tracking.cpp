@@ -7,22 +7,14 @@
 #include <vector>
 
 #include "testrun/running/stream_routing.hpp"
+#include "testrun/session/run_session.hpp"
 
 namespace corvane::testrun {
 namespace {
 
-// One lock for all cases' helpers: a record may outlive its case (a helper kept in a
-// static), and then no lock of the case's is left to take. Helpers come and go far
-// more rarely than anything that lock would slow down.
-std::mutex& helpers_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
+std::mutex& helpers_mutex() { return RunSession::process().helpers_mutex; }
 
-std::condition_variable& helper_finished() {
-  static std::condition_variable finished;
-  return finished;
-}
+std::condition_variable& helper_finished() { return RunSession::process().helper_finished; }
 
 void forget(std::vector<HelperRecord*>& helpers, HelperRecord* record) {
   helpers.erase(std::remove(helpers.begin(), helpers.end(), record), helpers.end());

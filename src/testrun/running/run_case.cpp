@@ -46,10 +46,21 @@ std::optional<Stop> run_body(const CaseDescriptor& descriptor,
   } catch (const std::exception& error) {
     return Stop{error.what(), descriptor.declared_at(), {}};
   } catch (...) {
+    // pthread_exit ends the thread through here, and must be let through (see
+    // CaseEnd).
+    detail::rethrow_if_forced_unwind();
     return Stop{
         "the case threw an exception that is not a std::exception", descriptor.declared_at(), {}};
   }
 }
+
+// pthread_exit (or a cancellation) on the case's own thread ends the thread, and the C
+// library ends the process if the unwinding is stopped. So the case is judged on the
+// way out instead, from the destructor of what stands around the body: the case fails
+// alone, and its thread goes as it was told to.
+constexpr std::string_view ended_by_thread_exit =
+    "the case's own thread was ended (pthread_exit or a cancellation) before the case "
+    "returned; end a thread of the case's own, or a testrun::HelperThread, that way instead";
 
 // A process forked inside the case that came back here must not go on as a copy of
 // the runner: its locks may be held by threads it does not have. It ends at once with
@@ -134,9 +145,105 @@ FailureDetail failure_detail(const CaseDescriptor& descriptor, const std::option
   return detail;
 }
 
+// Everything after the body: the helpers waited for, the streams taken back, and the
+// outcome judged.
+class CaseEnd {
+ public:
+  CaseEnd(const CaseDescriptor& descriptor, CaseContext& context, CapturedOutput* output,
+          int notice_fd, CaseVerdict& run)
+      : descriptor_(descriptor),
+        context_(context),
+        output_(output),
+        notice_fd_(notice_fd),
+        run_(run),
+        started_(std::chrono::steady_clock::now()) {}
+
+  // Reached without `body_returned` only by an unwinding that nothing stops.
+  ~CaseEnd() {
+    if (body_returned_) return;
+    std::optional<Stop> stop =
+        Stop{std::string(ended_by_thread_exit), descriptor_.declared_at(), {}};
+    if (in_forked_child()) end_forked_child(descriptor_, stop);
+    settle(std::move(stop));
+  }
+  CaseEnd(const CaseEnd&) = delete;
+  CaseEnd& operator=(const CaseEnd&) = delete;
+
+  void body_returned(std::optional<Stop> stop, std::optional<std::string> skipped) {
+    body_returned_ = true;
+    // Before the helpers are waited for: a copy made by fork() has none of them.
+    if (in_forked_child()) end_forked_child(descriptor_, stop);
+    settle(std::move(stop), std::move(skipped));
+  }
+
+ private:
+  void settle(std::optional<Stop> stop, std::optional<std::string> skipped = std::nullopt) {
+    std::size_t unjoined_helpers = 0;
+    {
+      // What the helpers wrote goes where the case's notices go.
+      const CaseContextScope scope(&context_);
+      // Still among the running cases meanwhile, so that a helper's crash names it.
+      unjoined_helpers = settle_helpers(context_);
+      run_.elapsed = std::chrono::steady_clock::now() - started_;
+      // Before the notice, which must reach this case's buffer through streams the
+      // case may have closed or rebuffered.
+      if (output_ != nullptr) reclaim_standard_streams();
+    }
+    judge(std::move(stop), std::move(skipped), unjoined_helpers);
+    capture_into(nullptr);
+  }
+
+  void judge(std::optional<Stop> stop, std::optional<std::string> skipped,
+             std::size_t unjoined_helpers) {
+    CaseContext& context = context_;
+    const CaseDescriptor& descriptor = descriptor_;
+    // Every helper thread's work is over; a failure of theirs already wrote its notice.
+    std::string notice;
+    if (!stop && context.helper_failure) {
+      stop = Stop{std::move(context.helper_failure->message), context.helper_failure->where, {}};
+      notice = std::move(context.helper_failure->notice);
+    } else {
+      if (!stop && unjoined_helpers > 0)
+        stop = Stop{unjoined_helpers_message(unjoined_helpers), descriptor.declared_at(), {}};
+      if (stop) {
+        notice = failure_notice({.thread_name = descriptor.name,
+                                 .thread_id = current_thread_id(),
+                                 .where = stop->where,
+                                 .message = stop->message,
+                                 .backtrace = &stop->backtrace});
+        write_to_case_stderr(notice, notice_fd_);
+      }
+    }
+    if (!context.recorded.empty()) stop = with_recorded(std::move(context.recorded), stop, notice);
+    // A skip says the case had nothing to try, which neither passes nor fails it, nor
+    // meets or misses an expected failure; a failure before it, or a helper's, still
+    // counts.
+    if (skipped && !stop) {
+      run_.outcome = CaseOutcome::Ignored;
+      run_.skip_reason = std::move(skipped);
+      return;
+    }
+    const bool expected_to_fail = descriptor.expected_failure.mode != ExpectedFailure::Mode::No;
+    const std::optional<std::string> note = unmet_expectation(descriptor.expected_failure, stop);
+    if (note) write_to_case_stderr(*note, notice_fd_);
+    const bool passed = expected_to_fail ? !note : !stop;
+    run_.outcome = passed ? CaseOutcome::Passed : CaseOutcome::Failed;
+    if (!passed) run_.failure = failure_detail(descriptor, stop, note, std::move(notice));
+  }
+
+  const CaseDescriptor& descriptor_;
+  CaseContext& context_;
+  CapturedOutput* output_;
+  int notice_fd_;
+  CaseVerdict& run_;
+  std::chrono::steady_clock::time_point started_;
+  bool body_returned_ = false;
+};
+
 }  // namespace
 
-CaseVerdict judge_case(const CaseDescriptor& descriptor, CapturedOutput* output, int notice_fd) {
+void judge_case(const CaseDescriptor& descriptor, CapturedOutput* output, int notice_fd,
+                CaseVerdict& run) {
   name_current_thread(descriptor.name);
   capture_into(output);
   CaseContext context;
@@ -148,76 +255,56 @@ CaseVerdict judge_case(const CaseDescriptor& descriptor, CapturedOutput* output,
   // Held until the result is made: building it allocates, and a process out of memory
   // ends in std::terminate here, whose report must still name the case.
   const CaseThreadMark running(descriptor, output);
-  CaseVerdict run;
+  CaseEnd end(descriptor, context, output, notice_fd, run);
   std::optional<Stop> stop;
   std::optional<std::string> skipped;
-  std::size_t unjoined_helpers = 0;
   {
     const CaseContextScope scope(&context);
-    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     stop = run_body(descriptor, skipped);
-    // Before the helpers are waited for: a copy made by fork() has none of them.
-    if (in_forked_child()) end_forked_child(descriptor, stop);
-    // Still among the running cases meanwhile, so that a helper's crash names it.
-    unjoined_helpers = settle_helpers(context);
-    run.elapsed = std::chrono::steady_clock::now() - started;
-    // Before the notice, which must reach this case's buffer through streams the
-    // case may have closed or rebuffered.
-    if (output != nullptr) reclaim_standard_streams();
   }
-  // Every helper thread's work is over; a failure of theirs already wrote its notice.
-  std::string notice;
-  if (!stop && context.helper_failure) {
-    stop = Stop{std::move(context.helper_failure->message), context.helper_failure->where, {}};
-    notice = std::move(context.helper_failure->notice);
-  } else {
-    if (!stop && unjoined_helpers > 0)
-      stop = Stop{unjoined_helpers_message(unjoined_helpers), descriptor.declared_at(), {}};
-    if (stop) {
-      notice = failure_notice({.thread_name = descriptor.name,
-                               .thread_id = current_thread_id(),
-                               .where = stop->where,
-                               .message = stop->message,
-                               .backtrace = &stop->backtrace});
-      write_to_case_stderr(notice, notice_fd);
-    }
-  }
-  if (!context.recorded.empty()) stop = with_recorded(std::move(context.recorded), stop, notice);
-  // A skip says the case had nothing to try, which neither passes nor fails it, nor
-  // meets or misses an expected failure; a failure before it, or a helper's, still counts.
-  if (skipped && !stop) {
-    run.outcome = CaseOutcome::Ignored;
-    run.skip_reason = std::move(skipped);
-    capture_into(nullptr);
-    return run;
-  }
-  const bool expected_to_fail = descriptor.expected_failure.mode != ExpectedFailure::Mode::No;
-  const std::optional<std::string> note = unmet_expectation(descriptor.expected_failure, stop);
-  if (note) write_to_case_stderr(*note, notice_fd);
-  const bool passed = expected_to_fail ? !note : !stop;
-  run.outcome = passed ? CaseOutcome::Passed : CaseOutcome::Failed;
-  if (!passed) run.failure = failure_detail(descriptor, stop, note, std::move(notice));
-
-  capture_into(nullptr);
-  return run;
+  end.body_returned(std::move(stop), std::move(skipped));
 }
 
-CaseFinished run_case_on_this_thread(const CaseDescriptor& descriptor, OutputHandling handling) {
+namespace {
+
+// The case's result, made from its run and its output on the way out of
+// run_case_on_this_thread, however that is left.
+class CaseFinishing {
+ public:
+  CaseFinishing(const CaseDescriptor& descriptor, const OutputHandling& handling,
+                std::optional<CapturedOutput>& output, CaseFinished& result)
+      : descriptor_(descriptor), handling_(handling), output_(output), result_(result) {}
+  ~CaseFinishing() {
+    result_.descriptor = &descriptor_;
+    result_.outcome = run.outcome;
+    result_.elapsed = run.elapsed;
+    result_.failure = std::move(run.failure);
+    result_.skip_reason = std::move(run.skip_reason);
+    if (output_ && (result_.outcome == CaseOutcome::Failed || handling_.keep_passed_output))
+      result_.output = CapturedOutput::kept(std::move(*output_));
+  }
+  CaseFinishing(const CaseFinishing&) = delete;
+  CaseFinishing& operator=(const CaseFinishing&) = delete;
+
+  CaseVerdict run;
+
+ private:
+  const CaseDescriptor& descriptor_;
+  const OutputHandling& handling_;
+  std::optional<CapturedOutput>& output_;
+  CaseFinished& result_;
+};
+
+}  // namespace
+
+void run_case_on_this_thread(const CaseDescriptor& descriptor, OutputHandling handling,
+                             CaseFinished& result) {
   // On this thread's stack: a case that writes nothing allocates nothing on its thread,
   // whose first allocation would set up a malloc cache it then has to give back.
   std::optional<CapturedOutput> output;
   if (handling.capture) output.emplace(handling.spill);
-  CaseVerdict run = judge_case(descriptor, output ? &*output : nullptr, handling.notice_fd);
-  CaseFinished result;
-  result.descriptor = &descriptor;
-  result.outcome = run.outcome;
-  result.elapsed = run.elapsed;
-  result.failure = std::move(run.failure);
-  result.skip_reason = std::move(run.skip_reason);
-  if (output && (result.outcome == CaseOutcome::Failed || handling.keep_passed_output)) {
-    result.output = CapturedOutput::kept(std::move(*output));
-  }
-  return result;
+  CaseFinishing finishing(descriptor, handling, output, result);
+  judge_case(descriptor, output ? &*output : nullptr, handling.notice_fd, finishing.run);
 }
 
 }  // namespace corvane::testrun

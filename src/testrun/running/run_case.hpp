@@ -26,10 +26,13 @@ struct OutputHandling {
 };
 
 /// Runs `descriptor.body` on the calling thread, which is named after the case for
-/// the failure notice. With capture, what the thread writes to the standard streams
-/// (and the notice) lands in the returned output, as `output` says. A failing body
-/// never escapes: any exception is caught and judged against the expected-failure mode.
-CaseFinished run_case_on_this_thread(const CaseDescriptor& descriptor, OutputHandling output);
+/// the failure notice, and puts its result in `result`. With capture, what the thread
+/// writes to the standard streams (and the notice) lands in the result's output, as
+/// `output` says. A failing body never escapes: any exception is caught and judged
+/// against the expected-failure mode. A body that ends the thread (pthread_exit) fails
+/// the case, whose result is in `result` by the time the unwinding leaves here.
+void run_case_on_this_thread(const CaseDescriptor& descriptor, OutputHandling output,
+                             CaseFinished& result);
 
 /// How a case run ended, without its output.
 struct CaseVerdict {
@@ -40,7 +43,8 @@ struct CaseVerdict {
 };
 
 /// The same, with what the case writes going to `output` (null: not captured, and
-/// notices go to `notice_fd`).
-CaseVerdict judge_case(const CaseDescriptor& descriptor, CapturedOutput* output, int notice_fd = 2);
+/// notices go to `notice_fd`), and how it ended in `run`.
+void judge_case(const CaseDescriptor& descriptor, CapturedOutput* output, int notice_fd,
+                CaseVerdict& run);
 
 }  // namespace corvane::testrun

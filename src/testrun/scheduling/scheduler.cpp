@@ -138,10 +138,25 @@ class Scheduler {
     report(std::move(ignored));
   }
 
+  // Hands the slot over however the case's thread leaves run_in_slot: a case that
+  // ends its thread (pthread_exit) has its result in the slot by then.
+  class HandOver {
+   public:
+    HandOver(CompletionQueue<Slot*>& finished, Slot& slot) : finished_(finished), slot_(slot) {}
+    ~HandOver() { finished_.push(&slot_); }
+    HandOver(const HandOver&) = delete;
+    HandOver& operator=(const HandOver&) = delete;
+
+   private:
+    CompletionQueue<Slot*>& finished_;
+    Slot& slot_;
+  };
+
   // On the case's thread.
   void run_in_slot(Slot& slot) {
+    const HandOver hand_over(finished_, slot);
     if (settings_.isolation == nullptr) {
-      slot.result = run_case_on_this_thread(*slot.descriptor, settings_.output);
+      run_case_on_this_thread(*slot.descriptor, settings_.output, slot.result);
     } else {
       auto outcome = settings_.isolation->run(*slot.descriptor, settings_.output);
       if (auto* failure = std::get_if<StartFailure>(&outcome)) {
@@ -150,7 +165,6 @@ class Scheduler {
         slot.result = std::move(std::get<CaseFinished>(outcome));
       }
     }
-    finished_.push(&slot);
   }
 
   static CaseFinished never_started(const CaseDescriptor& descriptor, const StartFailure& failure) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "testrun/case.hpp"
 
@@ -46,14 +47,17 @@ class RunningCaseTable {
   void free(std::size_t i) noexcept;
 
  private:
-  std::unique_ptr<Place[]> places_;
+  std::vector<std::unique_ptr<Place[]>> tables_;  ///< see prepare
+  Place* places_ = nullptr;                       ///< the last of them
+  std::size_t allocated_ = 0;
   std::size_t capacity_ = 0;
   std::size_t count_ = 0;
 };
 
 /// Marks the calling thread as working for `descriptor`, whose captured output so far
 /// is `output` (null: not captured), for as long as it is alive: as the case's own
-/// thread, or as one of its helper threads. Nothing without an open session.
+/// thread, or as one of its helper threads (any thread started while a case runs).
+/// Nothing without an open session.
 class CaseThreadMark {
  public:
   using Role = RunningCaseTable::Role;
@@ -64,9 +68,15 @@ class CaseThreadMark {
   CaseThreadMark(const CaseThreadMark&) = delete;
   CaseThreadMark& operator=(const CaseThreadMark&) = delete;
 
+  /// The case the calling thread works for while a mark of it is alive, even without a
+  /// session or a place; null otherwise. Safe in a signal handler.
+  static const CaseDescriptor* case_of_this_thread() noexcept;
+
  private:
-  RunSession* session_ = nullptr;  ///< set when a place was taken
+  const CaseDescriptor* previous_;  ///< the thread's mark before this one
+  RunSession* session_ = nullptr;   ///< set when a place was taken
   std::size_t place_ = 0;
+  unsigned run_ = 0;  ///< the session's run that the place belongs to
 };
 
 }  // namespace corvane::testrun

@@ -1,10 +1,13 @@
 // Direct POSIX and Linux calls, because std::thread can neither choose its stack size
 // (its default can be smaller than the main thread's) nor run on a stack it is given,
 // nor name itself, nor give a signal handler a stack of its own, and std::thread::id
-// is not the number the system shows for a thread.
+// is not the number the system shows for a thread. And because the runner stands in
+// for pthread_create (see case_threads), the C library's own is looked up here: the
+// next definition after ours, which is a sanitizer's when one intercepts it.
 
 #include "testrun/threads/platform_thread.hpp"
 
+#include <dlfcn.h>
 #include <link.h>
 #include <pthread.h>
 #include <signal.h>
@@ -15,6 +18,20 @@
 #include <utility>
 
 #include "testrun/threads/stack_pool.hpp"
+
+// ThreadSanitizer is linked into the program, where its pthread_create is a weak
+// definition that ours replaces; its interceptor keeps a name of its own.
+#if defined(__SANITIZE_THREAD__)
+#define TESTRUN_NEXT_PTHREAD_CREATE __interceptor_pthread_create
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TESTRUN_NEXT_PTHREAD_CREATE __interceptor_pthread_create
+#endif
+#endif
+#if defined(TESTRUN_NEXT_PTHREAD_CREATE)
+extern "C" int TESTRUN_NEXT_PTHREAD_CREATE(pthread_t*, const pthread_attr_t*, void* (*)(void*),
+                                           void*);
+#endif
 
 namespace corvane::testrun {
 namespace {
@@ -48,6 +65,8 @@ int add_thread_local_size(dl_phdr_info* module, std::size_t, void* total) {
   return 0;
 }
 
+// Worked out once, a fact of the program as loaded: kept here, not in the run session,
+// as threads outside any run need it too.
 std::size_t thread_record_room() {
   static const std::size_t room = [] {
     std::size_t thread_locals = 0;
@@ -57,34 +76,48 @@ std::size_t thread_record_room() {
   return room;
 }
 
-// A case that recurses without end overflows its stack, and a handler for the fault
-// cannot run on the stack that is full: each thread gets a stack for signal handlers
-// beside its own (see stack_pool), so the crash report still names the case. A signal
-// stack set up before (a sanitizer sets its own on each thread it starts, and frees it
-// when the thread ends) is put back once the work is done; without one there is
-// nothing to put back, as the setting ends with the thread and its block serves
-// another thread only once this one has been joined.
-class SignalStack {
- public:
-  explicit SignalStack(void* memory) {
-    if (memory == nullptr) return;
-    stack_t stack{};
-    stack.ss_sp = memory;
-    stack.ss_size = signal_stack_size;
-    restore_ = ::sigaltstack(&stack, &previous_) == 0 && (previous_.ss_flags & SS_DISABLE) == 0;
-  }
-  ~SignalStack() {
-    if (restore_) ::sigaltstack(&previous_, nullptr);
-  }
-  SignalStack(const SignalStack&) = delete;
-  SignalStack& operator=(const SignalStack&) = delete;
+using CreateFunction = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
- private:
-  stack_t previous_{};
-  bool restore_ = false;
-};
+// Looked up once, a fact of the program as loaded, like the room above.
+CreateFunction next_create() noexcept {
+#if defined(TESTRUN_NEXT_PTHREAD_CREATE)
+  return &TESTRUN_NEXT_PTHREAD_CREATE;
+#else
+  static const CreateFunction next =
+      reinterpret_cast<CreateFunction>(::dlsym(RTLD_NEXT, "pthread_create"));
+  return next;
+#endif
+}
 
 }  // namespace
+
+void look_up_system_thread_start() noexcept { static_cast<void>(next_create()); }
+
+int start_system_thread(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                        void* argument) noexcept {
+  const CreateFunction create = next_create();
+  return create != nullptr ? create(thread, attributes, start, argument) : ENOSYS;
+}
+
+// A signal stack set up before (a sanitizer sets its own on each thread it starts, and
+// frees it when the thread ends) is put back once the work is done. Without one there
+// is nothing to put back for a thread whose block serves another only once it has been
+// joined, as the setting ends with the thread; a block given back before the thread
+// ends must be let go of first.
+SignalStack::SignalStack(void* memory, AfterUse after) {
+  if (memory == nullptr) return;
+  stack_t stack{};
+  stack.ss_sp = memory;
+  stack.ss_size = signal_stack_size;
+  if (::sigaltstack(&stack, &previous_) != 0) return;
+  restore_ = after == AfterUse::LetGo || (previous_.ss_flags & SS_DISABLE) == 0;
+}
+
+SignalStack::~SignalStack() {
+  if (restore_) ::sigaltstack(&previous_, nullptr);
+}
+
+namespace {}  // namespace
 
 // Everything the new thread reads belongs to the starting thread and outlives the
 // join, so nothing is allocated on one thread and freed on the other.
@@ -97,10 +130,16 @@ struct PlatformThread::Handle {
 
 namespace {
 
+// The C library's stack, with a guard region as deep as one of ours.
+void use_system_stack(pthread_attr_t& attributes, std::size_t stack_size) {
+  ::pthread_attr_setstacksize(&attributes, stack_size);
+  ::pthread_attr_setguardsize(&attributes, guard_region_size(stack_size));
+}
+
 void* run_started(void* argument) {
   PlatformThread::Handle& handle = *static_cast<PlatformThread::Handle*>(argument);
   ::pthread_setname_np(::pthread_self(), handle.name);
-  const SignalStack signal_stack(handle.stacks.signal_stack);
+  const SignalStack signal_stack(handle.stacks.signal_stack, SignalStack::AfterUse::KeepSet);
   handle.work();
   return nullptr;
 }
@@ -137,15 +176,15 @@ int PlatformThread::start(std::string_view name, std::size_t stack_size,
   const bool own_stack =
       handle_->stacks.stack != nullptr &&
       ::pthread_attr_setstack(&attributes, handle_->stacks.stack, handle_->stacks.stack_size) == 0;
-  if (!own_stack) ::pthread_attr_setstacksize(&attributes, stack_size);
-  start_error_ = ::pthread_create(&handle_->thread, &attributes, run_started, handle_.get());
+  if (!own_stack) use_system_stack(attributes, stack_size);
+  start_error_ = start_system_thread(&handle_->thread, &attributes, run_started, handle_.get());
   // Should the C library refuse the stack all the same, its own, sized by it, then,
   // with the block's signal stack still.
   if (own_stack && start_error_ == EINVAL) {
     ::pthread_attr_destroy(&attributes);
     ::pthread_attr_init(&attributes);
-    ::pthread_attr_setstacksize(&attributes, stack_size);
-    start_error_ = ::pthread_create(&handle_->thread, &attributes, run_started, handle_.get());
+    use_system_stack(attributes, stack_size);
+    start_error_ = start_system_thread(&handle_->thread, &attributes, run_started, handle_.get());
   }
   ::pthread_attr_destroy(&attributes);
   running_ = start_error_ == 0;

@@ -2,6 +2,9 @@
 // The thread facilities the standard library does not offer, on the platform's own
 // interface: a chosen stack size, a name the system shows, the system's thread id.
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -44,6 +47,31 @@ class PlatformThread {
   std::unique_ptr<Handle> handle_;
   bool running_ = false;  // started and not joined yet
   int start_error_ = 0;
+};
+
+/// pthread_create as the C library (or a sanitizer in front of it) defines it, past the
+/// stand-in the runner puts in front of it for the threads cases start.
+int start_system_thread(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                        void* argument) noexcept;
+
+/// Finds the function `start_system_thread` calls, which it otherwise does on its first
+/// call.
+void look_up_system_thread_start() noexcept;
+
+/// While alive, the calling thread's signal handlers run on `memory`
+/// (`signal_stack_size` bytes; null: nothing changes), so that one can report a stack
+/// overflow. `LetGo` when the memory serves another thread before this one ends.
+class SignalStack {
+ public:
+  enum class AfterUse : bool { KeepSet, LetGo };
+  SignalStack(void* memory, AfterUse after);
+  ~SignalStack();
+  SignalStack(const SignalStack&) = delete;
+  SignalStack& operator=(const SignalStack&) = delete;
+
+ private:
+  stack_t previous_{};
+  bool restore_ = false;
 };
 
 /// The operating system's identifier of the calling thread.

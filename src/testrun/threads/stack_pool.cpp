@@ -1,4 +1,4 @@
-// mmap, because a stack wants guard pages (an overflow faults there instead of writing
+// mmap, because a stack wants a guard region (an overflow faults there instead of writing
 // over whatever the allocator put next to it) and pages that cost nothing until used.
 //
 // Why the threads' stacks are ours: the C library caches a finished thread's stack for
@@ -7,12 +7,21 @@
 // fewer 8 MiB stacks than cases run at once. A stack of ours keeps its pages from one
 // case to the next, and the signal stack beside it keeps the case's frames where they
 // were used before. The pool holds no more blocks than threads ran at once.
+//
+// A compiler that does not probe its frames (g++ and clang++ without
+// -fstack-clash-protection) moves the stack pointer by a whole frame at once: a local
+// array larger than the stack then starts below it, and a single guard page is jumped.
+// Below each stack lies a region that is never readable, as large as the stack and at
+// least 1 MiB (what kernels keep below a main thread's stack), so a frame up to twice
+// the stack faults there instead of landing in the next block. It is address space
+// only: no page of it is ever backed.
 
 #include "testrun/threads/stack_pool.hpp"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -30,7 +39,17 @@ std::size_t rounded_to_pages(std::size_t size) {
   return (size + page - 1) / page * page;
 }
 
-// Never unmapped: a thread may be taking one while the process ends.
+}  // namespace
+
+std::size_t guard_region_size(std::size_t stack_size) noexcept {
+  return std::max(minimum_guard_region, rounded_to_pages(stack_size));
+}
+
+namespace {
+
+// Never unmapped: a thread may be taking one while the process ends. A global of this
+// file's rather than the run session's: the pool serves threads outside any run too,
+// and threads/ cannot see the session.
 struct Pool {
   std::mutex mutex;
   std::vector<StackBlock> free;
@@ -41,27 +60,31 @@ Pool& pool() {
   return *instance;
 }
 
-// From the lowest address: a guard page, the thread's stack (which grows down toward
-// that guard), a guard page, the signal stack (which grows down toward the second).
+// From the lowest address: the guard region, the thread's stack (which grows down
+// toward it), a guard page, the signal stack (which grows down toward that page). The
+// whole block is mapped unreadable first, so that only the two stacks ever count
+// against the system's memory commitment.
 StackBlock map_block(std::size_t stack_size) noexcept {
-  const std::size_t guard = page_size();
+  const std::size_t page = page_size();
   const std::size_t stack = rounded_to_pages(stack_size);
-  const std::size_t total = guard + stack + guard + signal_stack_size;
-  void* const mapped = ::mmap(nullptr, total, PROT_READ | PROT_WRITE,
+  const std::size_t guard = stack == 0 ? 0 : guard_region_size(stack);
+  const std::size_t total = guard + stack + page + signal_stack_size;
+  void* const mapped = ::mmap(nullptr, total, PROT_NONE,
                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
   if (mapped == MAP_FAILED) return {};
   char* const base = static_cast<char*>(mapped);
+  char* const signal_stack = base + guard + stack + page;
   // A stack is touched a few pages at its top; where the system backs memory with huge
   // pages unasked, one would make each slot clear and keep 2 MiB for them.
   static_cast<void>(::madvise(mapped, total, MADV_NOHUGEPAGE));
-  if (::mprotect(base, guard, PROT_NONE) != 0 ||
-      ::mprotect(base + guard + stack, guard, PROT_NONE) != 0) {
+  if ((stack != 0 && ::mprotect(base + guard, stack, PROT_READ | PROT_WRITE) != 0) ||
+      ::mprotect(signal_stack, signal_stack_size, PROT_READ | PROT_WRITE) != 0) {
     ::munmap(mapped, total);
     return {};
   }
-  return {.stack = base + guard,
+  return {.stack = stack != 0 ? base + guard : nullptr,
           .stack_size = stack_size,
-          .signal_stack = base + guard + stack + guard};
+          .signal_stack = signal_stack};
 }
 
 }  // namespace
@@ -82,7 +105,7 @@ StackBlock take_stack(std::size_t stack_size) noexcept {
 }
 
 void give_back_stack(const StackBlock& block) noexcept {
-  if (block.stack == nullptr) return;
+  if (block.signal_stack == nullptr) return;
   Pool& blocks = pool();
   const std::lock_guard lock(blocks.mutex);
   try {
