@@ -32,8 +32,11 @@ import subprocess
 import sys
 
 OURS = "corvane"
-# The freopen the capture needs, so that a case's freopen on a stand-in stream works.
-C_ENTRY_POINTS = {"freopen"}
+# The C functions the runner defines for the whole program, each documented in the
+# reference: freopen, so that a case's freopen on a captured stream works; pthread_create,
+# so that every thread a case starts has a stack for the crash handler; pthread_exit and
+# pthread_cancel, so that a thread ended that way unwinds.
+C_ENTRY_POINTS = {"freopen", "pthread_create", "pthread_exit", "pthread_cancel"}
 STANDARD_LIBRARY = {"std", "__gnu_cxx", "__cxxabiv1"}
 # The exception tables' references to a personality routine or a type (DW.ref.*), and
 # clang's terminate helper for a noexcept function that may throw.
