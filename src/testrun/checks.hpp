@@ -216,25 +216,102 @@ void compare(OnFailure policy, const L& left, const R& right, std::string_view m
   fail_comparison(policy, Relation::assertion, left_text, right_text, message, where);
 }
 
+/// |left - right| of two whole numbers, exact: in the unsigned type of the wider side,
+/// which holds every difference of two values of one signedness. Of two signednesses
+/// the difference can pass that type's largest value; `beyond` then says so.
+template <class L, class R>
+struct WholeDistance {
+  using Magnitude = std::make_unsigned_t<std::conditional_t<(sizeof(L) > sizeof(R)), L, R>>;
+  Magnitude value = 0;
+  bool beyond = false;
+};
+
+template <class L, class R>
+WholeDistance<L, R> whole_distance(L left, R right) {
+  using Magnitude = typename WholeDistance<L, R>::Magnitude;
+  WholeDistance<L, R> distance;
+  const bool right_above = std::cmp_less(left, right);
+  const auto low_high = [&](auto low, auto high) {
+    // Wrapping subtraction is exact when both sides are of one sign; otherwise the
+    // negative side's magnitude is added to the other one.
+    if (std::cmp_greater_equal(low, 0) || std::cmp_less(high, 0)) {
+      distance.value =
+          static_cast<Magnitude>(static_cast<Magnitude>(high) - static_cast<Magnitude>(low));
+      return;
+    }
+    const Magnitude below = static_cast<Magnitude>(Magnitude(0) - static_cast<Magnitude>(low));
+    const Magnitude above = static_cast<Magnitude>(high);
+    distance.value = static_cast<Magnitude>(above + below);
+    distance.beyond = distance.value < above;
+  };
+  if (right_above) {
+    low_high(left, right);
+  } else {
+    low_high(right, left);
+  }
+  return distance;
+}
+
+/// A distance past every whole one, shown as near as a long double comes.
+template <class L, class R>
+long double rough_distance(L left, R right) {
+  const auto a = static_cast<long double>(left);
+  const auto b = static_cast<long double>(right);
+  return a > b ? a - b : b - a;
+}
+
+/// Whether a whole `difference` is within `tolerance`, a whole or floating number.
+template <class Magnitude, class Tolerance>
+bool within_tolerance(Magnitude difference, Tolerance tolerance) {
+  if constexpr (std::is_floating_point_v<Tolerance>) {
+    if (!(tolerance >= 0)) return false;  // NaN too
+    // Past the largest difference, or else compared with its whole part, exactly.
+    constexpr auto largest = static_cast<long double>(std::numeric_limits<Magnitude>::max());
+    if (static_cast<long double>(tolerance) >= largest) return true;
+    return difference <= static_cast<Magnitude>(tolerance);
+  } else {
+    return std::cmp_less_equal(difference, tolerance);
+  }
+}
+
 template <class L, class R, class Tolerance>
 void compare_near(OnFailure policy, const L& left, const R& right, const Tolerance& tolerance,
                   std::string_view message, SourcePosition where) {
   static_assert(
       std::is_arithmetic_v<L> && std::is_arithmetic_v<R> && std::is_arithmetic_v<Tolerance>,
       "check_near compares numbers");
-  using Common = std::common_type_t<double, L, R, Tolerance>;
-  const Common a = static_cast<Common>(left);
-  const Common b = static_cast<Common>(right);
-  const Common difference = a > b ? a - b : b - a;
-  // Equal infinities are near; NaN, which equals nothing, never is.
-  if (a == b || difference <= static_cast<Common>(tolerance)) return;
-  if (in_forked_copy()) {
-    fail_near_in_place(policy, plain_number(a), plain_number(b), plain_number(difference),
-                       plain_number(static_cast<Common>(tolerance)), message, where);
-    return;
+  if constexpr (whole_number<L> && whole_number<R> &&
+                (whole_number<Tolerance> || std::is_floating_point_v<Tolerance>)) {
+    // Whole numbers as themselves: through a double, two 64-bit values 900 apart can
+    // round to 1024 apart, and two that differ by one to equal.
+    const WholeDistance<L, R> distance = whole_distance(left, right);
+    if (!distance.beyond && within_tolerance(distance.value, tolerance)) return;
+    if (in_forked_copy()) {
+      fail_near_in_place(policy, plain_number(left), plain_number(right),
+                         distance.beyond ? plain_number(rough_distance(left, right))
+                                         : plain_number(distance.value),
+                         plain_number(tolerance), message, where);
+      return;
+    }
+    const std::string difference =
+        distance.beyond ? value_text(rough_distance(left, right)) : value_text(distance.value);
+    fail_near(policy, value_text(left), value_text(right), difference, value_text(tolerance),
+              message, where);
+  } else {
+    using Common = std::common_type_t<double, L, R, Tolerance>;
+    const Common a = static_cast<Common>(left);
+    const Common b = static_cast<Common>(right);
+    const Common difference = a > b ? a - b : b - a;
+    // Equal infinities are near; NaN, which equals nothing, never is.
+    if (a == b || difference <= static_cast<Common>(tolerance)) return;
+    if (in_forked_copy()) {
+      fail_near_in_place(policy, plain_number(a), plain_number(b), plain_number(difference),
+                         plain_number(static_cast<Common>(tolerance)), message, where);
+      return;
+    }
+    fail_near(policy, value_text(a), value_text(b), value_text(difference),
+              value_text(static_cast<Common>(tolerance)), message, where);
   }
-  fail_near(policy, value_text(a), value_text(b), value_text(difference),
-            value_text(static_cast<Common>(tolerance)), message, where);
 }
 
 /// The exception a throwing check caught, kept alive for the case to inspect: `*thrown`

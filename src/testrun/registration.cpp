@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <deque>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testrun/runner.hpp"
@@ -11,14 +13,13 @@
 namespace corvane::testrun {
 namespace {
 
-// Built on first use: registrations run during static initialisation, in an order
-// across files that nothing fixes.
-std::vector<CaseDescriptor>& registry() {
-  static std::vector<CaseDescriptor> cases;
-  return cases;
-}
+// Registrations run during static initialisation, in an order across files that
+// nothing fixes; these are constant-initialised, so they are in place before any.
+constinit const CaseRegistration* first_registration = nullptr;
+constinit const CaseRegistration* last_registration = nullptr;
 
-// The names of table rows, made at registration; a deque never moves what it holds.
+// The names of table rows, and their registrations, made at registration; a deque
+// never moves what it holds.
 std::deque<std::string>& row_names() {
   static std::deque<std::string> names;
   return names;
@@ -32,6 +33,47 @@ bool is_c0_or_delete(char32_t code_point) { return code_point < 0x20 || code_poi
 constexpr text::EscapePolicy label_escapes{
     {}, is_c0_or_delete, /*ascii_as_byte=*/true, text::InvalidBytes::Hex, text::HexCase::Lower};
 
+// A row's registration with the descriptor it points to.
+struct RowRegistration {
+  explicit RowRegistration(const CaseDescriptor& row) : descriptor(row), registration(descriptor) {}
+  CaseDescriptor descriptor;
+  CaseRegistration registration;
+};
+
+std::deque<RowRegistration>& row_registrations() {
+  static std::deque<RowRegistration> registrations;
+  return registrations;
+}
+
+// What a case's own process looks for: its one case, found without sorting (or even
+// copying) the others.
+const CaseDescriptor* registered_case_named(std::string_view name) {
+  for (const CaseRegistration* entry = first_registration; entry != nullptr;
+       entry = entry->next()) {
+    if (entry->descriptor().name == name) return &entry->descriptor();
+  }
+  return nullptr;
+}
+
+// The registry a whole run needs, sorted once; made only by the process that runs it.
+std::span<const CaseDescriptor> sorted_registry() {
+  // The entries are sorted as pointers, then copied once in their order: a descriptor
+  // is a dozen words, which a sort would move about at every step.
+  std::vector<const CaseDescriptor*> order;
+  for (const CaseRegistration* entry = first_registration; entry != nullptr;
+       entry = entry->next()) {
+    order.push_back(&entry->descriptor());
+  }
+  std::stable_sort(
+      order.begin(), order.end(),
+      [](const CaseDescriptor* a, const CaseDescriptor* b) { return a->name < b->name; });
+  static std::vector<CaseDescriptor> sorted;
+  sorted.clear();
+  sorted.reserve(order.size());
+  for (const CaseDescriptor* descriptor : order) sorted.push_back(*descriptor);
+  return sorted;
+}
+
 }  // namespace
 
 namespace detail {
@@ -43,7 +85,7 @@ void register_row(const CaseDescriptor& table, std::size_t row, std::string_view
   CaseDescriptor descriptor = table;
   descriptor.name = name;
   descriptor.row = row;
-  registry().push_back(descriptor);
+  row_registrations().emplace_back(descriptor);
 }
 
 void register_numbered_row(const CaseDescriptor& table, std::size_t row, std::size_t count) {
@@ -55,16 +97,17 @@ void register_numbered_row(const CaseDescriptor& table, std::size_t row, std::si
 
 }  // namespace detail
 
-CaseRegistration::CaseRegistration(const CaseDescriptor& descriptor) {
-  registry().push_back(descriptor);
+CaseRegistration::CaseRegistration(const CaseDescriptor& descriptor) : descriptor_(&descriptor) {
+  if (last_registration == nullptr) {
+    first_registration = this;
+  } else {
+    last_registration->next_ = this;
+  }
+  last_registration = this;
 }
 
 int run_registered(int argc, const char* const* argv) {
-  std::vector<CaseDescriptor> sorted = registry();
-  std::stable_sort(
-      sorted.begin(), sorted.end(),
-      [](const CaseDescriptor& a, const CaseDescriptor& b) { return a.name < b.name; });
-  return run_suite(argc, argv, sorted);
+  return detail::run_suite_of(argc, argv, registered_case_named, sorted_registry);
 }
 
 }  // namespace corvane::testrun

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -54,11 +55,28 @@ constexpr CaseDescriptor registered_case(std::string_view name, void (*body)(),
   return descriptor;
 }
 
-/// Adds a case to the registered ones when constructed; what `TESTRUN_CASE` declares.
-/// Every text the descriptor holds must outlive the run (string literals do).
+/// Adds `descriptor` to the registered cases when constructed; what `TESTRUN_CASE`
+/// declares. The descriptor, and every text it holds, must outlive the run (a constant
+/// of static storage, as the macros make, and string literals do). The registration is
+/// itself the registry's entry, linked after the one made before it: registering
+/// allocates and copies nothing, so that a case's own process, which needs one case,
+/// pays for no other.
 class CaseRegistration {
  public:
   explicit CaseRegistration(const CaseDescriptor& descriptor);
+  /// A temporary would be gone before the run.
+  explicit CaseRegistration(CaseDescriptor&&) = delete;
+  CaseRegistration(const CaseRegistration&) = delete;
+  CaseRegistration& operator=(const CaseRegistration&) = delete;
+
+  const CaseDescriptor& descriptor() const { return *descriptor_; }
+  /// The registration made after this one, or null.
+  const CaseRegistration* next() const { return next_; }
+
+ private:
+  const CaseDescriptor* descriptor_;
+  // Set when the next case registers, which is after this (constant) one was made.
+  mutable const CaseRegistration* next_ = nullptr;
 };
 
 namespace detail {
@@ -89,11 +107,12 @@ const row_type<Rows>& row_at(const Rows& rows, std::size_t index) {
 }
 
 /// What a fixture case runs: the fixture built, the body run on it, the fixture
-/// destroyed, also when the body fails.
+/// destroyed, also when the body fails. Built on the heap, so that a fixture holding a
+/// large member (an arena, a frame buffer) is not limited by the case's stack.
 template <class FixtureCase>
 void run_fixture_case() {
-  FixtureCase fixture;
-  fixture.testrun_body();
+  const std::unique_ptr<FixtureCase> fixture = std::make_unique<FixtureCase>();
+  fixture->testrun_body();
 }
 
 }  // namespace detail
@@ -134,11 +153,13 @@ int run_registered(int argc, const char* const* argv);
 ///
 /// Written at namespace scope; the name is the case's name, and may also be the name of
 /// a function of the file: the body is a function of a name of its own.
-#define TESTRUN_CASE(name, ...)                                                         \
-  static void testrun_case_##name();                                                    \
-  [[maybe_unused]] static const ::corvane::testrun::CaseRegistration                    \
-      testrun_registration_of_##name{::corvane::testrun::registered_case(               \
-          #name, &testrun_case_##name, __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)}; \
+#define TESTRUN_CASE(name, ...)                                                  \
+  static void testrun_case_##name();                                             \
+  static const ::corvane::testrun::CaseDescriptor testrun_descriptor_of_##name = \
+      ::corvane::testrun::registered_case(#name, &testrun_case_##name, __FILE__, \
+                                          __LINE__ __VA_OPT__(, ) __VA_ARGS__);  \
+  [[maybe_unused]] static const ::corvane::testrun::CaseRegistration             \
+      testrun_registration_of_##name{testrun_descriptor_of_##name};              \
   static void testrun_case_##name()
 
 /// One case per row of `rows` (an array or container at namespace scope, filled before
@@ -165,8 +186,9 @@ int run_registered(int argc, const char* const* argv);
       [[maybe_unused]] const ::corvane::testrun::detail::row_type<decltype(rows)>& row)
 
 /// A case whose body runs as a member of a class derived from `Fixture`: the fixture is
-/// built on the case's thread before the body and destroyed after it, whether the body
-/// passes or fails, and the body reaches its public and protected members directly.
+/// built on the case's thread (on the heap, so its size is not bounded by the stack)
+/// before the body and destroyed after it, whether the body passes or fails, and the
+/// body reaches its public and protected members directly.
 /// Attributes follow the name.
 #define TESTRUN_FIXTURE_CASE(Fixture, name, ...)                                             \
   namespace {                                                                                \
@@ -174,8 +196,10 @@ int run_registered(int argc, const char* const* argv);
     void testrun_body();                                                                     \
   };                                                                                         \
   }                                                                                          \
-  [[maybe_unused]] static const ::corvane::testrun::CaseRegistration                         \
-      testrun_registration_of_##name{::corvane::testrun::registered_case(                    \
+  static const ::corvane::testrun::CaseDescriptor testrun_descriptor_of_##name =             \
+      ::corvane::testrun::registered_case(                                                   \
           #name, &::corvane::testrun::detail::run_fixture_case<testrun_fixture_case_##name>, \
-          __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)};                                   \
+          __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__);                                    \
+  [[maybe_unused]] static const ::corvane::testrun::CaseRegistration                         \
+      testrun_registration_of_##name{testrun_descriptor_of_##name};                          \
   void testrun_fixture_case_##name::testrun_body()

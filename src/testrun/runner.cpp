@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,9 +100,9 @@ int run_selected_cases(RunSession& session, ReportDescriptors& descriptors, cons
                        program);
 }
 
-}  // namespace
-
-int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor> registry) {
+// A case's own process finds its case with `find` and never asks for the registry.
+int run_suite_with(int argc, const char* const* argv, const CaseLookup& find,
+                   const std::function<std::span<const CaseDescriptor>()>& sorted_registry) {
   const WriteFailuresAsErrors write_failures_as_errors;
   // Before any case can start a thread.
   prepare_case_threads();
@@ -108,7 +110,8 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
   const SessionHold hold(environment.backtrace);
   RunSession* const session = hold.get();
   if (session == nullptr) return refuse(ReportDescriptors(), RunSession::overlapping_run);
-  if (const std::optional<int> status = run_as_isolated_child(registry, *session)) return *status;
+  if (const std::optional<int> status = run_as_isolated_child(find, *session)) return *status;
+  const std::span<const CaseDescriptor> registry = sorted_registry();
   ReportDescriptors descriptors;
 
   std::vector<std::string_view> args;
@@ -144,5 +147,28 @@ int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor>
   return run_selected_cases(*session, descriptors, options, std::move(selection), environment,
                             argc > 0 && argv[0] != nullptr ? argv[0] : "");
 }
+
+}  // namespace
+
+int run_suite(int argc, const char* const* argv, std::span<const CaseDescriptor> registry) {
+  return run_suite_with(
+      argc, argv,
+      [registry](std::string_view name) -> const CaseDescriptor* {
+        const auto found =
+            std::find_if(registry.begin(), registry.end(),
+                         [&](const CaseDescriptor& entry) { return entry.name == name; });
+        return found == registry.end() ? nullptr : &*found;
+      },
+      [registry] { return registry; });
+}
+
+namespace detail {
+
+int run_suite_of(int argc, const char* const* argv, const CaseDescriptor* (*find)(std::string_view),
+                 std::span<const CaseDescriptor> (*sorted)()) {
+  return run_suite_with(argc, argv, find, sorted);
+}
+
+}  // namespace detail
 
 }  // namespace corvane::testrun

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "testrun/text_helpers/shortest_floating.hpp"
+#include "text/decimal_digits.hpp"
 #include "text/escape.hpp"
 
 namespace corvane::testrun::detail {
@@ -122,10 +123,16 @@ void append_duration_unit(std::string& out, std::intmax_t numerator, std::intmax
   out += "]s";
 }
 
-void append_elements_left(std::string& out, std::size_t left) {
-  out += ", ... ";
+void append_elements_left(std::string& out, std::size_t left, bool uncounted) {
+  out += uncounted ? ", ... more than " : ", ... ";
   out += std::to_string(left);
   out += " more";
+}
+
+void append_wide_magnitude(std::string& out, bool negative, std::uint64_t high, std::uint64_t low) {
+  text::WideDigitBuffer digits;
+  if (negative) out += '-';
+  out += text::decimal_digits(high, low, digits);
 }
 
 }  // namespace corvane::testrun::detail

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -54,8 +55,12 @@ void append_unprintable(std::string& out, std::size_t size);
 /// The unit of a duration whose tick is `numerator / denominator` seconds: "ms", "s",
 /// "min", ..., or "[n/d]s" for a tick with no name.
 void append_duration_unit(std::string& out, std::intmax_t numerator, std::intmax_t denominator);
-/// The tail of a range cut after `shown_elements`: how many more there are.
-void append_elements_left(std::string& out, std::size_t left);
+/// How many elements past those shown a range without a size is stepped through to
+/// count them.
+inline constexpr std::size_t counted_elements = 10000;
+/// The tail of a range cut after `shown_elements`: how many more there are, or, with
+/// `uncounted` set, that there are more than `left`.
+void append_elements_left(std::string& out, std::size_t left, bool uncounted);
 
 /// Text-like values: strings, string views, character arrays and character pointers.
 template <class T>
@@ -127,6 +132,27 @@ constexpr bool is_null_text(const T& value) {
   }
 }
 
+/// A magnitude of up to 128 bits, `high` * 2^64 + `low`, with its sign, written by the
+/// library's one digit writer.
+void append_wide_magnitude(std::string& out, bool negative, std::uint64_t high, std::uint64_t low);
+
+/// A whole number wider than `long long` (a 128-bit one, where the compiler has it as
+/// an extension), which `std::to_string` has no overload for.
+template <class T>
+void append_wide_whole_number(std::string& out, T value) {
+  using Unsigned = std::make_unsigned_t<T>;
+  bool negative = false;
+  if constexpr (std::is_signed_v<T>) negative = value < 0;
+  // Negated as unsigned, so that the smallest value has a magnitude too.
+  const Unsigned magnitude =
+      negative ? Unsigned(0) - static_cast<Unsigned>(value) : static_cast<Unsigned>(value);
+  std::uint64_t high = 0;
+  if constexpr (std::numeric_limits<Unsigned>::digits > 64) {
+    high = static_cast<std::uint64_t>(magnitude >> 64);
+  }
+  append_wide_magnitude(out, negative, high, static_cast<std::uint64_t>(magnitude));
+}
+
 /// Appends `value` as `value_text` shows it.
 template <class T>
 void append_value(std::string& out, const T& value);
@@ -159,9 +185,15 @@ void append_range(std::string& out, const Range& range) {
     if (shown > 0) out += ", ";
     append_element<Range>(out, *at);
   }
-  std::size_t left = 0;
-  for (; at != end; ++at) ++left;
-  if (left > 0) append_elements_left(out, left);
+  if constexpr (requires { std::size(range); }) {
+    const auto size = static_cast<std::size_t>(std::size(range));
+    if (size > shown) append_elements_left(out, size - shown, false);
+  } else {
+    // A range without a size may have no end (`std::views::iota(0)`): counted only so far.
+    std::size_t left = 0;
+    for (; at != end && left < counted_elements; ++at) ++left;
+    if (left > 0) append_elements_left(out, left, at != end);
+  }
   out += " }";
 }
 
@@ -215,6 +247,8 @@ void append_value(std::string& out, const T& value) {
     } else {
       append_quoted_text(out, std::string_view(value));
     }
+  } else if constexpr (std::is_integral_v<T> && sizeof(T) > sizeof(long long)) {
+    append_wide_whole_number(out, value);
   } else if constexpr (std::is_integral_v<T>) {
     out += std::to_string(value);
   } else if constexpr (std::is_floating_point_v<T>) {
@@ -260,7 +294,9 @@ void append_value(std::string& out, const T& value) {
 /// writes, when the type has one; `std::optional(3)` or `std::nullopt`;
 /// `std::variant(index 1: "a")`; a pair or tuple as `(1, "a")`; a range (containers,
 /// `std::span`, `std::array`, maps as their pairs) as `{ 1, 2, 3 }`, cut after 32
-/// elements with a count of the rest; an enumeration's number; otherwise
+/// elements with a count of the rest (a range without a size, which may have no end,
+/// stepped through for at most 10000 more: `... more than 10000 more`); an enumeration's number;
+/// otherwise
 /// `<unprintable N-byte value>`.
 template <class T>
 std::string value_text(const T& value) {

@@ -33,10 +33,18 @@ import sys
 
 OURS = "corvane"
 # The C functions the runner defines for the whole program, each documented in the
-# reference: freopen, so that a case's freopen on a captured stream works; pthread_create,
-# so that every thread a case starts has a stack for the crash handler; pthread_exit and
+# reference: the stream functions that must work on a captured stream (freopen and the
+# wide output functions, with their unlocked and fortified forms); pthread_create, so
+# that every thread a case starts has a stack for the crash handler; pthread_exit and
 # pthread_cancel, so that a thread ended that way unwinds.
-C_ENTRY_POINTS = {"freopen", "pthread_create", "pthread_exit", "pthread_cancel"}
+C_ENTRY_POINTS = {
+    "freopen", "freopen64", "fwide",
+    "fputwc", "putwc", "fputwc_unlocked", "putwc_unlocked", "putwchar", "putwchar_unlocked",
+    "fputws", "fputws_unlocked",
+    "wprintf", "fwprintf", "vwprintf", "vfwprintf",
+    "__wprintf_chk", "__fwprintf_chk", "__vwprintf_chk", "__vfwprintf_chk",
+    "pthread_create", "pthread_exit", "pthread_cancel",
+}
 STANDARD_LIBRARY = {"std", "__gnu_cxx", "__cxxabiv1"}
 # The exception tables' references to a personality routine or a type (DW.ref.*), and
 # clang's terminate helper for a noexcept function that may throw.
@@ -79,6 +87,9 @@ def first_namespace(symbol):
             rest = rest[1:]  # a local entity: judged by the function it is local to
         else:
             break
+    # The typeinfo of a pointer, a const type or a function type is judged by the type
+    # pointed to, or by the function's result (no name of an entity starts so).
+    rest = re.sub(r"^[PKROF]+", "", rest)
     if rest.startswith("N"):
         rest = rest[1:].lstrip("rVKRO")  # the qualifiers of a member function
     if rest.startswith("L"):

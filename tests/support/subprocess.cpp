@@ -140,6 +140,9 @@ Finished run_process(const Launch& launch) {
     }
   }
   check(::posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2), "stderr");
+  // The child starts with the standard descriptors alone, as under a build system,
+  // whatever this test's own parent left open in it.
+  check(::posix_spawn_file_actions_addclosefrom_np(&actions, 3), "descriptors above 2");
   if (launch.stdout_target == StdoutTarget::ClosedPipe) {
     // The reader is gone before the child writes a byte.
     ::close(out_pipe[0]);
@@ -187,6 +190,14 @@ std::vector<std::string> lines_of(const std::string& text) {
     start = end + 1;
   }
   return lines;
+}
+
+std::size_t occurrences(std::string_view text, std::string_view piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string_view::npos;
+       at = text.find(piece, at + piece.size()))
+    ++count;
+  return count;
 }
 
 std::string file_contents(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace test_support {
@@ -44,6 +45,10 @@ Finished run_process(const Launch& launch);
 
 /// `text` split at its line ends; a final line end starts no further line.
 std::vector<std::string> lines_of(const std::string& text);
+
+/// How many times `piece` (not empty) stands in `text`, without overlaps: what a test
+/// of output compares with the times a line or block must be shown.
+std::size_t occurrences(std::string_view text, std::string_view piece);
 
 /// The whole of a file, byte for byte; empty when it cannot be read.
 std::string file_contents(const std::string& path);

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace testrun = corvane::testrun;
 
@@ -45,6 +47,16 @@ void feed(CapturedOutput& output, const std::string& text, std::size_t piece) {
     output.append(std::string_view(text).substr(at, piece));
 }
 
+// Pieces of `sizes`, in turn, the last one repeated to the end of `text`.
+void feed(CapturedOutput& output, const std::string& text, const std::vector<std::size_t>& sizes) {
+  std::size_t at = 0;
+  for (std::size_t turn = 0; at < text.size(); ++turn) {
+    const std::size_t piece = sizes[std::min(turn, sizes.size() - 1)];
+    output.append(std::string_view(text).substr(at, piece));
+    at += piece;
+  }
+}
+
 TEST(CapturedOutput, ExactWhetherItFitsInMemoryOrSpillsToAFile) {
   struct Case {
     std::string label;
@@ -79,11 +91,17 @@ TEST(CapturedOutput, MemoryStaysBoundedOnceSpilled) {
 }
 
 TEST(CapturedOutput, WithoutAFileKeepsHeadAndTailAndCountsTheRest) {
-  for (const std::size_t piece : {std::size_t{1}, std::size_t{13}, std::size_t{1} << 20}) {
-    SCOPED_TRACE(piece);
+  // Small pieces past the head that fill the tail part way, then one piece larger than
+  // the whole tail (500 bytes), which pushes out what the tail held.
+  std::vector<std::size_t> then_one_larger(600 / 13, 13);
+  then_one_larger.push_back(limit / 2 + 200);
+  then_one_larger.push_back(13);
+  const std::vector<std::size_t> patterns[] = {{1}, {13}, {std::size_t{1} << 20}, then_one_larger};
+  for (const std::vector<std::size_t>& pieces : patterns) {
+    SCOPED_TRACE(pieces.size() == 1 ? std::to_string(pieces.front()) : "small, then larger");
     const std::string text = numbered_lines(300);
     CapturedOutput output(SpillSettings{limit, "/nonexistent/directory"});
-    feed(output, text, piece);
+    feed(output, text, pieces);
     const std::size_t left_out = text.size() - limit;
     const std::string expected =
         text.substr(0, limit / 2) + "\n[... " + std::to_string(left_out) +
@@ -97,3 +115,32 @@ TEST(CapturedOutput, WithoutAFileKeepsHeadAndTailAndCountsTheRest) {
 }
 
 }  // namespace
+
+// What a report keeps once a case is over: a small output as a copy, a larger one (in
+// memory or spilled) in the run's file of kept outputs, each shown whole and in order.
+// Several kept one after another in that file keep their own bytes.
+TEST(CapturedOutput, KeptOutputsAreCopiedWhenSmallAndOtherwiseKeptInTheRunsFile) {
+  struct Row {
+    const char* label;
+    std::size_t memory_limit;
+    int lines;
+    bool copied;
+  };
+  const Row rows[] = {
+      {"small, in memory", std::size_t{8} << 20, 100, true},
+      {"past 64 KiB, in memory", std::size_t{8} << 20, 20'000, false},
+      {"spilled", limit, 200, false},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.label) + ", round " + std::to_string(round));
+      const std::string text = numbered_lines(row.lines + round);
+      CapturedOutput output(SpillSettings{.memory_limit = row.memory_limit, .directory = "/tmp"});
+      output.append(text);
+      testrun::CaseOutput kept = CapturedOutput::kept(std::move(output));
+      EXPECT_EQ(kept.held_text() != nullptr, row.copied);
+      EXPECT_EQ(kept.text(), text);
+      EXPECT_EQ(kept.back(), '\n');
+    }
+  }
+}

@@ -1,5 +1,8 @@
 // A suite whose cases lean on what their thread offers: a stack as deep as the main
-// thread's, and capture of every write, down to single characters.
+// thread's, capture of every write, down to single characters, and a thread of the
+// case's own name, whose thread-local variables are fresh unless threads are reused.
+
+#include <pthread.h>
 
 #include <cstdio>
 #include <iostream>
@@ -55,6 +58,16 @@ void single_characters() {
   std::fputc('\n', stdout);
 }
 
+// What a case sees of its thread: how many cases ran on it, this one included, and
+// the name the system shows for it.
+void shows_its_thread() {
+  thread_local int cases_on_this_thread = 0;
+  ++cases_on_this_thread;
+  char name[16] = {};
+  ::pthread_getname_np(::pthread_self(), name, sizeof name);
+  std::printf("cases on this thread: %d, system name: %s\n", cases_on_this_thread, name);
+}
+
 testrun::CaseDescriptor make(std::string_view name, void (*body)(), std::uint32_t line) {
   testrun::CaseDescriptor descriptor;
   descriptor.name = name;
@@ -73,6 +86,8 @@ int main(int argc, char** argv) {
       make("deep_recursion", deep_recursion, 27),
       make("deepest_on_a_helper", deepest_on_a_helper, 39),
       make("deepest_recursion", deepest_recursion, 34),
+      make("shown_thread_a", shows_its_thread, 63),
+      make("shown_thread_b", shows_its_thread, 63),
       make("single_characters", single_characters, 45),
   };
   return testrun::run_suite(argc, argv, cases);

@@ -70,4 +70,35 @@ TEST(CaseThread, WithoutCaptureSingleCharactersReachTheConsole) {
   EXPECT_EQ(run.err, "e\nl\n");
 }
 
+// Each case on a thread of its own, named after it, whatever the number of threads;
+// with TESTRUN_REUSE_THREADS=1 the cases of a slot share one thread (its thread-local
+// variables carry over, which is what the mode gives up), which takes each case's name.
+TEST(CaseThread, IsFreshAndNamedAfterTheCaseUnlessThreadsAreReused) {
+  struct Mode {
+    const char* reuse;
+    const char* threads;
+    const char* second_count;  // what the second case, run after the first, sees
+  };
+  for (const Mode& mode : {Mode{"0", "1", "1"}, Mode{"0", "2", "1"}, Mode{"1", "1", "2"}}) {
+    test_support::Launch launch{{TESTRUN_CASE_THREAD_FIXTURE_PATH, "--show-output",
+                                 "--test-threads", mode.threads, "shown_thread"},
+                                {{"TESTRUN_REUSE_THREADS", mode.reuse}}};
+    const test_support::Finished run = test_support::run_process(launch);
+    const std::string context = std::string("TESTRUN_REUSE_THREADS=") + mode.reuse + ", " +
+                                mode.threads + " threads\n" + run.out + run.err;
+    EXPECT_EQ(run.status, 0) << context;
+    EXPECT_NE(run.out.find("\n---- shown_thread_a stdout ----\ncases on this thread: 1, system "
+                           "name: shown_thread_a\n\n"),
+              std::string::npos)
+        << context;
+    // With two threads the cases may run side by side or one after the other; on fresh
+    // threads each sees a count of 1 either way.
+    EXPECT_NE(
+        run.out.find(std::string("\n---- shown_thread_b stdout ----\ncases on this thread: ") +
+                     mode.second_count + ", system name: shown_thread_b\n\n"),
+        std::string::npos)
+        << context;
+  }
+}
+
 }  // namespace

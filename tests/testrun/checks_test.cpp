@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -98,6 +99,21 @@ TEST(Checks, EachSaysWhatDidNotHold) {
       {"near infinities of two signs", [] { testrun::check_near(inf, -inf, 1.0); },
        "assertion `|left - right| <= tolerance` failed\n      left: inf\n     right: -inf\n"
        "difference: inf\n tolerance: 1"},
+      // Whole numbers as whole numbers: a double holds neither side exactly.
+      {"near 64-bit numbers one apart",
+       [] {
+         testrun::check_near(std::numeric_limits<std::uint64_t>::max(),
+                             std::numeric_limits<std::uint64_t>::max() - 1, 0);
+       },
+       "assertion `|left - right| <= tolerance` failed\n      left: 18446744073709551615\n"
+       "     right: 18446744073709551614\ndifference: 1\n tolerance: 0"},
+      {"near whole numbers, a tolerance with a fraction", [] { testrun::check_near(10, 13, 2.5); },
+       "assertion `|left - right| <= tolerance` failed\n      left: 10\n     right: 13\n"
+       "difference: 3\n tolerance: 2.5"},
+      {"near whole numbers, a negative tolerance",
+       [] { testrun::check_near(std::int64_t{-3}, std::uint64_t{4}, -1); },
+       "assertion `|left - right| <= tolerance` failed\n      left: -3\n     right: 4\n"
+       "difference: 7\n tolerance: -1"},
       {"throws nothing", [] { testrun::check_throws<std::out_of_range>([] {}); },
        "assertion `throws std::out_of_range` failed\n  nothing was thrown"},
       {"throws another type",
@@ -134,6 +150,20 @@ TEST(Checks, HoldWhenTheyShould) {
       {"near within", [] { testrun::check_near(1.0, 1.1, 0.2); }, "held"},
       {"near at the tolerance", [] { testrun::check_near(1.0, 1.5, 0.5); }, "held"},
       {"near equal infinities", [] { testrun::check_near(inf, inf, 0.0); }, "held"},
+      {"near timestamps 900 ns apart",
+       [] {
+         constexpr std::int64_t at = 1'767'225'600'123'456'789;
+         testrun::check_near(at, at + 900, 1000);
+       },
+       "held"},
+      {"near the widest span of 64-bit signed numbers",
+       [] {
+         testrun::check_near(std::numeric_limits<std::int64_t>::min(),
+                             std::numeric_limits<std::int64_t>::max(),
+                             std::numeric_limits<std::uint64_t>::max());
+       },
+       "held"},
+      {"near whole numbers across signedness", [] { testrun::check_near(-1, 1u, 2.5); }, "held"},
       {"throws the type",
        [] { testrun::check_throws<std::out_of_range>([] { throw std::out_of_range("x"); }); },
        "held"},

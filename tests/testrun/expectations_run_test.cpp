@@ -3,7 +3,9 @@
 // a case of its own; a fixture torn down when its case fails.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -142,8 +144,12 @@ TEST(Expectations, AForkedCopyOfACaseFailsWithoutTheHeap) {
     GTEST_SKIP() << "the sanitizer's own new and delete cannot be replaced in this build";
   for (const Environment& environment : {Environment{}, Environment{{"TESTRUN_ISOLATE", "1"}}}) {
     SCOPED_TRACE(environment.empty() ? "in-process" : "isolated");
-    const Finished run = suite({"--exact", "a_forked_copy_fails_without_the_heap"}, environment);
+    const Finished run = suite({"--exact", "a_forked_copy_fails_without_the_heap",
+                                "a_forked_copy_fails_by_an_expectation_alone"},
+                               environment);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(test_support::occurrences(run.out, "test result: ok. 2 passed; 0 failed;"), 1u)
+        << run.out;
     EXPECT_EQ((run.out + run.err).find("used the heap"), std::string::npos) << run.out << run.err;
     // Its numbers are written without the heap too, each side once; in a process of its
     // own, a passed case's output is not shown.
@@ -185,6 +191,37 @@ TEST(TableCases, EachRowIsACaseOfItsOwnListedFilteredAndRunAlone) {
         << table.out;
   }
 
+  // An index has as many digits as the last index: "9" one, "10" and "99" two.
+  const auto numbered = [](const std::string& table, int count, int digits) {
+    std::string listed;
+    for (int row = 0; row < count; ++row) {
+      std::string index = std::to_string(row);
+      index.insert(0, static_cast<std::size_t>(digits) - index.size(), '0');
+      listed += table + "::" + index + ": test\n";
+    }
+    return listed;
+  };
+  const std::pair<std::string, std::string> listings[] = {
+      {"rows_of_ten::", numbered("rows_of_ten", 10, 1) + "\n10 tests, 0 benchmarks\n"},
+      {"rows_of_a_hundred::",
+       numbered("rows_of_a_hundred", 100, 2) + "\n100 tests, 0 benchmarks\n"},
+      {"squares_are_squares::",
+       numbered("squares_are_squares", 11, 2) + "\n11 tests, 0 benchmarks\n"},
+      {"partly_named_rows::",
+       "partly_named_rows::0: test\npartly_named_rows::2: test\npartly_named_rows::named: "
+       "test\n\n3 tests, 0 benchmarks\n"},
+  };
+  for (const auto& [filter, want] : listings) {
+    const Finished listed = suite({"--list", filter});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, want);
+  }
+  // Two empty names are two rows, not one name registered twice.
+  const Finished unnamed = suite({"partly_named_rows::"});
+  EXPECT_EQ(unnamed.status, 0) << unnamed.out << unnamed.err;
+  EXPECT_EQ(test_support::occurrences(unnamed.out, "test result: ok. 3 passed; 0 failed;"), 1u)
+      << unnamed.out;
+
   const Finished named = suite({"--list", "splits_words::two"});
   EXPECT_EQ(named.out,
             "splits_words::two: test\nsplits_words::two\\x09by a tab \\xff \u00e9: test\n\n2 "
@@ -193,6 +230,47 @@ TEST(TableCases, EachRowIsACaseOfItsOwnListedFilteredAndRunAlone) {
   const Finished one = suite({"--exact", "splits_words::two"});
   EXPECT_EQ(one.status, 0);
   EXPECT_TRUE(in_order(one.out, {"running 1 test\n", "test splits_words::two ... ok"}));
+}
+
+// Every character a failing case printed is whole in its JUnit `<system-out>`, where
+// it straddles the slices the output is escaped in, and nothing is replaced.
+TEST(TableCases, ACharacterAtTheEdgeOfAnEscapedSliceStaysWhole) {
+  const std::pair<std::size_t, std::string> rows[] = {
+      {1021, "\xc3\xa9"},         {1022, "\xc3\xa9"},         {1023, "\xc3\xa9"},
+      {1024, "\xc3\xa9"},         {1021, "\xe2\x82\xac"},     {1022, "\xe2\x82\xac"},
+      {1023, "\xe2\x82\xac"},     {1024, "\xe2\x82\xac"},     {1021, "\xf0\x9f\x98\x80"},
+      {1022, "\xf0\x9f\x98\x80"}, {1023, "\xf0\x9f\x98\x80"}, {1024, "\xf0\x9f\x98\x80"},
+      {2045, "\xc3\xa9"},         {2046, "\xc3\xa9"},         {2047, "\xc3\xa9"},
+      {2046, "\xe2\x82\xac"},     {2047, "\xe2\x82\xac"},     {2045, "\xf0\x9f\x98\x80"},
+      {2046, "\xf0\x9f\x98\x80"}, {2047, "\xf0\x9f\x98\x80"}, {2048, "\xf0\x9f\x98\x80"},
+  };
+  for (const Environment& environment : {Environment{}, Environment{{"TESTRUN_ISOLATE", "1"}}}) {
+    SCOPED_TRACE(environment.empty() ? "in-process" : "isolated");
+    Environment with_file = environment;
+    const std::string document =
+        ::testing::TempDir() + "testrun_slice_edges_" + std::to_string(::getpid()) + ".xml";
+    with_file["XML_OUTPUT_FILE"] = document;
+    const Finished run = suite({"character_at_a_slice_edge::"}, with_file);
+    EXPECT_EQ(run.status, 101) << run.err;
+    const std::string xml = test_support::file_contents(document);
+    std::remove(document.c_str());
+    EXPECT_EQ(xml.find("\xef\xbf\xbd"), std::string::npos) << "a U+FFFD in the document";
+    std::size_t index = 0;
+    for (const auto& [run_length, character] : rows) {
+      char label[8];
+      std::snprintf(label, sizeof label, "%02zu", index++);
+      SCOPED_TRACE(label);
+      const std::size_t testcase = xml.find(
+          "<testcase classname=\"testrun_expectations_suite\" name=\"character_at_a_slice_edge::" +
+          std::string(label) + "\"");
+      ASSERT_NE(testcase, std::string::npos) << xml.substr(0, 2000);
+      const std::size_t out = xml.find("<system-out>", testcase);
+      ASSERT_NE(out, std::string::npos);
+      const std::string printed = std::string(run_length, 'x') + character + "\n";
+      EXPECT_EQ(xml.compare(out + 12, printed.size(), printed), 0)
+          << xml.substr(out, printed.size() + 40);
+    }
+  }
 }
 
 TEST(FixtureCases, TheFixtureIsTornDownWhenTheBodyFails) {
@@ -204,6 +282,26 @@ TEST(FixtureCases, TheFixtureIsTornDownWhenTheBodyFails) {
   const Finished passing = suite({"--exact", "fixture_body_passes", "--show-output"});
   EXPECT_EQ(passing.status, 0) << passing.out;
   EXPECT_TRUE(in_order(passing.out, {"perch set up\nperch torn down\n"}));
+}
+
+// A case's own process looks its case up among the registrations as they were made,
+// unsorted: a plain case, table rows (one under a label with an escaped tab) and a
+// fixture case each run there, and fail there as they do in the runner's process.
+TEST(Registration, EachKindOfCaseIsFoundInItsOwnProcess) {
+  const Finished run =
+      suite({"--exact", "trim", "splits_words::one", "splits_words::two\\x09by a tab \\xff \u00e9",
+             "squares_are_squares::10", "fixture_body_passes", "fixture_body_fails"},
+            {{"TESTRUN_ISOLATE", "1"}});
+  EXPECT_EQ(run.status, 101) << run.out << run.err;
+  for (const char* passed :
+       {"trim", "splits_words::one", "splits_words::two\\x09by a tab \\xff \u00e9",
+        "squares_are_squares::10", "fixture_body_passes"}) {
+    EXPECT_NE(run.out.find("\ntest " + std::string(passed) + " ... ok\n"), std::string::npos)
+        << passed << "\n"
+        << run.out;
+  }
+  EXPECT_NE(run.out.find("\ntest fixture_body_fails ... FAILED\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("test result: FAILED. 5 passed; 1 failed;"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -53,6 +54,23 @@ TESTRUN_CASE(a_forked_copy_fails_without_the_heap) {
   }
   testrun::check(WIFEXITED(status), "the copy ended by itself");
   testrun::check_eq(WEXITSTATUS(status), 101, "101 for its failures, not 97 for the heap");
+}
+
+// A copy whose only failure is an expectation returns from the case: it still ends with
+// the failure's status.
+TESTRUN_CASE(a_forked_copy_fails_by_an_expectation_alone) {
+  const pid_t child = ::fork();
+  testrun::check_ge(child, 0, "fork");
+  if (child == 0) {
+    testrun::expect_eq(1, 2, "the copy's one failure");
+    return;
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) testrun::fail("waitpid failed");
+  }
+  testrun::check(WIFEXITED(status), "the copy ended by itself");
+  testrun::check_eq(WEXITSTATUS(status), 101, "101 for its failed expectation");
 }
 
 TESTRUN_CASE(expects_three) {
@@ -122,6 +140,42 @@ TESTRUN_TABLE_CASE(squares_are_squares, squares) {
   int root = 0;
   while (root * root < row) ++root;
   testrun::check_eq(root * root, row);
+}
+
+// Tables whose row counts sit at the edges of a number's digits: 10 rows need one, 11
+// and 100 two.
+constexpr std::array<int, 10> ten_rows{};
+TESTRUN_TABLE_CASE(rows_of_ten, ten_rows) { testrun::check_eq(row, 0); }
+constexpr std::array<int, 100> hundred_rows{};
+TESTRUN_TABLE_CASE(rows_of_a_hundred, hundred_rows) { testrun::check_eq(row, 0); }
+
+// Rows whose name is empty take their index, as unnamed rows do, each its own.
+struct Labelled {
+  std::string_view name;
+};
+constexpr Labelled partly_named[] = {{""}, {"named"}, {""}};
+TESTRUN_TABLE_CASE(partly_named_rows, partly_named) { testrun::check(row.name.size() < 6); }
+
+// A failing case's output whose ASCII run ends at the edges of the slices a report
+// escapes the output in (1024 bytes), then one character of two, three or four bytes.
+struct AtAnEdge {
+  std::size_t run;
+  std::string_view character;
+};
+constexpr AtAnEdge characters_at_edges[] = {
+    {1021, "\xc3\xa9"},         {1022, "\xc3\xa9"},         {1023, "\xc3\xa9"},
+    {1024, "\xc3\xa9"},         {1021, "\xe2\x82\xac"},     {1022, "\xe2\x82\xac"},
+    {1023, "\xe2\x82\xac"},     {1024, "\xe2\x82\xac"},     {1021, "\xf0\x9f\x98\x80"},
+    {1022, "\xf0\x9f\x98\x80"}, {1023, "\xf0\x9f\x98\x80"}, {1024, "\xf0\x9f\x98\x80"},
+    {2045, "\xc3\xa9"},         {2046, "\xc3\xa9"},         {2047, "\xc3\xa9"},
+    {2046, "\xe2\x82\xac"},     {2047, "\xe2\x82\xac"},     {2045, "\xf0\x9f\x98\x80"},
+    {2046, "\xf0\x9f\x98\x80"}, {2047, "\xf0\x9f\x98\x80"}, {2048, "\xf0\x9f\x98\x80"},
+};
+TESTRUN_TABLE_CASE(character_at_a_slice_edge, characters_at_edges) {
+  const std::string run(row.run, 'x');
+  std::printf("%s%.*s\n", run.c_str(), static_cast<int>(row.character.size()),
+              row.character.data());
+  testrun::fail("printed a character at a slice's edge");
 }
 
 class Perch {

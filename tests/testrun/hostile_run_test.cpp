@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <optional>
@@ -388,6 +389,43 @@ TEST(HostileBothModes, AFloodOfOutputKeepsMemoryBounded) {
   }
 }
 
+// The runner's peak memory, as /usr/bin/time takes it from wait4, over a run of the
+// hostile suite; 0 when it could not be read.
+long peak_kib_of(const std::vector<std::string>& args, const Environment& environment,
+                 Finished& run) {
+  const testrun_tests::TemporaryFile peak("peak_kib", "");
+  test_support::Launch launch;
+  launch.argv = {"/usr/bin/time", "-f", "%M", "-o", peak.path(), TESTRUN_HOSTILE_PATH};
+  launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+  launch.environment = environment;
+  launch.time_limit = std::chrono::seconds(120);
+  run = test_support::run_process(launch);
+  // The figure is the file's last line, after a line on the status when it is not 0.
+  std::ifstream said(peak.path());
+  std::string last_line;
+  for (std::string line; std::getline(said, line);) last_line = line;
+  return std::atol(last_line.c_str());
+}
+
+// A case that starts and joins 20,000 helpers one after another passes, and the runner
+// keeps nothing of each: its peak memory stays small.
+TEST(HostileBothModes, HelpersOneAfterAnotherKeepMemoryBounded) {
+  if (sanitizer_owns_faults) GTEST_SKIP() << "a sanitizer's own memory use would swamp the bound";
+  if (::access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/time to measure with";
+  constexpr long bound_kib = 32 * 1024;
+  for (const Environment& environment : {in_process, isolated}) {
+    const std::string mode = environment.empty() ? "in-process" : "isolated";
+    SCOPED_TRACE(mode);
+    Finished run;
+    const long peak_kib = peak_kib_of({"--exact", "helpers_one_after_another"}, environment, run);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(test_support::occurrences(run.out, "test result: ok. 1 passed;"), 1u) << run.out;
+    EXPECT_GT(peak_kib, 0);
+    EXPECT_LT(peak_kib, bound_kib);
+    std::printf("peak memory, 20,000 helpers, %s: %ld KiB\n", mode.c_str(), peak_kib);
+  }
+}
+
 // Where the 100 MiB of flood_100_mib_then_fail begin in `out`, each line ended by
 // `line_end` (escaped or not); npos unless every line follows in order.
 std::size_t find_whole_flood(const std::string& out, std::string_view line_end) {
@@ -420,30 +458,13 @@ TEST(HostileBothModes, AFailing100MibFloodIsShownWholeInBoundedMemory) {
       SCOPED_TRACE(format + ", " + mode);
       // The machine formats are on the development channel.
       environment["TESTRUN_UNSTABLE"] = "1";
-      const testrun_tests::TemporaryFile peak("peak_kib", "");
-      test_support::Launch launch;
-      launch.argv = {"/usr/bin/time",
-                     "-f",
-                     "%M",
-                     "-o",
-                     peak.path(),
-                     TESTRUN_HOSTILE_PATH,
-                     "-Zunstable-options",
-                     "--exact",
-                     "flood_100_mib_then_fail",
-                     "--format",
-                     format};
-      launch.environment = environment;
-      launch.time_limit = std::chrono::seconds(120);
-      const Finished run = test_support::run_process(launch);
+      Finished run;
+      const long peak_kib = peak_kib_of(
+          {"-Zunstable-options", "--exact", "flood_100_mib_then_fail", "--format", format},
+          environment, run);
       EXPECT_EQ(run.status, 101) << run.err;
       EXPECT_NE(find_whole_flood(run.out, format == "json" ? "\\n" : "\n"), std::string::npos)
           << run.out.substr(0, 2000);
-      // The figure is the file's last line, after a line on the status that is not 0.
-      std::ifstream said(peak.path());
-      std::string last_line;
-      for (std::string line; std::getline(said, line);) last_line = line;
-      const long peak_kib = std::atol(last_line.c_str());
       EXPECT_GT(peak_kib, 0);
       EXPECT_LT(peak_kib, bound_kib);
       std::printf("peak memory, %s, %s: %ld KiB\n", format.c_str(), mode.c_str(), peak_kib);
@@ -624,6 +645,49 @@ TEST(HostileBothModes, AHelperThreadsOutputIsInTheCrashReport) {
   for (const Row& row : rows) check(row);
 }
 
+// With two cases running, each helper's line is under its own case's helper block, once:
+// two cases whose helpers both printed when one of them aborted, and a case whose
+// helper crashes after a quick case beside it ended (named once, the helper's line
+// not shown as the case's own).
+TEST(HostileInProcess, EachHelperBlockHoldsItsOwnHelpersLinesOnce) {
+  struct Row {
+    std::string label;
+    std::vector<std::string> cases;
+    std::vector<std::string> once;  // in standard error
+    std::vector<std::string> lines;
+  };
+  const std::string late = "helper_crashes_after_a_quick_case";
+  const std::vector<Row> rows{
+      {"two helpers, one aborts",
+       {"helper_prints_then_aborts", "helper_prints_then_waits"},
+       {output_block("helper_prints_then_aborts", "the aborting helper's line\n",
+                     " (helper thread)"),
+        output_block("helper_prints_then_waits", "the waiting helper's line\n", " (helper thread)"),
+        "\n    helper_prints_then_aborts\n", "\n    helper_prints_then_waits\n"},
+       {"the aborting helper's line\n", "the waiting helper's line\n"}},
+      {"a helper crashes after a quick case ended",
+       {"a_quiet", late},
+       {running_report("signal 6 (Aborted)", late, "the late case's own line\n") + "\n" +
+            output_block(late, "the late helper's line\n", " (helper thread)").substr(1),
+        "\n    " + late + "\n"},
+       {"the late helper's line\n", "the late case's own line\n"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::vector<std::string> args{"--exact", "--test-threads", "2"};
+    args.insert(args.end(), row.cases.begin(), row.cases.end());
+    const Finished run = hostile(args, in_process);
+    EXPECT_EQ(run.status, 128 + SIGABRT) << run.out << run.err;
+    for (const std::string& text : row.once)
+      EXPECT_EQ(test_support::occurrences(run.err, text), 1u) << text << "\n--- in ---\n"
+                                                              << run.err;
+    for (const std::string& line : row.lines) {
+      EXPECT_EQ(test_support::occurrences(run.err, line), 1u) << line << run.err;
+      EXPECT_EQ(run.out.find(line), std::string::npos) << line << run.out;
+    }
+  }
+}
+
 // A helper thread kept past its case (in a static) is waited for before the case is
 // reported, in both modes: its late failure is its case's, with what it wrote, and one
 // that was never joined fails its case for that. Never status 0, never a crash.
@@ -654,6 +718,56 @@ TEST(HostileBothModes, AHelperThreadCannotOutliveItsCase) {
                     {}});
   }
   for (const Row& row : rows) check(row);
+}
+
+// Two cases running at once that each return without joining a helper, the helper of
+// one finishing while the other's still runs: each case is woken for its own, so the
+// run ends, with both failed, every time.
+TEST(HostileBothModes, TwoCasesWaitingForTheirHelpersBothEnd) {
+  for (const Environment& environment : {in_process, isolated}) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      SCOPED_TRACE((environment.empty() ? "in-process, run " : "isolated, run ") +
+                   std::to_string(attempt));
+      test_support::Launch launch;
+      launch.argv = {TESTRUN_HOSTILE_PATH,
+                     "--exact",
+                     "--test-threads",
+                     "2",
+                     "helper_unjoined_finishes_first",
+                     "helper_unjoined_finishes_last"};
+      launch.environment = environment;
+      launch.time_limit = std::chrono::seconds(20);
+      const Finished run = test_support::run_process(launch);
+      ASSERT_FALSE(run.timed_out) << run.out << run.err;
+      EXPECT_EQ(run.status, 101) << run.out << run.err;
+      for (const std::string name :
+           {"helper_unjoined_finishes_first", "helper_unjoined_finishes_last"})
+        EXPECT_EQ(test_support::occurrences(run.out, "test " + name + " ... FAILED\n"), 1u)
+            << run.out;
+      EXPECT_EQ(test_support::occurrences(run.out, "test result: FAILED. 0 passed; 2 failed;"), 1u)
+          << run.out;
+    }
+  }
+}
+
+// A helper one case left in a static, which printed, and a later case that takes it
+// back and fails: the line is shown once, in the first case's block.
+TEST(HostileBothModes, ALeftHelpersLineIsShownOnceInItsOwnCasesBlock) {
+  for (const Environment& environment : {in_process, isolated}) {
+    SCOPED_TRACE(environment.empty() ? "in-process" : "isolated");
+    const Finished run = hostile(
+        {"--exact", "--test-threads", "1", "helper_static_left", "helper_static_taken_back"},
+        environment);
+    EXPECT_EQ(run.status, 101) << run.out << run.err;
+    EXPECT_EQ(test_support::occurrences(run.out + run.err, "the left helper's line"), 1u)
+        << run.out << run.err;
+    EXPECT_EQ(test_support::occurrences(
+                  run.out, "---- helper_static_left stdout ----\nthe left helper's line\n"),
+              1u)
+        << run.out;
+    EXPECT_EQ(test_support::occurrences(run.out, "test result: FAILED. 0 passed; 2 failed;"), 1u)
+        << run.out;
+  }
 }
 
 // A helper thread's stack is as deep as its case's and an overflow on it is reported
@@ -882,6 +996,150 @@ TEST(HostileInProcess, AJunitDocumentSurvivesTheEndOfTheProcess) {
   }
 }
 
+// A folder of the test's own, and what a run leaves in it.
+class Folder {
+ public:
+  Folder() {
+    static int count = 0;
+    path_ = ::testing::TempDir() + "testrun_hostile_files_" + std::to_string(::getpid()) + "_" +
+            std::to_string(count++);
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_ + "/elsewhere");
+  }
+  ~Folder() { std::filesystem::remove_all(path_); }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+  /// The names in the folder (and in `elsewhere/`, as `elsewhere/NAME`), sorted.
+  std::string names() const {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_))
+      found.push_back(entry.path().lexically_relative(path_).string());
+    std::sort(found.begin(), found.end());
+    std::string text;
+    for (const std::string& name : found) text += name + " ";
+    return text;
+  }
+
+ private:
+  std::string path_;
+};
+
+bool whole_junit_document(const std::string& path) {
+  const std::string text = file_contents(path);
+  return text.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites ") &&
+         text.ends_with("</testsuite>\n</testsuites>\n");
+}
+
+// The JUnit file and the premature exit file say how the run ended, wherever a case
+// moved the working folder, through a link, over a document an earlier run left, and
+// when a case removed the premature exit file or ran the suite again.
+TEST(HostileBothModes, TheBuildSystemsFilesSayHowTheRunEnded) {
+  struct Row {
+    std::string label;
+    std::vector<std::string> cases;
+    Environment environment;  // "{dir}" stands for the folder
+    bool in_process_only;
+    std::function<void(const Folder&)> prepare;
+    int status;
+    std::function<void(const Folder&, const Finished&)> check;
+  };
+  const auto nothing = [](const Folder&) {};
+  const auto passed = [](const std::string& summary) {
+    return [summary](const Folder&, const Finished& run) {
+      EXPECT_EQ(test_support::occurrences(run.out, summary), 1u) << run.out;
+      EXPECT_EQ(run.err.find("cannot"), std::string::npos) << run.err;
+    };
+  };
+  const std::string two_passed = "test result: ok. 2 passed; 0 failed;";
+  const std::vector<Row> rows{
+      {"relative paths and a case that changes the working folder",
+       {"a_quiet", "changes_working_folder"},
+       {{"XML_OUTPUT_FILE", "report.xml"},
+        {"TEST_PREMATURE_EXIT_FILE", "premature"},
+        {"HOSTILE_WORK_FOLDER", "{dir}/elsewhere"}},
+       false,
+       nothing,
+       0,
+       [&](const Folder& folder, const Finished& run) {
+         passed(two_passed)(folder, run);
+         EXPECT_TRUE(whole_junit_document(folder / "report.xml"));
+         EXPECT_EQ(folder.names(), "elsewhere report.xml ");
+       }},
+      {"a link at XML_OUTPUT_FILE",
+       {"a_quiet"},
+       {{"XML_OUTPUT_FILE", "{dir}/link.xml"}},
+       false,
+       [](const Folder& folder) {
+         std::filesystem::create_symlink("elsewhere/target.xml", folder / "link.xml");
+       },
+       0,
+       [](const Folder& folder, const Finished&) {
+         EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.xml"));
+         EXPECT_TRUE(whole_junit_document(folder / "elsewhere/target.xml"));
+         EXPECT_EQ(folder.names(), "elsewhere elsewhere/target.xml link.xml ");
+       }},
+      {"an earlier run's document, then the runner killed outright",
+       {"a_quiet", "killed_after_output"},
+       {{"XML_OUTPUT_FILE", "{dir}/test.xml"}},
+       true,
+       [](const Folder& folder) {
+         std::ofstream(folder / "test.xml")
+             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites "
+                "tests=\"1\">\n<testsuite>\n</testsuite>\n</testsuites>\n";
+       },
+       128 + SIGKILL,
+       [](const Folder& folder, const Finished&) {
+         EXPECT_FALSE(std::filesystem::exists(folder / "test.xml"));
+         EXPECT_EQ(folder.names(), "elsewhere test.xml.incomplete ");
+       }},
+      {"a case removes the premature exit file",
+       {"a_quiet", "removes_premature_exit_file"},
+       {{"TEST_PREMATURE_EXIT_FILE", "{dir}/premature"}},
+       false,
+       nothing,
+       0,
+       [&](const Folder& folder, const Finished& run) {
+         passed(two_passed)(folder, run);
+         EXPECT_EQ(folder.names(), "elsewhere ");
+       }},
+      {"a case runs the suite again with the same environment",
+       {"a_quiet", "runs_the_suite_again"},
+       {{"TEST_PREMATURE_EXIT_FILE", "{dir}/premature"}},
+       false,
+       nothing,
+       0,
+       [&](const Folder& folder, const Finished& run) {
+         passed(two_passed)(folder, run);
+         EXPECT_EQ(folder.names(), "elsewhere ");
+       }},
+  };
+  for (const Row& row : rows) {
+    for (const Environment& mode : {in_process, isolated}) {
+      if (row.in_process_only && !mode.empty()) continue;
+      SCOPED_TRACE(row.label + (mode.empty() ? ", in-process" : ", isolated"));
+      const Folder folder;
+      row.prepare(folder);
+      Environment environment = mode;
+      for (auto [name, value] : row.environment) {
+        if (value && value->starts_with("{dir}")) value = folder.path() + value->substr(5);
+        environment[name] = value;
+      }
+      test_support::Launch launch;
+      // Started in the folder, where the relative paths point.
+      launch.argv = {"/usr/bin/env",   "-C", folder.path(), TESTRUN_HOSTILE_PATH, "--exact",
+                     "--test-threads", "1"};
+      launch.argv.insert(launch.argv.end(), row.cases.begin(), row.cases.end());
+      launch.environment = environment;
+      launch.time_limit = std::chrono::seconds(60);
+      const Finished run = test_support::run_process(launch);
+      EXPECT_EQ(run.status, row.status) << run.out << run.err;
+      row.check(folder, run);
+    }
+  }
+}
+
 // The runner reads TMPDIR once, before the first case: a case that changes it changes
 // nothing of the runner's, so a later case's output still spills to a file and is
 // shown whole (no file would leave a "bytes of output left out" line instead).
@@ -1029,6 +1287,27 @@ void expect_nothing_left(const Finished& run) {
 // channel or its standard streams neither delays the case's result nor the end of the
 // run, a timeout ends what the case waits for, and a case ended by a timeout or a
 // signal shows all it wrote before its ending line, captured or not.
+// A child the suite's main started before the run is the suite's: the runner neither
+// ends nor reaps it, in either mode, nor when it kills an isolated case for its time.
+TEST(HostileBothModes, AChildMainStartedBeforeTheRunIsLeftToMain) {
+  Environment timeout = isolated;
+  timeout["TESTRUN_TIMEOUT"] = "1";
+  const std::vector<std::pair<std::string, std::pair<Environment, std::vector<std::string>>>> rows{
+      {"in-process", {in_process, {"--exact", "a_quiet"}}},
+      {"isolated", {isolated, {"--exact", "a_quiet"}}},
+      {"isolated, a case killed for its time", {timeout, {"--exact", "a_quiet", "hang"}}},
+  };
+  for (const auto& [label, run_of] : rows) {
+    SCOPED_TRACE(label);
+    Environment environment = run_of.first;
+    environment["HOSTILE_CHILD_BEFORE_RUN"] = "1";
+    const Finished run = hostile(run_of.second, environment);
+    EXPECT_EQ(run.status, run_of.second.size() == 2 ? 0 : 101) << run.out << run.err;
+    EXPECT_EQ(test_support::occurrences(run.err, "main's child: exit status 7\n"), 1u) << run.err;
+    EXPECT_EQ(test_support::occurrences(run.err, "main's child:"), 1u) << run.err;
+  }
+}
+
 TEST(HostileIsolated, NothingACaseStartedOutlivesIt) {
   struct Case {
     std::string label;
@@ -1135,21 +1414,34 @@ TEST(HostileBothModes, ProcessesThatLeaveTheCasesGroupDoNotOutliveTheRun) {
   }
 }
 
-// What a case's process leaves outside its group, and what comes back to the runner
-// when that process is killed by its timeout, ends with that case: a case run after it
-// finds none of it running.
+// What a case's process leaves outside its group (a session, a group, a daemon), and
+// what comes back to the runner when that process is killed by its timeout, ends with
+// that case, whether it passed or was killed: a case run after it finds none of it
+// running.
 TEST(HostileIsolated, WhatAKilledCaseLeftEndsWithIt) {
-  const testrun_tests::TemporaryFile pid_file("orphans.pid", "");
-  Environment environment = isolated;
-  environment["TESTRUN_TIMEOUT"] = "1";
-  environment["HOSTILE_PID_FILE"] = pid_file.path();
-  const Finished run = hostile({"--exact", "--test-threads", "1", "--show-output",
-                                "leaves_its_process_group_then_hangs", "orphans_are_gone"},
-                               environment);
-  EXPECT_EQ(run.status, 101) << run.out << run.err;
-  EXPECT_NE(run.out.find("test orphans_are_gone ... ok\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("test result: FAILED. 1 passed; 1 failed;"), std::string::npos) << run.out;
-  expect_nothing_left(run);
+  struct Row {
+    std::string case_name;
+    int status;
+    std::string summary;
+  };
+  const Row rows[] = {
+      {"leaves_its_process_group_then_hangs", 101, "test result: FAILED. 1 passed; 1 failed;"},
+      {"leaves_its_process_group", 0, "test result: ok. 2 passed; 0 failed;"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.case_name);
+    const testrun_tests::TemporaryFile pid_file("orphans.pid", "");
+    Environment environment = isolated;
+    environment["TESTRUN_TIMEOUT"] = "1";
+    environment["HOSTILE_PID_FILE"] = pid_file.path();
+    const Finished run = hostile(
+        {"--exact", "--test-threads", "1", "--show-output", row.case_name, "orphans_are_gone"},
+        environment);
+    EXPECT_EQ(run.status, row.status) << run.out << run.err;
+    EXPECT_EQ(test_support::occurrences(run.out, "test orphans_are_gone ... ok\n"), 1u) << run.out;
+    EXPECT_EQ(test_support::occurrences(run.out, row.summary), 1u) << run.out;
+    expect_nothing_left(run);
+  }
 }
 
 // True once `pid` ended (gone, or a zombie its new parent has not reaped), within a
@@ -1481,19 +1773,25 @@ TEST(HostileBothModes, CaptureSurvivesWhatACaseDoesToTheStreams) {
   struct Row {
     std::string case_name;
     std::optional<std::string> file_holds;
+    // What the files held before: longer than what "w" puts there, which must empty them.
+    std::optional<std::string> second_file_holds = std::nullopt;
   };
   const Row rows[] = {
       {"streams_close_stdout", std::nullopt},
       {"streams_reopen_stdout", "into the reopened file\nand again\n"},
+      {"streams_reopen_stdout_on_two_files", "the first file's line\n", "the second file's line\n"},
       {"streams_rebuffer_stdout", std::nullopt},
       {"streams_turn_off_sync_with_stdio", std::nullopt},
       {"streams_leave_cout_swapped", std::nullopt},
   };
+  const std::string earlier(200, '~');
   for (const Row& row : rows) {
     for (Environment environment : {in_process, isolated}) {
       SCOPED_TRACE(row.case_name + ", " + mode_name(environment));
-      const testrun_tests::TemporaryFile own("own_file", "");
+      const testrun_tests::TemporaryFile own("own_file", earlier + "\n");
+      const testrun_tests::TemporaryFile second("second_file", earlier + "\n");
       environment["HOSTILE_OWN_FILE"] = own.path();
+      environment["HOSTILE_SECOND_FILE"] = second.path();
       const Finished run = hostile(before_the_later_case(row.case_name), environment);
       EXPECT_EQ(run.status, 101) << run.out << run.err;
       for (const std::string& text :
@@ -1502,6 +1800,52 @@ TEST(HostileBothModes, CaptureSurvivesWhatACaseDoesToTheStreams) {
       }
       if (row.file_holds) {
         EXPECT_EQ(file_contents(own.path()), *row.file_holds);
+      }
+      if (row.second_file_holds) {
+        EXPECT_EQ(file_contents(second.path()), *row.second_file_holds);
+      }
+    }
+  }
+}
+
+// In one thread, two cases that close stdout and then print and fail: each one's line
+// is in its own block, once, and nowhere else. (Isolated, the stream closed is the
+// process's own, as in a plain program.)
+TEST(HostileInProcess, AfterStdoutIsClosedEachCasesLineStaysInItsBlock) {
+  const Finished run = hostile({"--exact", "--test-threads", "1", "streams_close_stdout_and_fail_a",
+                                "streams_close_stdout_and_fail_b"},
+                               in_process);
+  EXPECT_EQ(run.status, 101) << run.out << run.err;
+  for (const std::string which : {"a", "b"}) {
+    SCOPED_TRACE(which);
+    const std::string line = "after fclose, case " + which + "\n";
+    EXPECT_EQ(test_support::occurrences(
+                  run.out, "---- streams_close_stdout_and_fail_" + which + " stdout ----\n" + line +
+                               "\nthread 'streams_close_stdout_and_fail_" + which + "' ("),
+              1u)
+        << run.out;
+    EXPECT_EQ(test_support::occurrences(run.out, line), 1u) << run.out;
+    EXPECT_EQ(run.err.find(line), std::string::npos) << run.err;
+  }
+}
+
+// A program a case starts holds descriptors 0, 1 and 2 and none of the runner's (its
+// report's, a capture's, an isolated case's channel), in each mode, with and without
+// capture, in every format.
+TEST(HostileBothModes, AProgramACaseStartsHoldsOnlyTheStandardDescriptors) {
+  for (Environment environment : {in_process, isolated}) {
+    environment["TESTRUN_UNSTABLE"] = "1";
+    for (const bool capture : {true, false}) {
+      for (const std::string format : {"pretty", "terse", "json", "junit"}) {
+        SCOPED_TRACE(mode_name(environment) + ", " + format +
+                     (capture ? ", captured" : ", not captured"));
+        std::vector<std::string> args{"-Zunstable-options", "--format", format, "--exact",
+                                      "streams_program_sees_three_descriptors"};
+        if (!capture) args.push_back("--no-capture");
+        const Finished run = hostile(args, environment);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ((run.out + run.err).find("the program holds descriptors"), std::string::npos)
+            << run.out << run.err;
       }
     }
   }

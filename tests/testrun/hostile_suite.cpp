@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <chrono>
@@ -297,6 +298,78 @@ void helper_left_unjoined() {
   });
 }
 
+// Run together: each case's helper prints a line of its own, and the second one aborts
+// once the first has printed, so that the crash report has two helper blocks to keep
+// apart.
+std::atomic<bool> waiting_helper_printed{false};
+
+void helper_prints_then_waits() {
+  testrun::HelperThread helper([] {
+    std::puts("the waiting helper's line");
+    std::fflush(stdout);
+    waiting_helper_printed = true;
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+  });
+  helper.join();
+}
+
+void helper_prints_then_aborts() {
+  testrun::HelperThread helper([] {
+    std::puts("the aborting helper's line");
+    std::fflush(stdout);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!waiting_helper_printed.load() && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::abort();
+  });
+  helper.join();
+}
+
+// Beside a quick case: the helper crashes well after that case has ended.
+void helper_crashes_after_a_quick_case() {
+  std::puts("the late case's own line");
+  testrun::HelperThread helper([] {
+    std::puts("the late helper's line");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::abort();
+  });
+  helper.join();
+}
+
+// Run together, each returns without joining its helper, and the helper of the one
+// that waits second finishes first: both are waited for, and both fail.
+std::optional<testrun::HelperThread> finishing_first;
+std::optional<testrun::HelperThread> finishing_last;
+
+void helper_unjoined_finishes_first() {
+  finishing_first.emplace([] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+}
+
+void helper_unjoined_finishes_last() {
+  finishing_last.emplace([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+}
+
+// The first leaves a helper in a static once it has printed; the second, run next,
+// takes it back (joins it) and fails: the line is the first case's alone.
+std::optional<testrun::HelperThread> left_in_a_static;
+
+void helper_static_left() {
+  std::atomic<bool> printed{false};
+  left_in_a_static.emplace([&printed] {
+    std::puts("the left helper's line");
+    std::fflush(stdout);
+    printed = true;
+  });
+  while (!printed.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void helper_static_taken_back() {
+  if (left_in_a_static && left_in_a_static->joinable()) left_in_a_static->join();
+  left_in_a_static.reset();
+  testrun::fail("failed after taking the helper back", at());
+}
+
 void helper_stack_overflow() {
   std::puts("the case's own line");
   testrun::HelperThread helper([] {
@@ -305,6 +378,17 @@ void helper_stack_overflow() {
     static_cast<void>(recurse_forever(0));
   });
   helper.join();
+}
+
+// One helper after another, each joined before the next: what a helper takes (its
+// stack, its output, its record) is given back each time.
+void helpers_one_after_another() {
+  int ran = 0;
+  for (int i = 0; i < 20'000; ++i) {
+    testrun::HelperThread helper([&ran] { ++ran; });
+    helper.join();
+  }
+  if (ran != 20'000) testrun::fail(std::to_string(ran) + " helpers ran", at());
 }
 
 // Helpers kept in a vector, moved as it grows and moved out of it again.
@@ -620,6 +704,29 @@ void premature_exit_file_stands() {
   if (::access(path, F_OK) != 0) testrun::fail("the premature exit file is not there", at());
 }
 
+// The build system's files are named by relative paths, which a case's change of the
+// working folder must not move: to HOSTILE_WORK_FOLDER, or the root when run by hand.
+void changes_working_folder() {
+  const char* folder = std::getenv("HOSTILE_WORK_FOLDER");
+  if (::chdir(folder != nullptr ? folder : "/") != 0) testrun::fail("chdir failed", at());
+}
+
+void removes_premature_exit_file() {
+  const char* path = std::getenv("TEST_PREMATURE_EXIT_FILE");
+  if (path == nullptr) testrun::fail("TEST_PREMATURE_EXIT_FILE is not set", at());
+  if (::unlink(path) != 0) testrun::fail("the premature exit file could not be removed", at());
+}
+
+// The suite run again, as a test of a test runner does, with the same environment: the
+// inner run makes and removes the same premature exit file.
+void runs_the_suite_again() {
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) testrun::fail("cannot find this program", at());
+  const std::string command = "'" + self.string() + "' --exact a_quiet >/dev/null";
+  if (std::system(command.c_str()) != 0) testrun::fail("the inner run failed", at());
+}
+
 // --- What a case does to the standard streams and descriptors -----------------------
 
 // Where a case sends its descriptors or reopens its stream: the test's file, or
@@ -671,6 +778,16 @@ void closes_stdout() {
   std::puts("after fclose");
 }
 
+// Closed, then written to and failed: the line belongs to this case's block alone.
+void closes_stdout_and_fails(char which) {
+  std::fclose(stdout);
+  std::printf("after fclose, case %c\n", which);
+  testrun::fail("failed after closing stdout", at());
+}
+
+void closes_stdout_and_fails_a() { closes_stdout_and_fails('a'); }
+void closes_stdout_and_fails_b() { closes_stdout_and_fails('b'); }
+
 // Reopened, reopened again for appending, then closed, as a program may do with its
 // standard output.
 void reopens_stdout() {
@@ -679,6 +796,56 @@ void reopens_stdout() {
   if (std::freopen(own_file(), "a", stdout) == nullptr) testrun::fail("freopen failed", at());
   std::puts("and again");
   std::fclose(stdout);
+}
+
+// Reopened on one file and, with a line still in the buffer, on another (named by
+// HOSTILE_SECOND_FILE): each file holds its own line.
+void reopens_stdout_on_two_files() {
+  const char* second = std::getenv("HOSTILE_SECOND_FILE");
+  if (second == nullptr) second = "/dev/null";
+  if (std::freopen(own_file(), "w", stdout) == nullptr) testrun::fail("freopen failed", at());
+  std::fputs("the first file's line\n", stdout);
+  if (std::freopen(second, "w", stdout) == nullptr) testrun::fail("freopen failed", at());
+  std::fputs("the second file's line\n", stdout);
+  std::fclose(stdout);
+}
+
+// A program started by a case holds the standard descriptors and nothing of the
+// runner's: read from /proc while the program runs, from outside it, so that the
+// reading opens no descriptor in the program.
+void program_sees_three_descriptors() {
+  char program[] = "/bin/sleep";
+  char seconds[] = "30";
+  char* arguments[] = {program, seconds, nullptr};
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, program, nullptr, nullptr, arguments, environ) != 0)
+    testrun::fail("could not start sleep", at());
+  // Each descriptor past the standard ones with what it is. Read again for a while
+  // when there are more: the program opens files of its own as it starts (sleep its
+  // locale's), which it closes at once, whereas one it was handed stays.
+  const auto descriptors = [pid] {
+    std::vector<std::pair<int, std::string>> open;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+      std::error_code unread;
+      open.emplace_back(std::stoi(entry.path().filename().string()),
+                        std::filesystem::read_symlink(entry.path(), unread).string());
+    }
+    std::sort(open.begin(), open.end());
+    std::string listed = error ? "(unreadable) " : "";
+    for (const auto& [fd, what] : open)
+      listed += std::to_string(fd) + (fd > 2 ? " (" + what + ") " : " ");
+    return listed;
+  };
+  std::string listed = descriptors();
+  for (int i = 0; i < 100 && listed != "0 1 2 "; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    listed = descriptors();
+  }
+  ::kill(pid, SIGKILL);
+  static_cast<void>(status_of_child(pid));
+  if (listed != "0 1 2 ") testrun::fail("the program holds descriptors " + listed, at());
 }
 
 // A buffer that outlives the case, so that only the routing is at stake.
@@ -747,6 +914,7 @@ int main(int argc, char** argv) {
       make("aborts_the_runner", aborts_the_runner),
       make("assert", assert_fails),
       make("changes_tmpdir", changes_tmpdir),
+      make("changes_working_folder", changes_working_folder),
       make("crash_together_a", crashes_together_a),
       make("crash_together_b", crashes_together_b),
       make("crowd_00", crowd_member),
@@ -771,14 +939,22 @@ int main(int argc, char** argv) {
       make("fork_child_returns", fork_child_returns),
       make("hang", hangs),
       make("hang_in_a_program", hangs_in_a_program),
+      make("helper_crashes_after_a_quick_case", helper_crashes_after_a_quick_case),
       make("helper_kept_past_its_case", helper_kept_past_its_case),
       make("helper_left_unjoined", helper_left_unjoined),
+      make("helper_prints_then_aborts", helper_prints_then_aborts),
+      make("helper_prints_then_waits", helper_prints_then_waits),
       make("helper_stack_overflow", helper_stack_overflow),
+      make("helper_static_left", helper_static_left),
+      make("helper_static_taken_back", helper_static_taken_back),
       make("helper_thread_crashes", helper_thread_crashes),
       make("helper_thread_fails", helper_thread_fails),
       make("helper_thread_passes", helper_thread_passes),
       make("helper_threads_fail_twice", helper_threads_fail_twice),
+      make("helper_unjoined_finishes_first", helper_unjoined_finishes_first),
+      make("helper_unjoined_finishes_last", helper_unjoined_finishes_last),
       make("helpers_in_a_vector", helpers_in_a_vector),
+      make("helpers_one_after_another", helpers_one_after_another),
       make("killed_after_output", killed_after_output),
       make("kills_the_runner", kills_the_runner),
       make("leaves_a_background_program", leaves_a_background_program),
@@ -790,6 +966,8 @@ int main(int argc, char** argv) {
       make("null_dereference", dereferences_null),
       make("orphans_are_gone", orphans_are_gone),
       make("premature_exit_file_stands", premature_exit_file_stands),
+      make("removes_premature_exit_file", removes_premature_exit_file),
+      make("runs_the_suite_again", runs_the_suite_again),
       make("sigbus", raises_sigbus),
       make("sigpipe_default_for_programs", programs_see_default_sigpipe),
       make("spill_while_environment_churns", spills_while_the_environment_churns),
@@ -800,11 +978,15 @@ int main(int argc, char** argv) {
       make("streams_close_descriptors", closes_descriptors),
       make("streams_close_descriptors_and_abort", closes_descriptors_and_aborts),
       make("streams_close_stdout", closes_stdout),
+      make("streams_close_stdout_and_fail_a", closes_stdout_and_fails_a),
+      make("streams_close_stdout_and_fail_b", closes_stdout_and_fails_b),
       make("streams_leave_cout_swapped", leaves_cout_swapped),
       make("streams_point_descriptors_away", points_descriptors_away),
       make("streams_point_descriptors_away_and_fail", points_descriptors_away_and_fails),
+      make("streams_program_sees_three_descriptors", program_sees_three_descriptors),
       make("streams_rebuffer_stdout", rebuffers_stdout),
       make("streams_reopen_stdout", reopens_stdout),
+      make("streams_reopen_stdout_on_two_files", reopens_stdout_on_two_files),
       make("streams_turn_off_sync_with_stdio", turns_off_sync_with_stdio),
       make("streams_write_to_descriptor_1", writes_to_descriptor_1),
       make("streams_written_then_fails", written_then_fails),
@@ -813,5 +995,31 @@ int main(int argc, char** argv) {
       make(unprintable_name, prints_unprintable_characters),
       make("z_quiet", quiet),
   };
-  return testrun::run_suite(argc, argv, cases);
+  // With HOSTILE_CHILD_BEFORE_RUN set, main starts a child of its own before the run
+  // (it exits 7 a second later) and waits for it after, saying on standard error what
+  // waitpid returned: the runner must leave a child it did not start alone. Unset at
+  // once, so that an isolated case's process does not start one too.
+  pid_t own_child = 0;
+  if (std::getenv("HOSTILE_CHILD_BEFORE_RUN") != nullptr) {
+    ::unsetenv("HOSTILE_CHILD_BEFORE_RUN");
+    own_child = ::fork();
+    if (own_child == 0) {
+      ::sleep(1);
+      ::_exit(7);
+    }
+  }
+  const int status = testrun::run_suite(argc, argv, cases);
+  if (own_child > 0) {
+    int child_status = 0;
+    pid_t waited = -1;
+    while ((waited = ::waitpid(own_child, &child_status, 0)) < 0 && errno == EINTR) {
+    }
+    if (waited != own_child)
+      std::fprintf(stderr, "main's child: waitpid failed: %s\n", std::strerror(errno));
+    else if (WIFEXITED(child_status))
+      std::fprintf(stderr, "main's child: exit status %d\n", WEXITSTATUS(child_status));
+    else
+      std::fprintf(stderr, "main's child: ended by signal %d\n", WTERMSIG(child_status));
+  }
+  return status;
 }

@@ -28,8 +28,11 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 
 const Environment in_process{};
 const Environment isolated{{"TESTRUN_ISOLATE", "1"}};
+// In-process, the cases of a slot on one long-lived thread.
+const Environment reused_threads{{"TESTRUN_REUSE_THREADS", "1"}};
 
 std::string mode_of(const Environment& environment) {
+  if (&environment == &reused_threads) return "threads reused";
   return environment.empty() ? "in-process" : "isolated";
 }
 
@@ -153,7 +156,8 @@ TEST(HostileThreadsBothModes, AThreadACaseStartsItselfReportsItsCrashWithTheCase
 // pthread_exit (or a cancellation) ends the work of the thread it is called on: a
 // helper's, which is joined like any other and whose case goes on to pass, even from
 // inside a check that catches every exception; the case's own, which fails that case
-// alone with a message saying so.
+// alone with a message saying so; with threads reused, the slot's thread that it ended
+// is started anew for the next case.
 TEST(HostileThreadsBothModes, PthreadExitEndsTheWorkOfItsThread) {
   const std::string all_passed = "test result: ok. 3 passed; 0 failed; 0 ignored; 0 measured; ";
   const std::string case_name = "case_ends_by_pthread_exit";
@@ -161,7 +165,7 @@ TEST(HostileThreadsBothModes, PthreadExitEndsTheWorkOfItsThread) {
       "the case's own thread was ended (pthread_exit or a cancellation) before the case "
       "returned; end a thread of the case's own, or a testrun::HelperThread, that way instead\n";
   std::vector<Row> rows;
-  for (const Environment* environment : {&in_process, &isolated}) {
+  for (const Environment* environment : {&in_process, &isolated, &reused_threads}) {
     for (const std::string name :
          {"helper_ends_by_pthread_exit", "helper_exits_inside_check_nothrow",
           "helper_ends_by_cancellation"}) {

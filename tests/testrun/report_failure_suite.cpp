@@ -1,7 +1,7 @@
 // A suite whose report runs out of memory while a case is still running: on the
-// runner's main thread, the one that runs the report, every allocation of a mebibyte
-// or more fails, and one case fails with an output that large, which the console
-// report keeps for its failures section.
+// runner's main thread, the one that runs the report, every allocation of 32 KiB or
+// more fails, and one case fails with an output of 48 KiB, small enough for the run to
+// keep it in memory, which the console report copies for its failures section.
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::size_t refused_size = std::size_t{1} << 20;
+constexpr std::size_t refused_size = std::size_t{32} << 10;
 
 }  // namespace
 
@@ -42,7 +42,7 @@ TESTRUN_CASE(a_case_still_running) {
 
 TESTRUN_CASE(b_case_failing_with_a_large_output) {
   const std::string line(1023, 'x');
-  for (std::size_t written = 0; written < 2 * refused_size; written += line.size() + 1)
+  for (std::size_t written = 0; written < refused_size / 2 * 3; written += line.size() + 1)
     std::printf("%s\n", line.c_str());
   testrun::check(false);
 }

@@ -13,7 +13,9 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "testrun/failures/failure_notice.hpp"
@@ -114,9 +116,13 @@ void busy_case() {
   --busy.active;
 }
 
+// The same with threads reused: each slot's long-lived thread runs its cases in turn.
 TEST(Scheduler, KeepsAtMostTheThreadCountRunning) {
   const std::vector<testrun::CaseDescriptor> cases(9, make_case("busy", busy_case));
-  for (const std::size_t threads : {std::size_t{1}, std::size_t{3}, std::size_t{4}}) {
+  for (const auto& [threads, reuse] :
+       {std::pair{std::size_t{1}, false}, std::pair{std::size_t{3}, false},
+        std::pair{std::size_t{4}, false}, std::pair{std::size_t{1}, true},
+        std::pair{std::size_t{3}, true}}) {
     {
       const std::lock_guard lock(busy.mutex);
       busy.group_size = static_cast<int>(threads);
@@ -127,10 +133,11 @@ TEST(Scheduler, KeepsAtMostTheThreadCountRunning) {
     Recorder recorder;
     testrun::ScheduleSettings settings;
     settings.threads = threads;
+    settings.reuse_threads = reuse;
     const testrun::SuiteFinished summary = run(cases, settings, recorder);
     EXPECT_EQ(summary.passed, 9U);
-    EXPECT_EQ(busy.most_active, static_cast<int>(threads)) << threads << " threads";
-    EXPECT_FALSE(busy.timed_out) << threads << " threads";
+    EXPECT_EQ(busy.most_active, static_cast<int>(threads)) << threads << " threads, " << reuse;
+    EXPECT_FALSE(busy.timed_out) << threads << " threads, " << reuse;
     EXPECT_TRUE(recorder.all_on_caller);
   }
 }
@@ -169,20 +176,57 @@ void record_names() {
   names_seen[notice_name] = {system_name, notice_name};
 }
 
+// A reused thread takes each case's name in turn.
 TEST(Scheduler, EveryCaseRunsOnAThreadNamedAfterIt) {
   const std::vector<testrun::CaseDescriptor> cases{
       make_case("short", record_names), make_case("a_rather_long_case_name", record_names),
       make_case("abcdefghijklmn\xC3\xA9z", record_names)};
+  for (const bool reuse : {false, true}) {
+    {
+      const std::lock_guard lock(names_mutex);
+      names_seen.clear();
+    }
+    Recorder recorder;
+    testrun::ScheduleSettings settings;
+    settings.threads = 2;
+    settings.reuse_threads = reuse;
+    run(cases, settings, recorder);
+    ASSERT_EQ(names_seen.size(), 3U) << reuse;
+    EXPECT_EQ(names_seen["short"].first, "short") << reuse;
+    EXPECT_EQ(names_seen["a_rather_long_case_name"].first, "a_rather_long_c") << reuse;
+    // Cut before the character that would not fit whole, never inside it.
+    EXPECT_EQ(names_seen["abcdefghijklmn\xC3\xA9z"].first, "abcdefghijklmn") << reuse;
+    EXPECT_EQ(testrun::current_thread_name(), "main");
+  }
+}
+
+// Enough cases per slot for the slots' starters to start their threads: each case
+// still on a new thread of its own name, none left out or run twice.
+std::atomic<int> fresh_threads{0};
+std::atomic<int> misnamed_threads{0};
+void counts_its_thread() {
+  thread_local int cases_here = 0;
+  if (++cases_here == 1) ++fresh_threads;
+  char system_name[16] = {};
+  ::pthread_getname_np(::pthread_self(), system_name, sizeof system_name);
+  if (std::string_view(system_name) != testrun::current_thread_name()) ++misnamed_threads;
+}
+
+TEST(Scheduler, ManyCasesOnSeveralThreadsEachGetAThreadOfTheirOwn) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 200; ++i) names.push_back("many_" + std::to_string(i));
+  std::vector<testrun::CaseDescriptor> cases;
+  for (const std::string& name : names) cases.push_back(make_case(name, counts_its_thread));
+  fresh_threads = 0;
+  misnamed_threads = 0;
   Recorder recorder;
   testrun::ScheduleSettings settings;
-  settings.threads = 2;
-  run(cases, settings, recorder);
-  ASSERT_EQ(names_seen.size(), 3U);
-  EXPECT_EQ(names_seen["short"].first, "short");
-  EXPECT_EQ(names_seen["a_rather_long_case_name"].first, "a_rather_long_c");
-  // Cut before the character that would not fit whole, never inside it.
-  EXPECT_EQ(names_seen["abcdefghijklmn\xC3\xA9z"].first, "abcdefghijklmn");
-  EXPECT_EQ(testrun::current_thread_name(), "main");
+  settings.threads = 3;
+  const testrun::SuiteFinished summary = run(cases, settings, recorder);
+  EXPECT_EQ(summary.passed, 200U);
+  EXPECT_EQ(fresh_threads, 200);
+  EXPECT_EQ(misnamed_threads, 0);
+  EXPECT_TRUE(recorder.all_on_caller);
 }
 
 std::atomic<bool> release_slow{false};
@@ -230,6 +274,28 @@ TEST(Scheduler, WarnsOnceAboutALongRunningCaseWithSeveralThreads) {
   const auto warning = std::find(recorder.events.begin(), recorder.events.end(), "long slow");
   const auto end = std::find(recorder.events.begin(), recorder.events.end(), "end slow ok");
   EXPECT_LT(warning, end);
+}
+
+// Enough cases for the starters, each given its next case while one runs: the case
+// given behind the slow one waits meanwhile, and is not warned about as if it ran.
+TEST(Scheduler, ACaseWaitingBehindASlowOneIsNotWarnedAbout) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 70; ++i) names.push_back("quick_" + std::to_string(i));
+  std::vector<testrun::CaseDescriptor> cases{make_case("slow", slow_case)};
+  for (const std::string& name : names) cases.push_back(make_case(name, passes));
+  release_slow = false;
+  Recorder recorder;
+  ReleasingRecorder releasing(recorder);
+  testrun::ScheduleSettings settings;
+  settings.threads = 2;
+  settings.long_running = 50ms;
+  const testrun::SuiteFinished summary = run(cases, settings, releasing);
+  EXPECT_EQ(summary.passed, 71U);
+  const auto warnings =
+      std::count_if(recorder.events.begin(), recorder.events.end(),
+                    [](const std::string& event) { return event.starts_with("long "); });
+  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "long slow"), 1);
 }
 
 // A case takes the slot its predecessor was warned in: with two threads and `holder`
@@ -285,6 +351,59 @@ TEST(Scheduler, WarnsAboutALongRunningCaseInTheSlotOfAWarnedOne) {
             std::find(events.begin(), events.end(), "end holder ok"));
 }
 
+// Two threads: `early` runs until warned; `quick` ends after a while and `late` takes
+// its slot, running until warned too. Each warning comes at its own case's threshold,
+// so early's, due first, comes first, and before late's could be due.
+std::atomic<bool> release_early{false};
+std::atomic<bool> release_late{false};
+void early_slow() { wait_for(release_early); }
+void late_slow() { wait_for(release_late); }
+void quick_then_done() { std::this_thread::sleep_for(300ms); }
+
+class TimingRecorder final : public testrun::RunListener {
+ public:
+  using Clock = std::chrono::steady_clock;
+  void case_started(const testrun::CaseDescriptor& descriptor) override {
+    const std::lock_guard lock(mutex);
+    started[std::string(descriptor.name)] = Clock::now();
+  }
+  void case_still_running(const testrun::CaseDescriptor& descriptor,
+                          std::chrono::seconds /*running*/) override {
+    const std::lock_guard lock(mutex);
+    warned.emplace_back(std::string(descriptor.name), Clock::now());
+    if (descriptor.name == "early") release_early = true;
+    if (descriptor.name == "late") release_late = true;
+  }
+  std::mutex mutex;
+  std::map<std::string, Clock::time_point> started;
+  std::vector<std::pair<std::string, Clock::time_point>> warned;
+};
+
+TEST(Scheduler, EachLongRunningCaseIsWarnedAtItsOwnThreshold) {
+  const std::vector<testrun::CaseDescriptor> cases{make_case("early", early_slow),
+                                                   make_case("quick", quick_then_done),
+                                                   make_case("late", late_slow)};
+  release_early = release_late = false;
+  TimingRecorder recorder;
+  testrun::ScheduleSettings settings;
+  settings.threads = 2;
+  settings.long_running = 400ms;
+  run(cases, settings, recorder);
+  ASSERT_EQ(recorder.warned.size(), 2u);
+  EXPECT_EQ(recorder.warned[0].first, "early");
+  EXPECT_EQ(recorder.warned[1].first, "late");
+  // Milliseconds since early started.
+  const auto at = [&](TimingRecorder::Clock::time_point moment) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(moment - recorder.started["early"])
+        .count();
+  };
+  const long long threshold = settings.long_running.count();
+  EXPECT_GE(at(recorder.warned[0].second), threshold);
+  // Late started some 300 ms after early: its threshold is that much later.
+  EXPECT_LT(at(recorder.warned[0].second), at(recorder.started["late"]) + threshold);
+  EXPECT_GE(at(recorder.warned[1].second), at(recorder.started["late"]) + threshold);
+}
+
 TEST(Scheduler, NoWarningWithOneThread) {
   const std::vector<testrun::CaseDescriptor> cases{make_case("slow", slow_case)};
   release_slow = false;
@@ -321,18 +440,21 @@ class ThrowingOnFinish final : public testrun::RunListener {
 TEST(Scheduler, AListenerThatThrowsEndsTheRunOnceTheRunningCasesEnded) {
   const std::vector<testrun::CaseDescriptor> cases{make_case("lingering", lingering),
                                                    make_case("quick", passes)};
-  lingering_ended = false;
-  ThrowingOnFinish listener;
-  testrun::ScheduleSettings settings;
-  settings.threads = 2;
-  try {
-    run(cases, settings, listener);
-    ADD_FAILURE() << "the listener's exception was lost";
-  } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "the report failed");
-    EXPECT_TRUE(lingering_ended);
+  for (const bool reuse : {false, true}) {
+    lingering_ended = false;
+    ThrowingOnFinish listener;
+    testrun::ScheduleSettings settings;
+    settings.threads = 2;
+    settings.reuse_threads = reuse;
+    try {
+      run(cases, settings, listener);
+      ADD_FAILURE() << "the listener's exception was lost";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), "the report failed");
+      EXPECT_TRUE(lingering_ended) << reuse;
+    }
+    EXPECT_EQ(listener.finished, 1) << reuse;
   }
-  EXPECT_EQ(listener.finished, 1);
 }
 
 TEST(Scheduler, FailFastStartsNothingAfterAFailure) {

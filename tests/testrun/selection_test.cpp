@@ -112,7 +112,9 @@ TEST(ReadTestOnly, SplitsAtSingleColonsAndLeavesOutAfterALeadingDash) {
       {"alpha:-", "alpha | "},
       {"a-b", "a-b | "},
       {"alpha:-b-c", "alpha | b-c"},
-      {"a:-b:-c", "a | b,-c"},
+      {"a:-b:-c", "a | b,c"},
+      {"-a:-b", " | a,b"},
+      {"a:--b", "a | -b"},
       {"-table::row", " | table::row"},
   };
   for (const auto& [value, want] : rows) EXPECT_EQ(read(value), want) << value;

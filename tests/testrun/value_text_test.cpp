@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <list>
@@ -174,6 +175,44 @@ TEST(ValueText, EscapesInvisibleAndLookAlikeCharacters) {
       {"caf\xc3\xa9 \xe2\x9c\x93", "\"caf\xc3\xa9 \xe2\x9c\x93\""},  // visible: as they are
   };
   for (const auto& [text, want] : rows) EXPECT_EQ(value_text(text), want) << want;
+}
+
+// UTF-8 of one code point.
+std::string utf8(char32_t code_point) {
+  std::string text;
+  if (code_point < 0x80) {
+    text += static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    text += static_cast<char>(0xC0 | (code_point >> 6));
+    text += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    text += static_cast<char>(0xE0 | (code_point >> 12));
+    text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (code_point >> 18));
+    text += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+  return text;
+}
+
+// Each range of invisible characters holds at both ends, and the visible neighbours
+// just outside it stay as they are.
+TEST(ValueText, EscapesEachInvisibleRangeToItsLastCharacter) {
+  const char32_t escaped[] = {0x2000, 0x200F, 0x2028, 0x202F,  0x205F,
+                              0x206F, 0xFE00, 0xFE0F, 0xE0000, 0xE0FFF};
+  for (const char32_t code_point : escaped) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%x", static_cast<unsigned>(code_point));
+    EXPECT_EQ(value_text(utf8(code_point)), "\"\\u{" + std::string(number) + "}\"") << number;
+  }
+  // A hyphen, a per mille sign, a tetragram, a superscript zero, a presentation comma.
+  const char32_t shown[] = {0x2010, 0x2030, 0x205E, 0x2070, 0xFE10};
+  for (const char32_t code_point : shown)
+    EXPECT_EQ(value_text(utf8(code_point)), "\"" + utf8(code_point) + "\"")
+        << static_cast<unsigned>(code_point);
 }
 
 // Different values never look alike, even across floating-point types.

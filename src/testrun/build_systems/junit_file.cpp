@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
+#include "testrun/host/start_paths.hpp"
 #include "testrun/text_helpers/error_text.hpp"
 
 namespace corvane::testrun {
@@ -24,7 +24,7 @@ int unusable_path(const std::string& path) {
 }  // namespace
 
 JunitFile::JunitFile(std::string path, const ReportSettings& settings)
-    : path_(std::move(path)),
+    : path_(followed_links(anchored_path(path))),
       path_error_(unusable_path(path_)),
       partial_path_(path_ + ".incomplete"),
       file_(path_error_ == 0 ? partial_path_ : std::string()),

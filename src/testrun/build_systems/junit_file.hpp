@@ -17,7 +17,10 @@ namespace corvane::testrun {
 /// whole, at the end of the run or, when the process ends first, after the document
 /// `--format junit` would complete then. So `path` never holds half a document: a
 /// process killed outright (SIGKILL, `_exit`) leaves no file there, and a build
-/// system then writes one of its own that says the test did not finish.
+/// system then writes one of its own that says the test did not finish. `path` is
+/// fixed when the file is made, before the first case: a relative one against the
+/// working folder then, and a symbolic link there followed, so the document replaces
+/// the link's target and the link stays.
 class JunitFile final : public RunListener {
  public:
   JunitFile(std::string path, const ReportSettings& settings);

@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <utility>
 
+#include "testrun/host/start_paths.hpp"
+
 namespace corvane::testrun {
 
-PrematureExitFile::PrematureExitFile(std::string path) : path_(std::move(path)) {
+PrematureExitFile::PrematureExitFile(std::string path) : path_(anchored_path(std::move(path))) {
   const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     error_ = errno;

@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "testrun/capture/kept_outputs.hpp"
 #include "testrun/files/output_writer.hpp"
+#include "testrun/files/report_descriptors.hpp"
 #include "testrun/session/run_session.hpp"
 #include "text/decimal_digits.hpp"
 
@@ -18,6 +21,24 @@ namespace {
 // Memory is taken in chunks that never move, so a reader can hold on to one while
 // the case appends to the next.
 constexpr std::size_t memory_chunk = std::size_t{64} << 10;
+
+// One bound for the whole run rather than per case: the captured output that all the
+// cases running at once hold in memory, and the outputs kept in memory for the report
+// until the run ends. Past the first, an output spills to its file however small; past
+// the second, a kept output goes to the file of kept outputs (see kept_outputs).
+constexpr std::size_t outputs_in_memory = std::size_t{32} << 20;
+constexpr std::size_t kept_copy_at_most = std::size_t{64} << 10;
+constexpr std::size_t kept_copies_in_memory = std::size_t{16} << 20;
+
+std::atomic<std::size_t> chunk_memory{0};
+std::atomic<std::size_t> kept_copy_memory{0};
+
+bool take_kept_copy(std::size_t size) {
+  if (size > kept_copy_at_most) return false;
+  if (kept_copy_memory.fetch_add(size) + size <= kept_copies_in_memory) return true;
+  kept_copy_memory.fetch_sub(size);
+  return false;
+}
 
 // Once spilled, appends gather in memory up to this size before they go to the file,
 // so a case printing line by line does not make a system call per line.
@@ -34,11 +55,12 @@ static_assert(file_chunk <= staged_mask);
 // file systems without O_TMPFILE get a named one that is unlinked at once.
 int open_unnamed_file(const std::string& directory) {
   const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
+  if (fd >= 0) return moved_out_of_the_way(fd);
   std::string path = directory + "/testrun-output-XXXXXX";
   const int named = ::mkostemp(path.data(), O_CLOEXEC);
-  if (named >= 0) ::unlink(path.c_str());
-  return named;
+  if (named < 0) return named;
+  ::unlink(path.c_str());
+  return moved_out_of_the_way(named);
 }
 
 constexpr std::string_view left_out_before = "\n[... ";
@@ -99,6 +121,7 @@ CapturedOutput::~CapturedOutput() {
     char* chunk = chunks_[i].load(std::memory_order_relaxed);
     if (chunk == nullptr) break;
     delete[] chunk;
+    chunk_memory.fetch_sub(chunk_size(), std::memory_order_relaxed);
   }
   if (file_ >= 0) ::close(file_);
 }
@@ -134,7 +157,8 @@ void CapturedOutput::append(std::string_view text) {
 void CapturedOutput::add(std::string_view text) {
   switch (state_.storage) {
     case Storage::Memory:
-      if (state_.length + text.size() > settings_.memory_limit) {
+      if (state_.length + text.size() > settings_.memory_limit ||
+          chunk_memory.load(std::memory_order_relaxed) + text.size() > outputs_in_memory) {
         spill(text);
       } else {
         add_to_memory(text);
@@ -163,6 +187,7 @@ void CapturedOutput::add_to_memory(std::string_view text) {
     char* chunk = chunks_[index].load(std::memory_order_relaxed);
     if (chunk == nullptr) {
       chunk = new char[size];
+      chunk_memory.fetch_add(size, std::memory_order_relaxed);
       chunks_[index].store(chunk, std::memory_order_release);
     }
     const std::size_t count = std::min(text.size(), size - offset);
@@ -208,8 +233,11 @@ void CapturedOutput::spill(std::string_view text) {
   publish_and_wait_for_readers(state_);
   // No reader looks at the chunks any more: give the memory back.
   for (std::size_t i = 0; chunks_ && i < chunk_count_; ++i) {
-    delete[] chunks_[i].load();
+    char* const chunk = chunks_[i].load();
+    if (chunk == nullptr) continue;
+    delete[] chunk;
     chunks_[i].store(nullptr);
+    chunk_memory.fetch_sub(size, std::memory_order_relaxed);
   }
   add_to_file(text);
 }
@@ -352,13 +380,23 @@ char CapturedOutput::last_byte() const {
   return state_.storage == Storage::HeadAndTail && tail_capacity_ == 0 ? '\n' : last_;
 }
 
+// A small output is copied while the run's copies fit their bound; any other goes to
+// the file of kept outputs, so that its memory (or its own file) is given back now.
+// Only when that file cannot take it is the output kept as it is.
+std::optional<CaseOutput> CapturedOutput::kept_elsewhere(const CapturedOutput& output) {
+  if (!output.spilled() && take_kept_copy(output.written_.load())) return CaseOutput(output.text());
+  return keep_in_file(output, output.settings_.directory);
+}
+
 CaseOutput CapturedOutput::kept(std::shared_ptr<const CapturedOutput> output) {
   if (output == nullptr) return {};
+  if (std::optional<CaseOutput> elsewhere = kept_elsewhere(*output)) return std::move(*elsewhere);
   if (!output->spilled()) return CaseOutput(output->text());
   return CaseOutput(std::shared_ptr<const CaseOutput::Source>(std::move(output)));
 }
 
 CaseOutput CapturedOutput::kept(CapturedOutput&& finished) {
+  if (std::optional<CaseOutput> elsewhere = kept_elsewhere(finished)) return std::move(*elsewhere);
   if (!finished.spilled()) return CaseOutput(finished.text());
   return CaseOutput(std::shared_ptr<const CaseOutput::Source>(
       std::make_shared<const CapturedOutput>(std::move(finished))));

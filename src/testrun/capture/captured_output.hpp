@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -24,7 +25,8 @@ struct SpillSettings {
   std::string directory{fallback_temporary_directory};
 };
 
-/// A case's captured output. Up to the memory limit it is held in memory; past it,
+/// A case's captured output. Up to the memory limit it is held in memory, while the
+/// outputs of every case running at once fit within 32 MiB together; past either,
 /// everything goes to an unlinked temporary file, so that a case writing a gigabyte
 /// costs a file rather than memory and its output can still be shown whole. When no
 /// file can be made, the first and the last half of the limit are kept and the text
@@ -58,8 +60,10 @@ class CapturedOutput final : public CaseOutput::Source {
   /// its head and tail) rather than copied.
   bool spilled() const { return state_.storage != Storage::Memory; }
 
-  /// The output as a report keeps it once the case is over: a copy when it is small,
-  /// else `output` itself, read back whenever shown.
+  /// The output as a report keeps it once the case is over: a copy when it is small
+  /// and the run's copies fit their bound (16 MiB), else a part of the run's file of
+  /// kept outputs, read back whenever shown (or, when that file cannot take it,
+  /// `output` itself).
   static CaseOutput kept(std::shared_ptr<const CapturedOutput> output);
   /// The same for an output that lived where its case ran (on that thread's stack, so
   /// that a case which writes nothing allocates nothing): a spilled one moves to the heap.
@@ -110,6 +114,7 @@ class CapturedOutput final : public CaseOutput::Source {
     static Published unpack(std::uint64_t word);
   };
 
+  static std::optional<CaseOutput> kept_elsewhere(const CapturedOutput& output);
   void add(std::string_view text);
   void add_to_memory(std::string_view text);
   void add_to_file(std::string_view text);

@@ -4,6 +4,7 @@
 
 #include "testrun/capture/captured_output.hpp"
 #include "testrun/files/output_writer.hpp"
+#include "testrun/files/report_descriptors.hpp"
 #include "text/decimal_digits.hpp"
 
 namespace corvane::testrun {
@@ -26,7 +27,11 @@ void for_each_piece(const Reason& reason, Use&& use) {
 // Where the report goes, and the table it reads.
 class ReportWriter {
  public:
-  explicit ReportWriter(const RunSession& session) : fd_(session.crash_fd), cases_(session.cases) {}
+  // A case that closed the report's descriptor (close_range) and then crashed still gets
+  // its report, when the descriptor can be put back (async-signal-safe).
+  explicit ReportWriter(const RunSession& session) : fd_(session.crash_fd), cases_(session.cases) {
+    restore_report_descriptor(fd_);
+  }
 
   void put(std::string_view text) const { write_all(fd_, text); }
 

@@ -2,9 +2,25 @@
 // The runner's own copies of standard output and standard error. A case may point
 // descriptors 1 and 2 elsewhere, close them, or run programs that write to them; the
 // report goes through these copies, taken before the first case starts, so nothing a
-// case does to those descriptors moves, cuts or interleaves with it.
+// case does to those descriptors moves, cuts or interleaves with it. The copies stand
+// far above the numbers programs use, and a case that closes or replaces one anyway
+// (a daemon's close_range) has it put back from the standard descriptor it copied,
+// while that is still what it was, before the report's next write.
+
+#include <sys/types.h>
 
 namespace corvane::testrun {
+
+/// A close-on-exec copy of `fd` far above the numbers programs use (three quarters of
+/// the way to the descriptor limit, or of the way to 1,024 under a higher one), else
+/// the lowest number above 2; -1 with errno set when there is none.
+int copy_out_of_the_way(int fd);
+
+/// `fd` moved to where copy_out_of_the_way puts a copy, the original closed: for the
+/// files the runner holds while cases run (the JUnit file, the log, spilled output), so
+/// that a case's own descriptors 3, 4, 5 and on cannot land on them. `fd` itself when
+/// no number is free there.
+int moved_out_of_the_way(int fd);
 
 /// Holds close-on-exec copies of descriptors 1 and 2 while alive. Every writer of the
 /// report (the format, the runner's notices, the crash report) is handed these.
@@ -35,5 +51,10 @@ class ReportDescriptors {
   int err_ = -1;
   bool diverted_ = false;
 };
+
+/// When `fd` is a copy a live ReportDescriptors holds and a case closed or replaced
+/// it, puts the copy back from the descriptor it was taken from, if that is still the
+/// same file; else leaves it, and writes to it fail. Async-signal-safe.
+void restore_report_descriptor(int fd) noexcept;
 
 }  // namespace corvane::testrun

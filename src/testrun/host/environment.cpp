@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "testrun/host/start_paths.hpp"
+
 namespace corvane::testrun {
 namespace {
 
@@ -41,6 +43,7 @@ RunnerEnvironment read_environment() {
   if (const auto threads = variable(threads_variable)) environment.threads = std::string(*threads);
   environment.no_capture = set_and_not_zero(nocapture_variable);
   environment.backtrace = set_and_not_zero(backtrace_variable);
+  environment.reuse_threads = set_and_not_zero(reuse_threads_variable);
   if (const auto isolate = variable(isolate_variable)) environment.isolate = std::string(*isolate);
   if (const auto timeout = variable(timeout_variable)) environment.timeout = std::string(*timeout);
   environment.development_channel = variable(unstable_variable) == std::string_view("1");
@@ -61,11 +64,12 @@ RunnerEnvironment read_environment() {
   const auto own_temporary = variable(test_tmpdir_variable);
   const auto temporary = variable("TMPDIR");
   if (own_temporary && !own_temporary->empty()) {
-    environment.temporary_directory = *own_temporary;
+    environment.temporary_directory = anchored_path(std::string(*own_temporary));
     environment.temporary_directory_required = true;
   } else {
-    environment.temporary_directory =
-        temporary && !temporary->empty() ? *temporary : std::string(fallback_temporary_directory);
+    environment.temporary_directory = temporary && !temporary->empty()
+                                          ? anchored_path(std::string(*temporary))
+                                          : std::string(fallback_temporary_directory);
   }
   return environment;
 }

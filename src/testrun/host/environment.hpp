@@ -13,6 +13,7 @@ inline constexpr const char* nocapture_variable = "TESTRUN_NOCAPTURE";
 inline constexpr const char* backtrace_variable = "TESTRUN_BACKTRACE";
 inline constexpr const char* unstable_variable = "TESTRUN_UNSTABLE";
 inline constexpr const char* isolate_variable = "TESTRUN_ISOLATE";
+inline constexpr const char* reuse_threads_variable = "TESTRUN_REUSE_THREADS";
 inline constexpr const char* timeout_variable = "TESTRUN_TIMEOUT";
 inline constexpr const char* unit_time_variable = "TESTRUN_UNIT_TIME";
 inline constexpr const char* integration_time_variable = "TESTRUN_INTEGRATION_TIME";
@@ -53,6 +54,7 @@ struct RunnerEnvironment {
   bool backtrace = false;              ///< TESTRUN_BACKTRACE set to anything but "0"
   bool development_channel = false;    ///< TESTRUN_UNSTABLE is "1"
   std::optional<std::string> isolate;  ///< TESTRUN_ISOLATE, unread until a run needs it
+  bool reuse_threads = false;          ///< TESTRUN_REUSE_THREADS set to anything but "0"
   std::optional<std::string> timeout;  ///< TESTRUN_TIMEOUT, unread until a run needs it
   bool no_color = false;               ///< NO_COLOR set to a non-empty value
   bool dumb_terminal = false;          ///< TERM is "dumb"

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,8 +27,7 @@ int refuse_request(int fd, std::string_view why) {
 
 }  // namespace
 
-std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registry,
-                                         RunSession& session) {
+std::optional<int> run_as_isolated_child(const CaseLookup& find, RunSession& session) {
   const char* variable = std::getenv(isolated_case_variable);
   if (variable == nullptr) return std::nullopt;
   const std::optional<CaseRequest> request = decode_request(variable);
@@ -45,16 +43,21 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
   // What the case starts and leaves behind, in its process group or out of it, comes
   // back here when its parent ends, and is ended with the case.
   take_in_orphans();
-  ::fcntl(request->fd, F_SETFD, FD_CLOEXEC);
+  // Out of the way of the numbers a case puts files of its own on (3 and up, as socket
+  // activation hands them out).
+  int answer_fd = copy_out_of_the_way(request->fd);
+  if (answer_fd >= 0) {
+    ::close(request->fd);
+  } else {
+    answer_fd = request->fd;
+    ::fcntl(answer_fd, F_SETFD, FD_CLOEXEC);
+  }
   // The runner captures or passes on what this process writes as it arrives, so that
   // it has every byte however the process ends: nothing may wait in a buffer here.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
 
-  const auto found =
-      std::find_if(registry.begin(), registry.end(),
-                   [&](const CaseDescriptor& entry) { return entry.name == request->name; });
-  if (found == registry.end())
-    return refuse_request(request->fd, "this suite has no case of that name");
+  const CaseDescriptor* const found = find(request->name);
+  if (found == nullptr) return refuse_request(answer_fd, "this suite has no case of that name");
   if (request->note_given) claim_backtrace_note();
 
   CaseVerdict run;
@@ -63,11 +66,11 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
     // The case's notice reaches the runner on this process's standard error as it was
     // given, wherever the case points descriptor 2 meanwhile.
     const ReportDescriptors descriptors;
-    const CrashGuard guard(session, 1, ReportAudience::Parent, request->fd);
+    const CrashGuard guard(session, 1, ReportAudience::Parent, answer_fd);
     PlatformThread thread(found->name, case_stack_size,
                           [&] { judge_case(*found, nullptr, descriptors.err(), run); });
     if (const int error = thread.start_error(); error != 0) {
-      write_all(request->fd, encode_thread_failure(error));
+      write_all(answer_fd, encode_thread_failure(error));
       return failure_exit_status;
     }
     thread.join();
@@ -80,7 +83,12 @@ std::optional<int> run_as_isolated_child(std::span<const CaseDescriptor> registr
   answer.elapsed = run.elapsed;
   answer.failure = std::move(run.failure);
   answer.skip_reason = std::move(run.skip_reason);
-  return write_all(request->fd, encode_result(answer)) == 0 ? 0 : failure_exit_status;
+  if (write_all(answer_fd, encode_result(answer)) == 0) return 0;
+  // The case closed the answer's descriptor (a daemon's close_range): the runner hears
+  // why from the case's standard error, which it captures.
+  write_all(2, "error: the case closed the descriptor its result goes to the runner through (" +
+                   std::to_string(answer_fd) + "); the result is lost\n");
+  return failure_exit_status;
 }
 
 }  // namespace corvane::testrun

@@ -1,6 +1,9 @@
 #include "testrun/reporters/junit_report.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "testrun/host/host_facts.hpp"
 #include "testrun/reporters/xml_text.hpp"
@@ -17,27 +20,60 @@ constexpr std::string_view document_end = "  </testsuite>\n</testsuites>\n";
 constexpr std::string_view error_close =
     " ended the process while this case was running\"/>\n    </testcase>\n";
 
+// Appended in place: a document of many cases is mostly these, and a string made for
+// each piece would cost more than the piece.
+void append_attribute(std::string& out, std::string_view name, std::string_view value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  append_xml_text(out, value, XmlPlace::Attribute);
+  out += '"';
+}
+
 std::string attribute(std::string_view name, std::string_view value) {
-  return " " + std::string(name) + "=\"" + xml_text(value, XmlPlace::Attribute) + "\"";
+  std::string text;
+  append_attribute(text, name, value);
+  return text;
 }
 
 std::string first_line(std::string_view text) {
   return std::string(text.substr(0, text.find('\n')));
 }
 
-std::string testcase_opening(std::string_view suite_name, std::string_view name) {
-  return "    <testcase" + attribute("classname", suite_name) + attribute("name", name);
+// `<testcase classname="..." name="..."`, the suite's attribute made once.
+std::string testcase_opening(std::string_view classname_attribute, std::string_view name,
+                             std::size_t room) {
+  constexpr std::string_view start = "    <testcase";
+  std::string text;
+  text.reserve(start.size() + classname_attribute.size() + name.size() * xml_text_growth + room);
+  text += start;
+  text += classname_attribute;
+  append_attribute(text, "name", name);
+  return text;
 }
 
-JunitElement testcase(const CaseFinished& event, const std::string& suite_name) {
-  const std::string opening = testcase_opening(suite_name, event.descriptor->name) +
-                              attribute("time", seconds_text(event.elapsed, time_decimals));
-  if (event.outcome == CaseOutcome::Passed && event.output.empty())
-    return {opening + "/>\n", {}, {}};
-  std::string xml = opening + ">\n";
+// Room past the opening for the rest of a passed case's element.
+constexpr std::size_t passed_rest = 32;
+
+// `opening` is the case's `testcase_opening`, made when it started, if it did.
+JunitElement testcase(const CaseFinished& event, std::string_view classname_attribute,
+                      std::optional<std::string_view> opening) {
+  std::string xml;
+  if (opening) {
+    xml.reserve(opening->size() + passed_rest);
+    xml += *opening;
+  } else {
+    xml = testcase_opening(classname_attribute, event.descriptor->name, passed_rest);
+  }
+  append_attribute(xml, "time", seconds_text(event.elapsed, time_decimals));
+  if (event.outcome == CaseOutcome::Passed && event.output.empty()) {
+    xml += "/>\n";
+    return {std::move(xml), {}, {}};
+  }
+  xml += ">\n";
   if (event.outcome == CaseOutcome::Ignored) {
     xml += "      <skipped";
-    if (const auto reason = event.ignore_reason()) xml += attribute("message", *reason);
+    if (const auto reason = event.ignore_reason()) append_attribute(xml, "message", *reason);
     xml += "/>\n";
   }
   if (event.outcome == CaseOutcome::Failed) {
@@ -49,11 +85,19 @@ JunitElement testcase(const CaseFinished& event, const std::string& suite_name) 
       if (notice.starts_with('\n')) notice.remove_prefix(1);
       details = std::string(notice);
     }
-    xml += "      <failure" + attribute("type", "failure") + attribute("message", message) + ">" +
-           xml_text(details, XmlPlace::Content) + "</failure>\n";
+    xml += "      <failure";
+    append_attribute(xml, "type", "failure");
+    append_attribute(xml, "message", message);
+    xml += '>';
+    append_xml_text(xml, details, XmlPlace::Content);
+    xml += "</failure>\n";
   }
-  if (event.output.empty()) return {xml + "    </testcase>\n", {}, {}};
-  return {xml + "      <system-out>", event.output, "</system-out>\n    </testcase>\n"};
+  if (event.output.empty()) {
+    xml += "    </testcase>\n";
+    return {std::move(xml), {}, {}};
+  }
+  xml += "      <system-out>";
+  return {std::move(xml), event.output, "</system-out>\n    </testcase>\n"};
 }
 
 // Input slices small enough that their escaped text fits the scratch buffer.
@@ -150,6 +194,7 @@ void JunitReport::cases_listed(const CasesListed& event) {
 void JunitReport::suite_started(const SuiteStarted& event) {
   began_ = std::chrono::steady_clock::now();
   name_attribute_ = attribute("name", suite_name_);
+  classname_attribute_ = attribute("classname", suite_name_);
   place_attributes_ = attribute("timestamp", utc_timestamp()) + attribute("hostname", host_name());
   shuffle_seed_ = event.shuffle_seed;
   announced_ = event.selected;
@@ -164,8 +209,11 @@ void JunitReport::case_started(const CaseDescriptor& descriptor) {
   if (index == announced_) return;  // the end-of-run document does without it
   StartedCase& started = started_[index];
   started.descriptor = &descriptor;
+  constexpr std::string_view error_start = ">\n      <error type=\"crash\" message=\"";
   started.error_opening =
-      testcase_opening(suite_name_, descriptor.name) + ">\n      <error type=\"crash\" message=\"";
+      testcase_opening(classname_attribute_, descriptor.name, error_start.size());
+  started.opening_size = started.error_opening.size();
+  started.error_opening += error_start;
   running_.push_back(index);
   started_count_.store(index + 1, std::memory_order_release);
 }
@@ -174,16 +222,21 @@ void JunitReport::case_finished(const CaseFinished& event) {
   if (event.outcome == CaseOutcome::Failed) ++failures_;
   if (event.outcome == CaseOutcome::Ignored) ++skipped_;
   const std::size_t position = finished_count_.load(std::memory_order_relaxed);
-  JunitElement kept = testcase(event, suite_name_);
+  const auto started = std::find_if(running_.begin(), running_.end(), [&](std::size_t index) {
+    return started_[index].descriptor == event.descriptor;
+  });
+  std::optional<std::string_view> opening;
+  if (started != running_.end()) {
+    const StartedCase& record = started_[*started];
+    opening = std::string_view(record.error_opening).substr(0, record.opening_size);
+  }
+  JunitElement kept = testcase(event, classname_attribute_, opening);
   if (position == announced_) {
     unannounced_.push_back(std::move(kept));
     return;
   }
   finished_[position] = {std::move(kept), failures_, skipped_,
                          seconds_text(std::chrono::steady_clock::now() - began_, time_decimals)};
-  const auto started = std::find_if(running_.begin(), running_.end(), [&](std::size_t index) {
-    return started_[index].descriptor == event.descriptor;
-  });
   if (started != running_.end()) {
     started_[*started].finished_at.store(position, std::memory_order_relaxed);
     running_.erase(started);

@@ -53,13 +53,15 @@ class JunitReport final : public RunListener {
   struct StartedCase {
     const CaseDescriptor* descriptor = nullptr;
     std::string error_opening;
+    std::size_t opening_size = 0;  ///< of `error_opening`, its `<testcase ...` alone
     std::atomic<std::size_t> finished_at{static_cast<std::size_t>(-1)};
   };
 
   OutputWriter& out_;
   std::string suite_name_;
-  std::string name_attribute_;    ///< ` name="..."`, for both suite elements
-  std::string place_attributes_;  ///< ` timestamp="..." hostname="..."`
+  std::string name_attribute_;       ///< ` name="..."`, for both suite elements
+  std::string classname_attribute_;  ///< ` classname="..."`, for every testcase
+  std::string place_attributes_;     ///< ` timestamp="..." hostname="..."`
   std::optional<std::uint64_t> shuffle_seed_;
   std::chrono::steady_clock::time_point began_;
 

@@ -6,19 +6,24 @@
 #include <cerrno>
 #include <string>
 
+#include "testrun/files/report_descriptors.hpp"
+
 namespace corvane::testrun {
 
-// Kept off descriptors 0 to 2: with standard output closed, an ordinary open would
-// hand out descriptor 1 and the console would go into the log.
+// Kept off descriptors 0 to 2 (with standard output closed, an ordinary open would
+// hand out descriptor 1 and the console would go into the log), and off the numbers a
+// case uses for files of its own.
 LogFile::LogFile(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
     error_ = errno;
-  } else if (fd_ <= 2) {
-    const int moved = ::fcntl(fd_, F_DUPFD_CLOEXEC, 3);
-    if (moved < 0) error_ = errno;
+    return;
+  }
+  fd_ = moved_out_of_the_way(fd);
+  if (fd_ <= 2) {
+    error_ = EMFILE;
     ::close(fd_);
-    fd_ = moved;
+    fd_ = -1;
   }
 }
 

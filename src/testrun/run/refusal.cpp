@@ -6,6 +6,7 @@
 namespace corvane::testrun {
 
 int refuse(const ReportDescriptors& descriptors, std::string_view message) {
+  restore_report_descriptor(descriptors.err());
   write_all(descriptors.err(), "error: " + std::string(message) + "\n");
   return failure_exit_status;
 }

@@ -101,6 +101,7 @@ std::variant<SettledRun, PlanFailure> settle_run(const Options& options,
   const bool capture = !options.no_capture && !environment.no_capture;
   ScheduleSettings& schedule = plan.schedule;
   schedule.threads = std::get<std::size_t>(threads);
+  schedule.reuse_threads = environment.reuse_threads;
   schedule.output = {.capture = capture,
                      .keep_passed_output = keeps_passed_output(options),
                      .spill = {.directory = environment.temporary_directory}};

@@ -94,7 +94,11 @@ void record_failure(std::string_view message, SourcePosition where) {
                                        .backtrace = &backtrace});
   write_to_case_stderr(notice);
   const std::lock_guard lock(context->mutex);
-  context->recorded.push_back({std::move(text), where, std::move(notice)});
+  if (context->recorded.size() < recorded_failures_kept) {
+    context->recorded.push_back({std::move(text), where, std::move(notice)});
+  } else {
+    ++context->recorded_past_the_kept;
+  }
 }
 
 }  // namespace corvane::testrun

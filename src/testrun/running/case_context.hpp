@@ -24,6 +24,11 @@ struct RecordedFailure {
 
 struct HelperRecord;
 
+/// How many recorded failures a case's result keeps whole. Each one's notice is in the
+/// case's output already; past these, the result only counts them, so that a case
+/// recording a million failures holds their text once, in its output.
+inline constexpr std::size_t recorded_failures_kept = 100;
+
 /// One running case, as its threads see it.
 struct CaseContext {
   const CaseDescriptor* descriptor = nullptr;
@@ -33,6 +38,7 @@ struct CaseContext {
   std::mutex mutex;     ///< guards `helper_failure` and `recorded`
   std::optional<RecordedFailure> helper_failure;  ///< the first one only
   std::vector<RecordedFailure> recorded;          ///< in the order they were recorded
+  std::size_t recorded_past_the_kept = 0;         ///< recorded after `recorded` was full
   std::vector<HelperRecord*> helpers;             ///< not joined yet; see helper_tracking
   /// Set once a helper was started: only the case's own thread starts the first one, so
   /// while it reads false there is nothing to wait for, and no lock to take.

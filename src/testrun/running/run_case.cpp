@@ -88,15 +88,22 @@ std::string unjoined_helpers_message(std::size_t count) {
 }
 
 // Failures recorded while the case went on come before whatever stopped it, if
-// anything did: the first one's place is the case's, every message and notice is kept.
-Stop with_recorded(std::vector<RecordedFailure> recorded, const std::optional<Stop>& stop,
-                   std::string& notice) {
+// anything did: the first one's place is the case's, every kept message and notice is
+// kept, and a line counts those past them.
+Stop with_recorded(std::vector<RecordedFailure> recorded, std::size_t past_the_kept,
+                   const std::optional<Stop>& stop, std::string& notice) {
   Stop merged{std::move(recorded.front().message), recorded.front().where, {}};
   std::string notices = std::move(recorded.front().notice);
   for (std::size_t i = 1; i < recorded.size(); ++i) {
     merged.message += '\n';
     merged.message += recorded[i].message;
     notices += recorded[i].notice;
+  }
+  if (past_the_kept > 0) {
+    const std::string line = "and " + std::to_string(past_the_kept) +
+                             " more failures recorded, each shown in the case's output";
+    merged.message += '\n' + line;
+    notices += '\n' + line + '\n';
   }
   if (stop) {
     merged.message += '\n';
@@ -214,7 +221,10 @@ class CaseEnd {
         write_to_case_stderr(notice, notice_fd_);
       }
     }
-    if (!context.recorded.empty()) stop = with_recorded(std::move(context.recorded), stop, notice);
+    if (!context.recorded.empty()) {
+      stop =
+          with_recorded(std::move(context.recorded), context.recorded_past_the_kept, stop, notice);
+    }
     // A skip says the case had nothing to try, which neither passes nor fails it, nor
     // meets or misses an expected failure; a failure before it, or a helper's, still
     // counts.

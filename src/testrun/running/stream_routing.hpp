@@ -2,6 +2,8 @@
 // Output capture: what a case writes through the standard streams on its own
 // thread goes to that case's buffer; every other thread writes to the console.
 
+#include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "testrun/capture/captured_output.hpp"
@@ -20,7 +22,8 @@ class OutputCapture {
 };
 
 /// Sends the calling thread's standard output and error to `buffer` (null: the
-/// console) until it is called again.
+/// console) until it is called again: while descriptors 1 and 2 are what they are now,
+/// and the process is not a copy made by fork.
 void capture_into(CapturedOutput* buffer);
 
 /// Writes `text` where the calling thread's standard error goes: its capture buffer,
@@ -38,5 +41,13 @@ void write_to_case_stderr(std::string_view text);
 /// stream buffer the case swapped in, or that turning off the sync with stdio put
 /// there, gives way to the routing again. Without capture installed it does nothing.
 void reclaim_standard_streams();
+
+/// True when `stream` is one of capture's stand-ins, or what stands in *stdout or
+/// *stderr while capture is installed (a file a case reopened one on).
+bool routed_stream(std::FILE* stream);
+
+/// freopen for a stand-in or a file a case reopened one on (see the reference); nullopt
+/// for any other stream, which is the C library's to reopen.
+std::optional<std::FILE*> reopen_routed(const char* path, const char* mode, std::FILE* stream);
 
 }  // namespace corvane::testrun

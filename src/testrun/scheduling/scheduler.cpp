@@ -1,7 +1,10 @@
 #include "testrun/scheduling/scheduler.hpp"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -19,10 +22,29 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One started case. The case thread writes `result` or `not_started` and then hands
-// the slot over through the completion queue; everything else belongs to the
-// scheduler's thread. Slots are used again once their case was reported, so a run
-// has one per case that runs at the same time rather than one per case.
+// What a lane's starter needs beyond its own calls: starting, joining and handing
+// over; with threads reused, the starter's stack is the cases'.
+constexpr std::size_t starter_stack_size = std::size_t{256} << 10;
+constexpr std::string_view starter_name = "case starter";
+// A starter is a thread of its own, with its start, its stack's top and its thread
+// record: it pays for itself in a lane that starts many cases, which the scheduler's
+// thread would otherwise start one after another, not in a lane that starts a few.
+constexpr std::size_t starter_pays_off_at = 32;  // cases per lane
+// With starters and several threads (and no fail-fast, which starts nothing after a
+// failure), each starter is given its next case while one runs, so that it goes on at
+// once instead of waiting for the scheduler to report the case and hand out the next
+// (a wake of two threads, dearer than a trivial case). A lane never holds more, as
+// there are this many slots per lane and the fewest-held lane takes each case.
+constexpr std::size_t starter_queue_depth = 2;
+constexpr std::string_view thread_start_failure = "could not start a thread for this case";
+
+struct Lane;
+
+// One started case. The case thread (or the starter that runs it) writes `result` or
+// `not_started` and then hands the slot over through the completion queue; everything
+// else belongs to the scheduler's thread. Slots are used again once their case was
+// reported, so a run has one per case that runs (or waits on a starter) at the same
+// time rather than one per case.
 struct Slot {
   const CaseDescriptor* descriptor = nullptr;
   std::size_t ended_before = 0;  ///< cases that had ended when this one started
@@ -30,7 +52,31 @@ struct Slot {
   std::optional<Clock::time_point> warn_at;
   CaseFinished result;
   std::optional<StartFailure> not_started;
-  PlatformThread thread;
+  PlatformThread thread;  ///< the case's own thread, without starters
+  Lane* lane = nullptr;   ///< with starters, the one that runs the case
+};
+
+// With starters: one of the cases running at once. Its starter, a long-lived thread,
+// takes the cases given to it in turn and starts and joins a thread for each (or, with
+// threads reused, runs each itself), so that the lanes start their threads side by
+// side instead of the scheduler's thread starting every one in turn.
+struct Lane {
+  PlatformThread starter;
+  PlatformThread case_thread;
+  bool starter_running = false;
+  std::mutex handover;
+  std::condition_variable given_or_stopped;
+  // Under `handover`: the cases given and not yet taken, in order; `stop` ends the
+  // starter once it has handed its case over, the given ones left untaken.
+  std::array<Slot*, starter_queue_depth> given{};
+  std::size_t first_given = 0;
+  std::size_t given_count = 0;
+  bool stop = false;
+  bool ended = false;  ///< its starter was ended by a case (reused threads)
+  // The scheduler's own: cases given and not reported, and the one of them waiting
+  // behind the running one, whose warning time starts once that one ended.
+  std::size_t unreported = 0;
+  Slot* waiting = nullptr;
 };
 
 class Scheduler {
@@ -40,8 +86,13 @@ class Scheduler {
       : cases_(cases),
         settings_(settings),
         listener_(listener),
-        finished_(slot_count(cases, settings)),
-        slots_(slot_count(cases, settings)) {
+        starters_(uses_starters(cases, settings)),
+        depth_(starters_ && lane_count(cases, settings) > 1 && !settings.fail_fast
+                   ? starter_queue_depth
+                   : 1),
+        finished_(lane_count(cases, settings) * depth_),
+        slots_(lane_count(cases, settings) * depth_),
+        lanes_(starters_ ? lane_count(cases, settings) : 0) {
     // Everything the run's bookkeeping needs is taken now, so that no step between
     // starting a thread and recording it can fail.
     idle_.reserve(slots_.size());
@@ -56,7 +107,19 @@ class Scheduler {
     RunSession* session = RunSession::active();
     if (!running_.empty() && settings_.isolation != nullptr && session != nullptr)
       session->groups.end_all();
-    for (Slot* slot : running_) slot->thread.join();
+    if (!starters_) {
+      for (Slot* slot : running_) slot->thread.join();
+      return;
+    }
+    for (Lane& lane : lanes_) {
+      if (!lane.starter_running) continue;
+      {
+        const std::lock_guard lock(lane.handover);
+        lane.stop = true;
+      }
+      lane.given_or_stopped.notify_one();
+      lane.starter.join();
+    }
   }
 
   Scheduler(const Scheduler&) = delete;
@@ -77,9 +140,15 @@ class Scheduler {
   }
 
  private:
-  static std::size_t slot_count(std::span<const SelectedCase> cases,
+  // How many cases run at once.
+  static std::size_t lane_count(std::span<const SelectedCase> cases,
                                 const ScheduleSettings& settings) {
     return std::clamp<std::size_t>(cases.size(), 1, settings.threads);
+  }
+
+  static bool uses_starters(std::span<const SelectedCase> cases, const ScheduleSettings& settings) {
+    const std::size_t lanes = lane_count(cases, settings);
+    return settings.reuse_threads || (lanes > 1 && cases.size() >= starter_pays_off_at * lanes);
   }
 
   bool may_start() const {
@@ -98,14 +167,11 @@ class Scheduler {
       Slot& slot = *idle_.back();
       slot.descriptor = &descriptor;
       slot.warn_at.reset();
-      if (settings_.threads > 1) slot.warn_at = Clock::now() + settings_.long_running;
       slot.not_started.reset();
       slot.ended_before = ended_;
       idle_.pop_back();
       running_.push_back(&slot);
-      Slot* raw = &slot;
-      const int error =
-          slot.thread.start(descriptor.name, case_stack_size, [this, raw] { run_in_slot(*raw); });
+      const int error = start(slot);
       if (error != 0) {
         running_.pop_back();
         idle_.push_back(&slot);
@@ -117,7 +183,7 @@ class Scheduler {
           return;
         }
         ready_.pop_front();
-        report(never_started(descriptor, {"could not start a thread for this case", error}));
+        report(never_started(descriptor, {std::string(thread_start_failure), error}));
         continue;
       }
       ready_.pop_front();
@@ -138,8 +204,8 @@ class Scheduler {
     report(std::move(ignored));
   }
 
-  // Hands the slot over however the case's thread leaves run_in_slot: a case that
-  // ends its thread (pthread_exit) has its result in the slot by then.
+  // Hands the slot over however the thread leaves run_in_slot: a case that ends its
+  // thread (pthread_exit) has its result in the slot by then.
   class HandOver {
    public:
     HandOver(CompletionQueue<Slot*>& finished, Slot& slot) : finished_(finished), slot_(slot) {}
@@ -152,9 +218,140 @@ class Scheduler {
     Slot& slot_;
   };
 
+  // Marks a lane whose starter its case ended, unless the case returned.
+  class EndedWith {
+   public:
+    EndedWith(Lane& lane, const bool& returned) : lane_(lane), returned_(returned) {}
+    ~EndedWith() {
+      if (returned_) return;
+      const std::lock_guard lock(lane_.handover);
+      lane_.ended = true;
+    }
+    EndedWith(const EndedWith&) = delete;
+    EndedWith& operator=(const EndedWith&) = delete;
+
+   private:
+    Lane& lane_;
+    const bool& returned_;
+  };
+
+  // Starts the slot's case: on a thread of its own from here, or through the starter
+  // of the lane with the fewest cases, started first when it is not running yet. 0, or
+  // the error number.
+  int start(Slot& slot) {
+    const bool several = settings_.threads > 1;
+    if (!starters_) {
+      if (several) slot.warn_at = Clock::now() + settings_.long_running;
+      return slot.thread.start(slot.descriptor->name, case_stack_size, [this, &slot] {
+        const HandOver hand_over(finished_, slot);
+        run_in_slot(slot);
+      });
+    }
+    Lane& lane = *std::min_element(lanes_.begin(), lanes_.end(), [](const Lane& a, const Lane& b) {
+      return a.unreported < b.unreported;
+    });
+    if (!lane.starter_running) {
+      const int error =
+          lane.starter.start(settings_.reuse_threads ? slot.descriptor->name : starter_name,
+                             settings_.reuse_threads ? case_stack_size : starter_stack_size,
+                             [this, &lane] { serve(lane); });
+      if (error != 0) return error;
+      lane.starter_running = true;
+    }
+    slot.lane = &lane;
+    if (lane.unreported == 0) {
+      if (several) slot.warn_at = Clock::now() + settings_.long_running;
+    } else {
+      lane.waiting = &slot;
+    }
+    ++lane.unreported;
+    {
+      const std::lock_guard lock(lane.handover);
+      lane.given[(lane.first_given + lane.given_count) % lane.given.size()] = &slot;
+      ++lane.given_count;
+    }
+    lane.given_or_stopped.notify_one();
+    return 0;
+  }
+
+  // A slot's case was reported: the lane's next case, if one waited, runs since.
+  void reported(Slot& slot) {
+    if (slot.lane == nullptr) return;
+    Lane& lane = *slot.lane;
+    slot.lane = nullptr;
+    --lane.unreported;
+    restart_if_ended(lane);
+    if (lane.waiting == nullptr) return;
+    if (settings_.threads > 1) lane.waiting->warn_at = Clock::now() + settings_.long_running;
+    lane.waiting = nullptr;
+  }
+
+  // A lane whose starter a case ended gets a new one, for the cases given to it.
+  void restart_if_ended(Lane& lane) {
+    std::size_t given = 0;
+    {
+      const std::lock_guard lock(lane.handover);
+      if (!lane.ended) return;
+      lane.ended = false;
+      given = lane.given_count;
+    }
+    lane.starter_running = false;
+    if (given == 0) return;
+    const int error = lane.starter.start(lane.given[lane.first_given]->descriptor->name,
+                                         case_stack_size, [this, &lane] { serve(lane); });
+    if (error == 0) {
+      lane.starter_running = true;
+      return;
+    }
+    // No thread for them: the given cases come back as never started.
+    const std::lock_guard lock(lane.handover);
+    while (lane.given_count > 0) {
+      Slot* const waiting = lane.given[lane.first_given];
+      lane.first_given = (lane.first_given + 1) % lane.given.size();
+      --lane.given_count;
+      waiting->not_started = StartFailure{std::string(thread_start_failure), error};
+      finished_.push(waiting);
+    }
+  }
+
+  // On a lane's starter: each case given to it, on a new thread or on this one.
+  void serve(Lane& lane) {
+    while (true) {
+      Slot* slot = nullptr;
+      {
+        // A condition variable rather than a semaphore, whose wait yields the
+        // processor a dozen times before it sleeps.
+        std::unique_lock lock(lane.handover);
+        lane.given_or_stopped.wait(lock, [&] { return lane.given_count > 0 || lane.stop; });
+        if (lane.stop) return;
+        slot = lane.given[lane.first_given];
+        lane.first_given = (lane.first_given + 1) % lane.given.size();
+        --lane.given_count;
+      }
+      if (settings_.reuse_threads) {
+        // A case that ends this thread (pthread_exit) ends the lane's starter with it:
+        // the lane says so before its case is handed over, and is started anew.
+        const HandOver hand_over(finished_, *slot);
+        bool returned = false;
+        const EndedWith ended_with(lane, returned);
+        name_this_thread(slot->descriptor->name);
+        run_in_slot(*slot);
+        returned = true;
+        continue;
+      }
+      if (const int error = lane.case_thread.start(slot->descriptor->name, case_stack_size,
+                                                   [this, slot] { run_in_slot(*slot); });
+          error != 0) {
+        slot->not_started = StartFailure{std::string(thread_start_failure), error};
+      } else {
+        lane.case_thread.join();
+      }
+      finished_.push(slot);
+    }
+  }
+
   // On the case's thread.
   void run_in_slot(Slot& slot) {
-    const HandOver hand_over(finished_, slot);
     if (settings_.isolation == nullptr) {
       run_case_on_this_thread(*slot.descriptor, settings_.output, slot.result);
     } else {
@@ -190,7 +387,8 @@ class Scheduler {
 
   void wait_and_report() {
     for (Slot* slot : finished_.take(next_warning())) {
-      slot->thread.join();
+      if (!starters_) slot->thread.join();
+      reported(*slot);
       running_.erase(std::find(running_.begin(), running_.end(), slot));
       idle_.push_back(slot);
       if (slot->not_started) {
@@ -255,9 +453,12 @@ class Scheduler {
   bool stopped_ = false;                     // fail-fast: a case failed
   SuiteFinished summary_;
 
+  const bool starters_;      // cases are started by their lanes' starters
+  const std::size_t depth_;  // cases given to a lane at once
   // Declared before the slots, so that it outlives every thread that pushes into it.
   CompletionQueue<Slot*> finished_;  // in the order cases ended
   std::vector<Slot> slots_;
+  std::vector<Lane> lanes_;     // with starters
   std::vector<Slot*> idle_;     // joined, ready for the next case
   std::vector<Slot*> running_;  // started and not joined yet
 };

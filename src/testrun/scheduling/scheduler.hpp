@@ -27,9 +27,13 @@ struct ScheduleSettings {
   std::chrono::milliseconds long_running{std::chrono::seconds(60)};
   /// When set, each case runs in a process of its own started by this launcher.
   const CaseProcessLauncher* isolation = nullptr;
+  /// Cases run one after another on a long-lived thread per case running at once,
+  /// renamed for each, instead of on a new thread each (TESTRUN_REUSE_THREADS).
+  bool reuse_threads = false;
 };
 
-/// Runs `cases` in their order, each on a thread of its own named after the case,
+/// Runs `cases` in their order, each on a thread of its own named after the case (or,
+/// with `reuse_threads`, on its slot's thread, named after it meanwhile),
 /// up to `settings.threads` at once, and tells `listener` what happens. Returns
 /// the summary it sent; blocks until every started case has ended.
 SuiteFinished schedule_cases(std::span<const SelectedCase> cases, const ScheduleSettings& settings,

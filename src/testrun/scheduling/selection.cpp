@@ -25,7 +25,8 @@ NameFilter read_test_only(std::string_view value) {
   std::size_t start = 0;
   const auto take = [&](std::size_t end) {
     std::string_view name = value.substr(start, end - start);
-    if (!leaving && name.starts_with('-')) {
+    // Each name after a separator may repeat the dash: `-a:-b` leaves out both.
+    if (name.starts_with('-')) {
       leaving = true;
       name.remove_prefix(1);
     }

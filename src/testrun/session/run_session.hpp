@@ -10,10 +10,13 @@
 // The locks of the process, and their order: a thread holding one on the left may take
 // one on its right, never the other way.
 //   RunSession::helpers_mutex -> a C stream's own lock (a helper's output shown)
-//   Routing::mutex (running/stream_routing.cpp) -> a C stream's own lock (a reopen)
+//   Routing::mutex (running/stream_routing.cpp) -> a C stream's own lock (a reopen,
+//     the case's streams put back); the wide-character functions ask routed_stream,
+//     which takes no lock, as their caller may hold a stream's
 //   the children lock (processes/child_processes.cpp), held across a spawn and its
 //     record in RunningGroups (atomics), CaseContext::mutex, the stack pool's, a
-//     CompletionQueue's: each taken alone.
+//     CompletionQueue's, the file of kept outputs' (capture/kept_outputs.cpp): each
+//     taken alone.
 // No handler or hook takes any of them: a handler that did could wait for a lock its
 // own thread holds.
 //
@@ -21,10 +24,15 @@
 //   - each thread's own: its case context (running/case_context.cpp), its name
 //     (failures/failure_notice.cpp), where its writes go (running/stream_routing.cpp);
 //     read only by the thread itself, so a thread_local each;
-//   - stream routing's stand-ins and their lock (running/stream_routing.cpp): being
-//     redesigned with the report's descriptors; to join this object once that design
-//     has landed;
-//   - in districts below this one, which cannot name it: the stack pool
+//   - stream routing's stand-ins and their lock (running/stream_routing.cpp): no
+//     handler or hook reads them, and their types (stream buffers, the C streams' stand-
+//     ins) are the running district's; static storage there, never freed, as a C++
+//     stream or a stream buffer of the C++ library may point at them until the end;
+//   - the file of kept outputs (capture/kept_outputs.cpp), which a report reads until
+//     the process ends: static storage there, never freed;
+//   - in districts below this one, which cannot name it: the report's descriptors'
+//     table (files/report_descriptors.cpp), atomics that the crash report reads to put
+//     back a copy a case closed; the stack pool
 //     (threads/stack_pool.cpp), which serves threads outside any run too and must
 //     outlive every thread; the children lock and the programs a run keeps
 //     (processes/child_processes.cpp), which no handler reads; the room for a thread's

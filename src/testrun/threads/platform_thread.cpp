@@ -197,6 +197,12 @@ void PlatformThread::join() {
   running_ = false;
 }
 
+void name_this_thread(std::string_view name) {
+  char system_name[system_name_size];
+  copy_system_thread_name(name, system_name);
+  ::pthread_setname_np(::pthread_self(), system_name);
+}
+
 long current_thread_id() { return static_cast<long>(::gettid()); }
 
 }  // namespace corvane::testrun

@@ -49,6 +49,9 @@ class PlatformThread {
   int start_error_ = 0;
 };
 
+/// Gives the calling thread the system name `name`, cut as a started thread's is.
+void name_this_thread(std::string_view name);
+
 /// pthread_create as the C library (or a sanitizer in front of it) defines it, past the
 /// stand-in the runner puts in front of it for the threads cases start.
 int start_system_thread(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
