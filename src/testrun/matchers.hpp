@@ -241,6 +241,38 @@ struct HasSize {
   }
 };
 
+// "have N elements", then `after_count`, then each matcher's clause after a comma, the
+// last of several after " and".
+template <class... Ms, class Clause>
+std::string element_clauses(const std::tuple<Ms...>& matchers, std::string_view after_count,
+                            Clause clause) {
+  constexpr std::size_t count = sizeof...(Ms);
+  std::string text = "have " + std::to_string(count) + (count == 1 ? " element" : " elements");
+  text += after_count;
+  std::size_t index = 0;
+  std::apply(
+      [&](const auto&... matcher) {
+        ((text += (index != 0 && index + 1 == count ? " and " : ", "),
+          text += clause(index, matcher), ++index),
+         ...);
+      },
+      matchers);
+  return text;
+}
+
+// What `say` says of the matcher at `at`; nothing when there is none there.
+template <class... Ms, class Say>
+std::string said_of_matcher(const std::tuple<Ms...>& matchers, std::size_t at, Say say) {
+  std::string text;
+  std::size_t index = 0;
+  std::apply(
+      [&](const auto&... matcher) {
+        ((index == at ? void(text = say(matcher)) : void(), ++index), ...);
+      },
+      matchers);
+  return text;
+}
+
 template <class... Ms>
 struct ElementsAre {
   std::tuple<Ms...> elements;
@@ -250,37 +282,20 @@ struct ElementsAre {
     return element_count(value) == sizeof...(Ms) && first_mismatch(value) == sizeof...(Ms);
   }
   std::string describe() const {
-    std::string text =
-        "have " + std::to_string(sizeof...(Ms)) + (sizeof...(Ms) == 1 ? " element" : " elements");
-    std::size_t index = 0;
-    std::apply(
-        [&](const auto&... matcher) {
-          ((text += (index == 0                   ? ", element "
-                     : index + 1 == sizeof...(Ms) ? " and element "
-                                                  : ", element ") +
-                    std::to_string(index) + " to " + matcher.describe(),
-            ++index),
-           ...);
-        },
-        elements);
-    return text;
+    return element_clauses(elements, "", [](std::size_t index, const auto& matcher) {
+      return "element " + std::to_string(index) + " to " + matcher.describe();
+    });
   }
   template <class T>
   std::string explain(const T& value) const {
     const std::size_t count = element_count(value);
     if (count != sizeof...(Ms)) return "has " + std::to_string(count) + " elements";
     const std::size_t at = first_mismatch(value);
-    std::string text;
-    std::size_t index = 0;
     auto element = std::begin(value);
-    std::apply(
-        [&](const auto&... matcher) {
-          ((index == at ? void(text = element_explanation(index, *element, matcher)) : void(),
-            ++index, ++element),
-           ...);
-        },
-        elements);
-    return text;
+    for (std::size_t index = 0; index < at; ++index) ++element;
+    return said_of_matcher(elements, at, [&](const auto& matcher) {
+      return element_explanation(at, *element, matcher);
+    });
   }
 
  private:
@@ -318,36 +333,17 @@ struct UnorderedElementsAre {
     return element_count(value) == sizeof...(Ms) && unpaired(value) == none;
   }
   std::string describe() const {
-    std::string text = "have " + std::to_string(sizeof...(Ms)) +
-                       (sizeof...(Ms) == 1 ? " element" : " elements") + " in any order";
-    std::size_t index = 0;
-    std::apply(
-        [&](const auto&... matcher) {
-          ((text += (index == 0                   ? ", one to "
-                     : index + 1 == sizeof...(Ms) ? " and one to "
-                                                  : ", one to ") +
-                    matcher.describe(),
-            ++index),
-           ...);
-        },
-        elements);
-    return text;
+    return element_clauses(elements, " in any order", [](std::size_t, const auto& matcher) {
+      return "one to " + matcher.describe();
+    });
   }
   template <class T>
   std::string explain(const T& value) const {
     const std::size_t count = element_count(value);
     if (count != sizeof...(Ms)) return "has " + std::to_string(count) + " elements";
-    const std::size_t matcher = unpaired(value);
-    std::string text;
-    std::size_t index = 0;
-    std::apply(
-        [&](const auto&... each) {
-          ((index == matcher ? void(text = "no element is left to " + each.describe()) : void(),
-            ++index),
-           ...);
-        },
-        elements);
-    return text;
+    return said_of_matcher(elements, unpaired(value), [](const auto& matcher) {
+      return "no element is left to " + matcher.describe();
+    });
   }
 
  private:

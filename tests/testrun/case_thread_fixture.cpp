@@ -8,6 +8,7 @@
 #include <iostream>
 #include <vector>
 
+#include "fixture_case.hpp"
 #include "testrun/case.hpp"
 #include "testrun/helper_thread.hpp"
 #include "testrun/runner.hpp"
@@ -69,14 +70,7 @@ void shows_its_thread() {
 }
 
 testrun::CaseDescriptor make(std::string_view name, void (*body)(), std::uint32_t line) {
-  testrun::CaseDescriptor descriptor;
-  descriptor.name = name;
-  descriptor.source_path = source;
-  descriptor.start_line = line;
-  descriptor.start_column = 6;
-  descriptor.kind = testrun::CaseKind::Integration;
-  descriptor.body = body;
-  return descriptor;
+  return testrun::fixtures::fixture_case(source, name, body, line, 6);
 }
 
 }  // namespace

@@ -13,35 +13,15 @@
 #include <string_view>
 #include <vector>
 
+#include "failure_message.hpp"
 #include "testrun/files/call_text.hpp"
 
 namespace testrun = corvane::testrun;
 
 namespace {
 
-// The message of the failure `check` stops with, or "held" when it does not fail. The
-// line that quotes the check from this file is left out, once: `AsWritten` reads it.
-std::string failure_of(const std::function<void()>& check) {
-  try {
-    check();
-  } catch (const testrun::CaseFailure& failure) {
-    std::string message = failure.message;
-    const std::size_t quoted = message.find("\n  as written: ");
-    if (quoted != std::string::npos) message.erase(quoted, message.find('\n', quoted + 1) - quoted);
-    return message;
-  }
-  return "held";
-}
-
-// The whole message, the quoted check included.
-std::string whole_failure_of(const std::function<void()>& check) {
-  try {
-    check();
-  } catch (const testrun::CaseFailure& failure) {
-    return failure.message;
-  }
-  return "held";
-}
+using corvane::testrun::fixtures::failure_of;
+using corvane::testrun::fixtures::whole_failure_of;
 
 struct Row {
   std::string_view name;

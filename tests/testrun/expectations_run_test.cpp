@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "slice_edges.hpp"
 #include "support/subprocess.hpp"
 #include "testrun/host/sanitizer_build.hpp"
 
@@ -235,15 +236,6 @@ TEST(TableCases, EachRowIsACaseOfItsOwnListedFilteredAndRunAlone) {
 // Every character a failing case printed is whole in its JUnit `<system-out>`, where
 // it straddles the slices the output is escaped in, and nothing is replaced.
 TEST(TableCases, ACharacterAtTheEdgeOfAnEscapedSliceStaysWhole) {
-  const std::pair<std::size_t, std::string> rows[] = {
-      {1021, "\xc3\xa9"},         {1022, "\xc3\xa9"},         {1023, "\xc3\xa9"},
-      {1024, "\xc3\xa9"},         {1021, "\xe2\x82\xac"},     {1022, "\xe2\x82\xac"},
-      {1023, "\xe2\x82\xac"},     {1024, "\xe2\x82\xac"},     {1021, "\xf0\x9f\x98\x80"},
-      {1022, "\xf0\x9f\x98\x80"}, {1023, "\xf0\x9f\x98\x80"}, {1024, "\xf0\x9f\x98\x80"},
-      {2045, "\xc3\xa9"},         {2046, "\xc3\xa9"},         {2047, "\xc3\xa9"},
-      {2046, "\xe2\x82\xac"},     {2047, "\xe2\x82\xac"},     {2045, "\xf0\x9f\x98\x80"},
-      {2046, "\xf0\x9f\x98\x80"}, {2047, "\xf0\x9f\x98\x80"}, {2048, "\xf0\x9f\x98\x80"},
-  };
   for (const Environment& environment : {Environment{}, Environment{{"TESTRUN_ISOLATE", "1"}}}) {
     SCOPED_TRACE(environment.empty() ? "in-process" : "isolated");
     Environment with_file = environment;
@@ -256,7 +248,7 @@ TEST(TableCases, ACharacterAtTheEdgeOfAnEscapedSliceStaysWhole) {
     std::remove(document.c_str());
     EXPECT_EQ(xml.find("\xef\xbf\xbd"), std::string::npos) << "a U+FFFD in the document";
     std::size_t index = 0;
-    for (const auto& [run_length, character] : rows) {
+    for (const auto& [run_length, character] : testrun::fixtures::characters_at_edges) {
       char label[8];
       std::snprintf(label, sizeof label, "%02zu", index++);
       SCOPED_TRACE(label);
@@ -266,7 +258,7 @@ TEST(TableCases, ACharacterAtTheEdgeOfAnEscapedSliceStaysWhole) {
       ASSERT_NE(testcase, std::string::npos) << xml.substr(0, 2000);
       const std::size_t out = xml.find("<system-out>", testcase);
       ASSERT_NE(out, std::string::npos);
-      const std::string printed = std::string(run_length, 'x') + character + "\n";
+      const std::string printed = std::string(run_length, 'x') + std::string(character) + "\n";
       EXPECT_EQ(xml.compare(out + 12, printed.size(), printed), 0)
           << xml.substr(out, printed.size() + 40);
     }

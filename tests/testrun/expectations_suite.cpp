@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "replaced_new.hpp"
+#include "slice_edges.hpp"
 #include "testrun/testrun.hpp"
 
 // Set in a forked copy of a case, where any use of the heap ends the copy with status 97.
@@ -156,22 +157,8 @@ struct Labelled {
 constexpr Labelled partly_named[] = {{""}, {"named"}, {""}};
 TESTRUN_TABLE_CASE(partly_named_rows, partly_named) { testrun::check(row.name.size() < 6); }
 
-// A failing case's output whose ASCII run ends at the edges of the slices a report
-// escapes the output in (1024 bytes), then one character of two, three or four bytes.
-struct AtAnEdge {
-  std::size_t run;
-  std::string_view character;
-};
-constexpr AtAnEdge characters_at_edges[] = {
-    {1021, "\xc3\xa9"},         {1022, "\xc3\xa9"},         {1023, "\xc3\xa9"},
-    {1024, "\xc3\xa9"},         {1021, "\xe2\x82\xac"},     {1022, "\xe2\x82\xac"},
-    {1023, "\xe2\x82\xac"},     {1024, "\xe2\x82\xac"},     {1021, "\xf0\x9f\x98\x80"},
-    {1022, "\xf0\x9f\x98\x80"}, {1023, "\xf0\x9f\x98\x80"}, {1024, "\xf0\x9f\x98\x80"},
-    {2045, "\xc3\xa9"},         {2046, "\xc3\xa9"},         {2047, "\xc3\xa9"},
-    {2046, "\xe2\x82\xac"},     {2047, "\xe2\x82\xac"},     {2045, "\xf0\x9f\x98\x80"},
-    {2046, "\xf0\x9f\x98\x80"}, {2047, "\xf0\x9f\x98\x80"}, {2048, "\xf0\x9f\x98\x80"},
-};
-TESTRUN_TABLE_CASE(character_at_a_slice_edge, characters_at_edges) {
+// The rows and why they stand where they do: slice_edges.hpp.
+TESTRUN_TABLE_CASE(character_at_a_slice_edge, testrun::fixtures::characters_at_edges) {
   const std::string run(row.run, 'x');
   std::printf("%s%.*s\n", run.c_str(), static_cast<int>(row.character.size()),
               row.character.data());

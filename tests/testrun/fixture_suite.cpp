@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "fixture_case.hpp"
 #include "testrun/case.hpp"
 #include "testrun/runner.hpp"
 
@@ -126,14 +127,7 @@ constexpr auto pass_names = [] {
 }();
 
 testrun::CaseDescriptor make(std::string_view name, void (*body)(), std::uint32_t line) {
-  testrun::CaseDescriptor descriptor;
-  descriptor.name = name;
-  descriptor.source_path = source;
-  descriptor.start_line = line;
-  descriptor.start_column = 4;
-  descriptor.kind = testrun::CaseKind::Integration;
-  descriptor.body = body;
-  return descriptor;
+  return testrun::fixtures::fixture_case(source, name, body, line, 4);
 }
 
 testrun::CaseDescriptor expecting(testrun::CaseDescriptor descriptor,

@@ -1053,6 +1053,11 @@ TEST(HostileBothModes, TheBuildSystemsFilesSayHowTheRunEnded) {
     };
   };
   const std::string two_passed = "test result: ok. 2 passed; 0 failed;";
+  // The premature exit file is gone after the run, and nothing else is left beside it.
+  const auto two_passed_no_file_left = [&](const Folder& folder, const Finished& run) {
+    passed(two_passed)(folder, run);
+    EXPECT_EQ(folder.names(), "elsewhere ");
+  };
   const std::vector<Row> rows{
       {"relative paths and a case that changes the working folder",
        {"a_quiet", "changes_working_folder"},
@@ -1100,20 +1105,14 @@ TEST(HostileBothModes, TheBuildSystemsFilesSayHowTheRunEnded) {
        false,
        nothing,
        0,
-       [&](const Folder& folder, const Finished& run) {
-         passed(two_passed)(folder, run);
-         EXPECT_EQ(folder.names(), "elsewhere ");
-       }},
+       two_passed_no_file_left},
       {"a case runs the suite again with the same environment",
        {"a_quiet", "runs_the_suite_again"},
        {{"TEST_PREMATURE_EXIT_FILE", "{dir}/premature"}},
        false,
        nothing,
        0,
-       [&](const Folder& folder, const Finished& run) {
-         passed(two_passed)(folder, run);
-         EXPECT_EQ(folder.names(), "elsewhere ");
-       }},
+       two_passed_no_file_left},
   };
   for (const Row& row : rows) {
     for (const Environment& mode : {in_process, isolated}) {

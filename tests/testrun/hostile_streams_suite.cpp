@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fixture_case.hpp"
 #include "testrun/case.hpp"
 #include "testrun/checks.hpp"
 #include "testrun/runner.hpp"
@@ -211,14 +212,7 @@ void records_a_million_failures() {
 }
 
 testrun::CaseDescriptor make(std::string_view name, void (*body)()) {
-  testrun::CaseDescriptor descriptor;
-  descriptor.name = name;
-  descriptor.source_path = source;
-  descriptor.start_line = 1;
-  descriptor.start_column = 1;
-  descriptor.kind = testrun::CaseKind::Integration;
-  descriptor.body = body;
-  return descriptor;
+  return testrun::fixtures::fixture_case(source, name, body);
 }
 
 std::string numbered(std::string_view stem, int i, int width) {

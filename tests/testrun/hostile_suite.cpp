@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "fixture_case.hpp"
 #include "testrun/case.hpp"
 #include "testrun/checks.hpp"
 #include "testrun/helper_thread.hpp"
@@ -877,14 +878,7 @@ void written_then_fails() {
 }
 
 testrun::CaseDescriptor make(std::string_view name, void (*body)()) {
-  testrun::CaseDescriptor descriptor;
-  descriptor.name = name;
-  descriptor.source_path = source;
-  descriptor.start_line = 1;
-  descriptor.start_column = 1;
-  descriptor.kind = testrun::CaseKind::Integration;
-  descriptor.body = body;
-  return descriptor;
+  return testrun::fixtures::fixture_case(source, name, body);
 }
 
 }  // namespace

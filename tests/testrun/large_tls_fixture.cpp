@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "fixture_case.hpp"
 #include "testrun/case.hpp"
 #include "testrun/helper_thread.hpp"
 #include "testrun/runner.hpp"
@@ -41,14 +42,7 @@ void goes_deep_on_a_helper() {
 }
 
 testrun::CaseDescriptor make(std::string_view name, void (*body)()) {
-  testrun::CaseDescriptor descriptor;
-  descriptor.name = name;
-  descriptor.source_path = source;
-  descriptor.start_line = 1;
-  descriptor.start_column = 1;
-  descriptor.kind = testrun::CaseKind::Integration;
-  descriptor.body = body;
-  return descriptor;
+  return testrun::fixtures::fixture_case(source, name, body);
 }
 
 }  // namespace

@@ -18,24 +18,14 @@
 #include <string_view>
 #include <vector>
 
+#include "failure_message.hpp"
 #include "testrun/context.hpp"
 
 namespace testrun = corvane::testrun;
 
 namespace {
 
-// The failure's message without the line quoting the check, or "held".
-std::string failure_of(const std::function<void()>& check) {
-  try {
-    check();
-  } catch (const testrun::CaseFailure& failure) {
-    std::string message = failure.message;
-    const std::size_t quoted = message.find("\n  as written: ");
-    if (quoted != std::string::npos) message.erase(quoted, message.find('\n', quoted + 1) - quoted);
-    return message;
-  }
-  return "held";
-}
+using corvane::testrun::fixtures::failure_of;
 
 struct Row {
   std::string_view name;

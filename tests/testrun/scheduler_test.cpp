@@ -259,16 +259,28 @@ class ReleasingRecorder final : public testrun::RunListener {
   Recorder& inner_;
 };
 
+// Two threads, and a case warned about once it has run `long_running`.
+testrun::ScheduleSettings on_two_threads_warned_after(std::chrono::milliseconds long_running) {
+  testrun::ScheduleSettings settings;
+  settings.threads = 2;
+  settings.long_running = long_running;
+  return settings;
+}
+
+// Runs `cases` on two threads with a warning after 50 ms, recorded, that lets the slow
+// case end.
+testrun::SuiteFinished run_until_warned(const std::vector<testrun::CaseDescriptor>& cases,
+                                        Recorder& recorder) {
+  release_slow = false;
+  ReleasingRecorder releasing(recorder);
+  return run(cases, on_two_threads_warned_after(50ms), releasing);
+}
+
 TEST(Scheduler, WarnsOnceAboutALongRunningCaseWithSeveralThreads) {
   const std::vector<testrun::CaseDescriptor> cases{make_case("quick", passes),
                                                    make_case("slow", slow_case)};
-  release_slow = false;
   Recorder recorder;
-  ReleasingRecorder releasing(recorder);
-  testrun::ScheduleSettings settings;
-  settings.threads = 2;
-  settings.long_running = 50ms;
-  run(cases, settings, releasing);
+  run_until_warned(cases, recorder);
   EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "long slow"), 1);
   EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "long quick"), 0);
   const auto warning = std::find(recorder.events.begin(), recorder.events.end(), "long slow");
@@ -283,13 +295,8 @@ TEST(Scheduler, ACaseWaitingBehindASlowOneIsNotWarnedAbout) {
   for (int i = 0; i < 70; ++i) names.push_back("quick_" + std::to_string(i));
   std::vector<testrun::CaseDescriptor> cases{make_case("slow", slow_case)};
   for (const std::string& name : names) cases.push_back(make_case(name, passes));
-  release_slow = false;
   Recorder recorder;
-  ReleasingRecorder releasing(recorder);
-  testrun::ScheduleSettings settings;
-  settings.threads = 2;
-  settings.long_running = 50ms;
-  const testrun::SuiteFinished summary = run(cases, settings, releasing);
+  const testrun::SuiteFinished summary = run_until_warned(cases, recorder);
   EXPECT_EQ(summary.passed, 71U);
   const auto warnings =
       std::count_if(recorder.events.begin(), recorder.events.end(),
@@ -337,10 +344,7 @@ TEST(Scheduler, WarnsAboutALongRunningCaseInTheSlotOfAWarnedOne) {
   release_first = release_second = false;
   Recorder recorder;
   ReleasingInTurn releasing(recorder);
-  testrun::ScheduleSettings settings;
-  settings.threads = 2;
-  settings.long_running = 50ms;
-  run(cases, settings, releasing);
+  run(cases, on_two_threads_warned_after(50ms), releasing);
   const auto& events = recorder.events;
   EXPECT_EQ(std::count(events.begin(), events.end(), "long first"), 1);
   EXPECT_EQ(std::count(events.begin(), events.end(), "long second"), 1);
@@ -385,10 +389,7 @@ TEST(Scheduler, EachLongRunningCaseIsWarnedAtItsOwnThreshold) {
                                                    make_case("late", late_slow)};
   release_early = release_late = false;
   TimingRecorder recorder;
-  testrun::ScheduleSettings settings;
-  settings.threads = 2;
-  settings.long_running = 400ms;
-  run(cases, settings, recorder);
+  run(cases, on_two_threads_warned_after(400ms), recorder);
   ASSERT_EQ(recorder.warned.size(), 2u);
   EXPECT_EQ(recorder.warned[0].first, "early");
   EXPECT_EQ(recorder.warned[1].first, "late");
