@@ -33,8 +33,9 @@ inline constexpr std::size_t recorded_failures_kept = 100;
 struct CaseContext {
   const CaseDescriptor* descriptor = nullptr;
   bool capture = false;
-  SpillSettings spill;  ///< for the output of helper threads, when captured
-  int notice_fd = 2;    ///< where notices go without capture
+  /// The case's own output's, for the output of helper threads; set when captured.
+  const SpillSettings* spill = nullptr;
+  int notice_fd = 2;  ///< where notices go without capture
   std::mutex mutex;     ///< guards `helper_failure` and `recorded`
   std::optional<RecordedFailure> helper_failure;  ///< the first one only
   std::vector<RecordedFailure> recorded;          ///< in the order they were recorded

@@ -260,7 +260,7 @@ void judge_case(const CaseDescriptor& descriptor, CapturedOutput* output, int no
   context.descriptor = &descriptor;
   context.capture = output != nullptr;
   context.notice_fd = notice_fd;
-  if (output != nullptr) context.spill = output->settings();
+  if (output != nullptr) context.spill = &output->settings();
 
   // Held until the result is made: building it allocates, and a process out of memory
   // ends in std::terminate here, whose report must still name the case.
@@ -307,7 +307,7 @@ class CaseFinishing {
 
 }  // namespace
 
-void run_case_on_this_thread(const CaseDescriptor& descriptor, OutputHandling handling,
+void run_case_on_this_thread(const CaseDescriptor& descriptor, const OutputHandling& handling,
                              CaseFinished& result) {
   // On this thread's stack: a case that writes nothing allocates nothing on its thread,
   // whose first allocation would set up a malloc cache it then has to give back.
