@@ -3,7 +3,50 @@
 # PROPERTIES, WILL_FAIL (all three "|"-separated) and DISCOVERY_TIMEOUT.
 string(REPLACE "|" ";" extra_args "${EXTRA_ARGS}")
 string(REPLACE "|" ";" properties "${PROPERTIES}")
-string(REPLACE "|" ";" will_fail "${WILL_FAIL}")
+
+# A case name holds any printable character (the runner writes a control character in a
+# row's label as its number), but four of them mean something in a CMake list: ";" ends
+# an item, except between "[" and "]" or after a "\", and that "\" is dropped. Through a
+# list they travel as control characters, which items_of puts in and restore takes out.
+string(ASCII 1 carried_semicolon)
+string(ASCII 2 carried_open)
+string(ASCII 3 carried_close)
+string(ASCII 4 carried_backslash)
+set(carried "[${carried_semicolon}-${carried_backslash}]")
+
+# The list of the items of `text` (which `source` says), one per `separator`, and in
+# `<out>_carried` whether any of them carries a character.
+function(items_of text separator source out)
+  if(text MATCHES "${carried}")
+    message(FATAL_ERROR "${source} holds a control character, which no case name holds")
+  endif()
+  set(${out}_carried FALSE PARENT_SCOPE)
+  if(text MATCHES "[][;\\\\]")
+    set(${out}_carried TRUE PARENT_SCOPE)
+    string(REPLACE ";" "${carried_semicolon}" text "${text}")
+    string(REPLACE "[" "${carried_open}" text "${text}")
+    string(REPLACE "]" "${carried_close}" text "${text}")
+    string(REPLACE "\\" "${carried_backslash}" text "${text}")
+  endif()
+  string(REPLACE "${separator}" ";" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Gives the item in `variable` its own characters back. A macro, as a function call per
+# case would cost more than the rest of its work, and given the variable's name alone, as
+# a macro puts the text of its arguments into its commands before they run, where a
+# "${" or "\" in a name would be read. Even a macro costs a tenth of a second at 50,000
+# cases: a list that carries nothing skips it.
+macro(restore variable)
+  if(${variable} MATCHES "${carried}")
+    string(REPLACE "${carried_semicolon}" ";" ${variable} "${${variable}}")
+    string(REPLACE "${carried_open}" "[" ${variable} "${${variable}}")
+    string(REPLACE "${carried_close}" "]" ${variable} "${${variable}}")
+    string(REPLACE "${carried_backslash}" "\\" ${variable} "${${variable}}")
+  endif()
+endmacro()
+
+items_of("${WILL_FAIL}" "|" "WILL_FAIL" will_fail)
 
 # A listing is never sharded, but a caller's variables could still change what the
 # program prints; unset them so the list is the registry's.
@@ -26,10 +69,14 @@ endif()
 # "<kind>:<name>", which a lookup finds at once: searching a list for every case, or
 # appending to one that CMake copies at each call, grows with the square of the cases.
 function(note_listed listing kind)
-  string(REPLACE "\n" ";" lines "${listing}")
+  items_of("${listing}" "\n" "The listing of ${PROGRAM}" lines)
   foreach(line IN LISTS lines)
     if(line MATCHES "^(.+): test$")
-      set("${kind}:${CMAKE_MATCH_1}" TRUE PARENT_SCOPE)
+      set(name "${CMAKE_MATCH_1}")
+      if(lines_carried)
+        restore(name)
+      endif()
+      set("${kind}:${name}" TRUE PARENT_SCOPE)
     endif()
   endforeach()
 endfunction()
@@ -67,6 +114,9 @@ if(will_fail)
   note_listed("${listing}" listed)
   set(inverted_twice "")
   foreach(name IN LISTS will_fail)
+    if(will_fail_carried)
+      restore(name)
+    endif()
     set("will_fail:${name}" TRUE)
     if(DEFINED "listed:${name}" AND NOT DEFINED "plain:${name}")
       list(APPEND inverted_twice "${name}")
@@ -79,11 +129,13 @@ if(will_fail)
   endif()
 endif()
 
-# Bracket arguments keep every name and value as it is; one more "=" than any run of
-# "=" in the text keeps the bracket closed.
+# Bracket arguments keep every name and value as it is. One of n "=" closes at the first
+# "]", n "=" and "]", which the text must not hold, nor end with "]" and n "=", which the
+# closing "]" would complete.
 function(bracketed text out)
   set(equals "=")
-  while(text MATCHES "]${equals}]")
+  set(closed "${text}]")
+  while(closed MATCHES "]${equals}]")
     string(APPEND equals "=")
   endwhile()
   set(${out} "[${equals}[${text}]${equals}]" PARENT_SCOPE)
@@ -103,20 +155,24 @@ bracketed_list("${extra_args}" args)
 bracketed_list("${properties}" property_words)
 
 # Written in pieces of a bounded size: CMake copies a string at every append to it.
+items_of("${listing}" "\n" "The listing of ${PROGRAM}" lines)
 set(written "${OUTPUT}.new")
 file(WRITE "${written}" "# Written after each build by testrun_discover_cases; do not edit.\n")
 set(piece "")
 set(piece_cases 0)
-string(REPLACE "\n" ";" lines "${listing}")
 foreach(line IN LISTS lines)
   if(line STREQUAL "")
     continue()
   endif()
   if(NOT line MATCHES "^(.+): test$")
+    restore(line)
     file(REMOVE "${written}")
     message(FATAL_ERROR "Unexpected line in the listing of ${PROGRAM}: ${line}")
   endif()
   set(name "${CMAKE_MATCH_1}")
+  if(lines_carried)
+    restore(name)
+  endif()
   set(test_text "${TEST_PREFIX}${name}")
   # Without a "]" in it, no text can close a bracket early.
   if(test_text MATCHES "]")
@@ -149,6 +205,9 @@ file(APPEND "${written}" "${piece}")
 # A misspelt name would leave the case's test expecting it to pass.
 set(unregistered "")
 foreach(name IN LISTS will_fail)
+  if(will_fail_carried)
+    restore(name)
+  endif()
   if(NOT DEFINED "will_fail_found:${name}")
     list(APPEND unregistered "${name}")
   endif()
