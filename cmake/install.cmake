@@ -28,11 +28,13 @@ set(CORVANE_PUBLIC_HEADERS
     testrun/checks.hpp
     testrun/context.hpp
     testrun/context_frame.hpp
+    testrun/death_checks.hpp
     testrun/gmock.hpp
     testrun/helper_thread.hpp
     testrun/matchers.hpp
     testrun/registration.hpp
     testrun/runner.hpp
+    testrun/section.hpp
     testrun/testrun.hpp
     testrun/value_text.hpp
     cli/command_line_writer.hpp

@@ -10,7 +10,8 @@
 #
 # The cases are listed after every build of <target> (`--list -q`), so the tests follow
 # the registry without a re-configure. Each test runs `<target> --exact <name>`. A case
-# named by WILL_FAIL must be in the registry, or the build stops and says so.
+# named by WILL_FAIL must be in the registry, or the build stops and says so. A case's
+# tags (testrun::tags) are its test's LABELS, beside those PROPERTIES gives every test.
 set(_testrun_discover_script "${CMAKE_CURRENT_LIST_DIR}/testrun_write_case_tests.cmake")
 
 function(testrun_discover_cases target)

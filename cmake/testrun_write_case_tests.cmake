@@ -50,7 +50,7 @@ items_of("${WILL_FAIL}" "|" "WILL_FAIL" will_fail)
 
 # A listing is never sharded, but a caller's variables could still change what the
 # program prints; unset them so the list is the registry's.
-foreach(variable TESTRUN_THREADS TEST_TOTAL_SHARDS TEST_SHARD_INDEX GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX
+foreach(variable TESTRUN_THREADS TESTRUN_TAGS TEST_TOTAL_SHARDS TEST_SHARD_INDEX GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX
                  TEST_SHARD_STATUS_FILE)
   unset(ENV{${variable}})
 endforeach()
@@ -202,6 +202,62 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 file(APPEND "${written}" "${piece}")
+
+# A case's tags are its test's labels, so that `ctest -L slow` and `-LE net` select by
+# them, beside the labels PROPERTIES gives every test (CTest files have no APPEND, so
+# those are written again). Only the JSON listing shows tags, on tagged cases' lines,
+# and an untagged suite's file is as it was. Written in pieces as the tests are.
+set(piece "")
+set(piece_cases 0)
+set(given_labels "")
+list(LENGTH properties property_count)
+math(EXPR last_key "${property_count} - 2")
+if(property_count GREATER 1)
+  foreach(index RANGE 0 ${last_key} 2)
+    list(GET properties ${index} key)
+    if(key STREQUAL "LABELS")
+      math(EXPR value_index "${index} + 1")
+      list(GET properties ${value_index} given_labels)
+    endif()
+  endforeach()
+endif()
+set(ENV{TESTRUN_UNSTABLE} 1)
+execute_process(
+  COMMAND "${PROGRAM}" --list -Z unstable-options --format json ${extra_args}
+  OUTPUT_VARIABLE json_listing
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE status
+  TIMEOUT ${DISCOVERY_TIMEOUT})
+unset(ENV{TESTRUN_UNSTABLE})
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "Listing the tags of ${PROGRAM} failed (${status}):\n${errors}")
+endif()
+items_of("${json_listing}" "\n" "The JSON listing of ${PROGRAM}" json_lines)
+foreach(line IN LISTS json_lines)
+  if(NOT line MATCHES "\"tags\":")
+    continue()
+  endif()
+  restore(line)
+  string(JSON name GET "${line}" name)
+  string(JSON tag_count LENGTH "${line}" tags)
+  set(labels ${given_labels})
+  math(EXPR last "${tag_count} - 1")
+  foreach(index RANGE ${last})
+    string(JSON tag GET "${line}" tags ${index})
+    list(APPEND labels "${tag}")
+  endforeach()
+  bracketed("${TEST_PREFIX}${name}" test_name)
+  bracketed("${labels}" label_list)
+  string(APPEND piece "set_tests_properties(${test_name} PROPERTIES LABELS ${label_list})\n")
+  math(EXPR piece_cases "${piece_cases} + 1")
+  if(piece_cases EQUAL 64)
+    file(APPEND "${written}" "${piece}")
+    set(piece "")
+    set(piece_cases 0)
+  endif()
+endforeach()
+file(APPEND "${written}" "${piece}")
+
 # A misspelt name would leave the case's test expecting it to pass.
 set(unregistered "")
 foreach(name IN LISTS will_fail)

@@ -1,8 +1,11 @@
 // An example suite: a small word splitter and the corvane grammar, checked by cases that
 // register themselves. One case fails on purpose, to show a failing check's message.
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -142,6 +145,39 @@ TESTRUN_CASE(refuses_an_unknown_option) {
   testrun::check_eq(argparse::to_string(parsed.error().kind()), "UnknownArgument");
   // Reading a value that is not there throws, and fails only the case that does it.
   testrun::check_throws<argparse::BadResultAccess>([&parsed] { (void)parsed.value(); });
+}
+
+// Sections share what stands before them: the body runs once per leaf section, from the
+// top, so each leaf starts from the words as split. Its tag is a CTest label too:
+// `ctest -L slow`.
+TESTRUN_CASE(takes_words_away, testrun::tags("slow")) {
+  std::vector<std::string> words = words_of("poll me --timeout 5");
+  TESTRUN_SECTION("keeps every word") { testrun::check_eq(words.size(), 4); }
+  TESTRUN_SECTION("after the last is taken") {
+    words.pop_back();
+    TESTRUN_SECTION("the option is last") { testrun::check_eq(words.back(), "--timeout"); }
+    TESTRUN_SECTION("the name is second") { testrun::check_eq(words[1], "me"); }
+  }
+}
+
+// One case per type, named by it: counts_in::std::string, counts_in::std::string_view.
+TESTRUN_TEMPLATE_CASE(counts_in, Text, (std::string, std::string_view)) {
+  const Text line = "perch poll";
+  testrun::check_eq(words_of(line).size(), 2);
+}
+
+// How code ends its process, checked in a child of the case's: an exit with a status,
+// a signal, or any abnormal end, each with what it wrote to standard error.
+TESTRUN_CASE(ends_the_process_when_told, testrun::tags("slow", "death")) {
+  testrun::check_exits(
+      2,
+      [] {
+        std::fputs("unknown word\n", stderr);
+        std::exit(2);
+      },
+      "unknown word");
+  testrun::check_signals(SIGABRT, [] { std::abort(); });
+  testrun::check_dies([] { std::_Exit(1); });
 }
 
 TESTRUN_CASE(splits_at_tabs, testrun::ignored("tabs are not separators yet")) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,8 @@ struct CaseDescriptor {
   std::optional<std::string_view> ignore_message;
   ExpectedFailure expected_failure;
   CaseKind kind = CaseKind::Unknown;
+  /// Words a selection can name the case by (`testrun::tags`), as CTest's labels do.
+  std::span<const std::string_view> tags;
   void (*body)() = nullptr;  ///< passes by returning; fails by `testrun::fail`
   /// Instead of `body`, for one row of a table: called with `row`.
   void (*row_body)(std::size_t row) = nullptr;

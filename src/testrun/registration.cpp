@@ -24,6 +24,12 @@ std::deque<std::string>& row_names() {
   return names;
 }
 
+// Each case's list of tags; a deque never moves what it holds.
+std::deque<std::vector<std::string_view>>& tag_lists() {
+  static std::deque<std::vector<std::string_view>> lists;
+  return lists;
+}
+
 // A row's registration with the descriptor it points to.
 struct RowRegistration {
   explicit RowRegistration(const CaseDescriptor& row) : descriptor(row), registration(descriptor) {}
@@ -69,6 +75,10 @@ std::span<const CaseDescriptor> sorted_registry() {
 
 namespace detail {
 
+std::span<const std::string_view> keep_tags(std::span<const std::string_view> tags) {
+  return tag_lists().emplace_back(tags.begin(), tags.end());
+}
+
 void register_row(const CaseDescriptor& table, std::size_t row, std::string_view label) {
   std::string& name = row_names().emplace_back(table.name);
   name += "::";
@@ -89,6 +99,30 @@ void register_row(const CaseDescriptor& table, std::size_t row, std::string_view
   descriptor.name = name;
   descriptor.row = row;
   row_registrations().emplace_back(descriptor);
+}
+
+std::vector<std::string_view> type_labels(std::string_view spelled) {
+  if (spelled.starts_with('(') && spelled.ends_with(')'))
+    spelled = spelled.substr(1, spelled.size() - 2);
+  std::vector<std::string_view> labels;
+  const auto take = [&](std::string_view label) {
+    while (!label.empty() && label.front() == ' ') label.remove_prefix(1);
+    while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
+    labels.push_back(label);
+  };
+  int depth = 0;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < spelled.size(); ++at) {
+    const char c = spelled[at];
+    if (c == '<' || c == '(' || c == '[' || c == '{') ++depth;
+    if (c == '>' || c == ')' || c == ']' || c == '}') --depth;
+    if (c == ',' && depth == 0) {
+      take(spelled.substr(start, at - start));
+      start = at + 1;
+    }
+  }
+  take(spelled.substr(start));
+  return labels;
 }
 
 void register_numbered_row(const CaseDescriptor& table, std::size_t row, std::size_t count) {

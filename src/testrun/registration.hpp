@@ -1,14 +1,18 @@
 #pragma once
 // Cases that register themselves where they are written, and the entry that runs them.
 
+#include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "testrun/case.hpp"
 
@@ -38,6 +42,25 @@ struct ExpectedToFail {
 };
 constexpr ExpectedToFail expected_to_fail() { return {}; }
 constexpr ExpectedToFail expected_to_fail(std::string_view text) { return {text}; }
+
+namespace detail {
+/// Keeps a case's list of tags for the run; the texts themselves must outlive it, as a
+/// case's name must (string literals do).
+std::span<const std::string_view> keep_tags(std::span<const std::string_view> tags);
+}  // namespace detail
+
+/// Gives a case words that a selection names it by: `TESTRUN_TAGS=slow,!net` runs the
+/// cases tagged `slow` and not `net`, and each tag is a CTest label of the case's test.
+/// A tag is one word of letters, digits and `_ - . : / +`; the runner refuses others.
+template <std::size_t N>
+struct Tags {
+  std::array<std::string_view, N> names;
+  void apply(CaseDescriptor& descriptor) const { descriptor.tags = detail::keep_tags(names); }
+};
+template <std::convertible_to<std::string_view>... Names>
+constexpr Tags<sizeof...(Names)> tags(const Names&... names) {
+  return {{std::string_view(names)...}};
+}
 
 /// The descriptor of a case declared with `TESTRUN_CASE`. A macro cannot know where the
 /// case's name begins on its line, so the case is placed at the line's first column.
@@ -140,6 +163,45 @@ class TableRegistration {
   }
 };
 
+namespace detail {
+/// The types of a template case as the source spells them: `#` of the list, split at
+/// its commas that stand outside brackets, each one trimmed.
+std::vector<std::string_view> type_labels(std::string_view spelled);
+}  // namespace detail
+
+/// Adds one case per type of `Types` when constructed; what `TESTRUN_TEMPLATE_CASE`
+/// declares. `Body` is a lambda whose call operator takes the type as its template
+/// argument.
+template <class... Types>
+class TemplateRegistration {
+ public:
+  template <class Body, class... Attributes>
+  TemplateRegistration(std::string_view name, std::string_view spelled_types, Body /*body*/,
+                       std::string_view file, std::uint32_t line, const Attributes&... attributes) {
+    const std::vector<std::string_view> labels = detail::type_labels(spelled_types);
+    std::size_t index = 0;
+    (register_one(registered_case(name, &call<Body, Types>, file, line, attributes...), labels,
+                  index++),
+     ...);
+  }
+
+ private:
+  template <class Body, class Type>
+  static void call() {
+    Body{}.template operator()<Type>();
+  }
+  // A label the spelling does not give (a type list made by a macro of its own, say)
+  // falls back to the type's index.
+  static void register_one(const CaseDescriptor& descriptor,
+                           const std::vector<std::string_view>& labels, std::size_t index) {
+    if (labels.size() == sizeof...(Types) && !labels[index].empty()) {
+      detail::register_row(descriptor, index, labels[index]);
+    } else {
+      detail::register_numbered_row(descriptor, index, sizeof...(Types));
+    }
+  }
+};
+
 /// `run_suite` on the registered cases, sorted by name. Two cases of one name stop the
 /// run with an error that names them.
 int run_registered(int argc, const char* const* argv);
@@ -203,3 +265,24 @@ int run_registered(int argc, const char* const* argv);
   [[maybe_unused]] static const ::corvane::testrun::CaseRegistration                         \
       testrun_registration_of_##name{testrun_descriptor_of_##name};                          \
   void testrun_fixture_case_##name::testrun_body()
+
+#define TESTRUN_DETAIL_TYPE_LIST(...) __VA_ARGS__
+
+/// One case per type of the parenthesised list, each named `name::TYPE` as the list
+/// spells it (`sizes::int`, `sizes::std::string`); the body sees the type as `T` (the
+/// second argument). Attributes follow the list and apply to every type:
+///
+///     TESTRUN_TEMPLATE_CASE(starts_empty, Container, (std::vector<int>, std::deque<int>)) {
+///       testrun::check(Container{}.empty());
+///     }
+#define TESTRUN_TEMPLATE_CASE(name, T, types, ...)                                              \
+  template <class T>                                                                            \
+  static void testrun_template_body_##name();                                                   \
+  [[maybe_unused]] static const ::corvane::testrun::TemplateRegistration<                       \
+      TESTRUN_DETAIL_TYPE_LIST types>                                                           \
+      testrun_registration_of_##name{                                                           \
+          #name, #types,                                                                        \
+          []<class testrun_type>() { testrun_template_body_##name<testrun_type>(); }, __FILE__, \
+          __LINE__ __VA_OPT__(, ) __VA_ARGS__};                                                 \
+  template <class T>                                                                            \
+  static void testrun_template_body_##name()

@@ -129,9 +129,12 @@ int run_suite_with(int argc, const char* const* argv, const CaseLookup& find,
   if (const std::optional<std::string> refusal = registry_order_refusal(registry)) {
     return refuse(descriptors, *refusal);
   }
+  if (const std::optional<std::string> refusal = tag_refusal(registry))
+    return refuse(descriptors, *refusal);
 
   Selection selection =
-      select_cases(registry, options, read_test_only(environment.test_only.value_or("")));
+      select_cases(registry, options, read_test_only(environment.test_only.value_or("")),
+                   read_tag_filter(environment.tags.value_or("")));
   if (options.bench && !options.test) {
     // No case is a benchmark, so a benchmark run leaves every case out.
     selection.cases.clear();

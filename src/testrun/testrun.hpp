@@ -1,7 +1,8 @@
 #pragma once
-// The one header a suite includes: cases that register themselves, the checks they are
-// written with, the context shown with their failures, helper threads, and the entry that
-// runs them. Matchers (`check_that`) come with "testrun/matchers.hpp", GoogleMock's with
+// The one header a suite includes: cases that register themselves (with sections, one
+// per type, tagged), the checks they are written with (death checks included), the
+// context shown with their failures, helper threads, and the entry that runs them.
+// Matchers (`check_that`) come with "testrun/matchers.hpp", GoogleMock's with
 // "testrun/gmock.hpp": each costs every file that includes it.
 //
 //     #include "testrun/testrun.hpp"
@@ -13,9 +14,11 @@
 #include "testrun/case.hpp"
 #include "testrun/checks.hpp"
 #include "testrun/context.hpp"
+#include "testrun/death_checks.hpp"
 #include "testrun/helper_thread.hpp"
 #include "testrun/registration.hpp"
 #include "testrun/runner.hpp"
+#include "testrun/section.hpp"
 #include "testrun/value_text.hpp"
 
 // Suites write `testrun::check_eq`: the library's names live in `corvane::testrun`, and

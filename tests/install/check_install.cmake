@@ -70,11 +70,12 @@ run("${CMAKE_COMMAND}" --build "${example}")
 # passing as expected to fail, the ignored one not run, and the one that skips itself at
 # run time Skipped.
 run("${CMAKE_CTEST_COMMAND}" --test-dir "${example}" --output-on-failure)
-if(NOT output MATCHES "100% tests passed, 0 tests failed out of 16\n" OR
+if(NOT output MATCHES "100% tests passed, 0 tests failed out of 20\n" OR
    NOT output MATCHES "splits_words::runs_of_spaces [.]+ +Passed" OR
+   NOT output MATCHES "counts_in::std::string_view [.]+ +Passed" OR
    NOT output MATCHES "[0-9]+ - splits_at_tabs \\(Disabled\\)" OR
    NOT output MATCHES "[0-9]+ - reads_the_words_of_the_environment \\(Skipped\\)")
-  message(FATAL_ERROR "The example's CTest run did not pass its 16 case tests, leave "
+  message(FATAL_ERROR "The example's CTest run did not pass its 20 case tests, leave "
                       "splits_at_tabs disabled and skip reads_the_words_of_the_environment:\n${output}")
 endif()
 
@@ -96,6 +97,19 @@ if(NOT CXX_FLAGS MATCHES "-stdlib=libc\\+\\+")
     message(FATAL_ERROR "The mock suite (status ${status}) printed:\n${mock_output}${errors}")
   endif()
   message(STATUS "a suite with a mock, built against the package, fails its unmet expectation")
+endif()
+
+# A case's tags are its test's labels: -L and -LE select by them.
+run("${CMAKE_CTEST_COMMAND}" --test-dir "${example}" -L slow)
+if(NOT output MATCHES "100% tests passed, 0 tests failed out of 2\n" OR
+   NOT output MATCHES " takes_words_away [.]+ +Passed" OR
+   NOT output MATCHES " ends_the_process_when_told [.]+ +Passed")
+  message(FATAL_ERROR "ctest -L slow did not run the two slow cases alone:\n${output}")
+endif()
+run("${CMAKE_CTEST_COMMAND}" --test-dir "${example}" -L slow -LE death)
+if(NOT output MATCHES "100% tests passed, 0 tests failed out of 1\n" OR
+   NOT output MATCHES " takes_words_away [.]+ +Passed")
+  message(FATAL_ERROR "ctest -L slow -LE death did not run takes_words_away alone:\n${output}")
 endif()
 
 # The failing check's block: both sides, at the check's own line and column. The column

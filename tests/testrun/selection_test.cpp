@@ -134,3 +134,72 @@ TEST(SelectCases, ANarrowingFilterAppliesOnTopOfTheCommandLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// "keep... / leave..." of a TESTRUN_TAGS value.
+std::string read_tags(std::string_view value) {
+  const testrun::TagFilter filter = testrun::read_tag_filter(value);
+  std::string text;
+  for (const std::string& tag : filter.keep) text += tag + " ";
+  text += "/";
+  for (const std::string& tag : filter.leave) text += " " + tag;
+  return text;
+}
+
+TEST(TagFilter, ReadsTagsToKeepAndTagsToLeaveOut) {
+  const std::pair<std::string_view, std::string_view> rows[] = {
+      {"", "/"},
+      {"slow", "slow /"},
+      {"slow,!net", "slow / net"},
+      {" slow , ! net ,, ", "slow / net"},
+      {"!net,!flaky", "/ net flaky"},
+      // A "!" inside a tag is no exclusion; such a tag names no registered case.
+      {"a!b", "a!b /"},
+      {"!", "/"},
+  };
+  for (const auto& [value, want] : rows) EXPECT_EQ(read_tags(value), want) << value;
+}
+
+TEST(TagFilter, KeepsCasesWithAKeptTagAndNoneLeftOut) {
+  constexpr std::string_view slow[] = {"slow"};
+  constexpr std::string_view slow_net[] = {"slow", "net"};
+  std::vector<testrun::CaseDescriptor> cases(3);
+  cases[0].name = "a";
+  cases[0].tags = slow;
+  cases[1].name = "b";
+  cases[1].tags = slow_net;
+  cases[2].name = "c";
+  const testrun::Options options;
+  EXPECT_EQ(chosen(testrun::select_cases(cases, options, {}, testrun::read_tag_filter("slow"))),
+            "a b /1");
+  EXPECT_EQ(
+      chosen(testrun::select_cases(cases, options, {}, testrun::read_tag_filter("slow,!net"))),
+      "a /2");
+  EXPECT_EQ(chosen(testrun::select_cases(cases, options, {}, testrun::read_tag_filter("!net"))),
+            "a c /1");
+  EXPECT_EQ(chosen(testrun::select_cases(cases, options, {}, testrun::read_tag_filter(""))),
+            "a b c /0");
+}
+
+TEST(TagFilter, RefusesATagNoSelectionCouldName) {
+  constexpr std::string_view good[] = {"slow", "net.v2", "a-b_c:d/e+f"};
+  constexpr std::string_view spaced[] = {"slow", "two words"};
+  constexpr std::string_view empty[] = {""};
+  constexpr std::string_view comma[] = {"a,b"};
+  std::vector<testrun::CaseDescriptor> cases(1);
+  cases[0].name = "case";
+  cases[0].tags = good;
+  EXPECT_EQ(testrun::tag_refusal(cases), std::nullopt);
+  for (const std::span<const std::string_view> bad :
+       {std::span<const std::string_view>(spaced), std::span<const std::string_view>(empty),
+        std::span<const std::string_view>(comma)}) {
+    cases[0].tags = bad;
+    EXPECT_EQ(testrun::tag_refusal(cases),
+              "the case 'case' has the tag '" + std::string(bad.back()) +
+                  "', which no selection can name: a tag is one word of letters, digits and _ - "
+                  ". : / +");
+  }
+}
+
+}  // namespace

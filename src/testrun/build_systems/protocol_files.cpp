@@ -35,6 +35,10 @@ ProtocolFiles::ProtocolFiles(const RunnerEnvironment& environment, const ReportS
   }
 }
 
+void ProtocolFiles::restart_junit_file(const ReportSettings& report) {
+  if (junit_file_) junit_file_.emplace(*environment_.xml_output_file, report);
+}
+
 std::optional<std::string> ProtocolFiles::junit_failure() const {
   if (!junit_file_ || !junit_file_->failed()) return std::nullopt;
   return cannot_write(xml_output_file_variable, "JUnit file", *environment_.xml_output_file,

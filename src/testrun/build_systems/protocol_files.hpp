@@ -26,6 +26,9 @@ class ProtocolFiles {
   const std::optional<std::string>& refusal() const { return refusal_; }
   /// The JUnit document's writer, when one is asked for.
   JunitFile* junit_file() { return junit_file_ ? &*junit_file_ : nullptr; }
+  /// A JUnit document begun anew, for another run of the same selection: the file then
+  /// holds the last run's.
+  void restart_junit_file(const ReportSettings& report);
   /// The error line for a JUnit document that could not be finished.
   std::optional<std::string> junit_failure() const;
   /// The runner ends on its own terms, so the file that says otherwise goes; the error

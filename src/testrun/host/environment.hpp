@@ -18,6 +18,8 @@ inline constexpr const char* timeout_variable = "TESTRUN_TIMEOUT";
 inline constexpr const char* unit_time_variable = "TESTRUN_UNIT_TIME";
 inline constexpr const char* integration_time_variable = "TESTRUN_INTEGRATION_TIME";
 inline constexpr const char* doc_time_variable = "TESTRUN_DOC_TIME";
+inline constexpr const char* tags_variable = "TESTRUN_TAGS";
+inline constexpr const char* repeat_variable = "TESTRUN_REPEAT";
 
 /// The sharding variables of build systems, and the same pair under the names that
 /// GoogleTest reads; a run uses one pair, the first when any of it is set.
@@ -59,6 +61,8 @@ struct RunnerEnvironment {
   std::optional<std::string> unit_time;          ///< TESTRUN_UNIT_TIME
   std::optional<std::string> integration_time;   ///< TESTRUN_INTEGRATION_TIME
   std::optional<std::string> doc_time;           ///< TESTRUN_DOC_TIME
+  std::optional<std::string> tags;               ///< TESTRUN_TAGS, as given
+  std::optional<std::string> repeat;             ///< TESTRUN_REPEAT, unread until a run needs it
   ShardVariables shards;                         ///< unread until a run needs them
   std::optional<std::string> shard_status_file;  ///< TEST_SHARD_STATUS_FILE
   std::optional<std::string> xml_output_file;    ///< XML_OUTPUT_FILE

@@ -24,6 +24,14 @@ inline constexpr bool sanitizer_owns_faults = true;
 inline constexpr bool sanitizer_owns_faults = thread_sanitizer_build;
 #endif
 
+// AddressSanitizer checks for leaks when the process exits, as the leak sanitizer does.
+#if defined(__SANITIZE_ADDRESS__) || TESTRUN_HAS_FEATURE(address_sanitizer) || \
+    TESTRUN_HAS_FEATURE(leak_sanitizer)
+inline constexpr bool leaks_checked_at_exit = true;
+#else
+inline constexpr bool leaks_checked_at_exit = false;
+#endif
+
 }  // namespace corvane::testrun
 
 #undef TESTRUN_HAS_FEATURE

@@ -31,8 +31,19 @@ std::string test_event(std::string_view event, std::string_view name) {
 
 void JsonReport::cases_listed(const CasesListed& event) {
   std::string text;
-  for (const SelectedCase& selected : event.cases)
-    text += test_event("listed", selected.descriptor->name) + "}\n";
+  for (const SelectedCase& selected : event.cases) {
+    text += test_event("listed", selected.descriptor->name);
+    // Only where there are some: the lines of an untagged suite stay as they were.
+    if (!selected.descriptor->tags.empty()) {
+      text += R"(,"tags":[)";
+      for (const std::string_view tag : selected.descriptor->tags) {
+        if (text.back() != '[') text += ',';
+        text += json_string(tag);
+      }
+      text += ']';
+    }
+    text += "}\n";
+  }
   text += R"({"type":"suite","event":"listed","tests":)" + std::to_string(event.cases.size()) +
           R"(,"benchmarks":0})" + "\n";
   out_.write(text);

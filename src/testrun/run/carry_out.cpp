@@ -61,30 +61,41 @@ int carry_out_run(RunSession& session, ReportDescriptors& descriptors, const Opt
     return refusal ? refuse(descriptors, *refusal) : status;
   };
 
-  const std::unique_ptr<RunListener> report = format_entry(options.format).make(out, plan.report);
-  ListenerGroup listeners;
-  listeners.add(*report);
-  if (log) listeners.add(log->report);
-  // One more document the crash guard completes when the process ends first.
-  if (JunitFile* junit_file = protocol_files.junit_file()) listeners.add(*junit_file);
-  SuiteFinished summary;
-  try {
-    summary = schedule_under_guard(session, plan, listeners, descriptors,
-                                   format_entry(options.format).machine_readable);
-  } catch (const std::exception& error) {
-    // A format that cannot go on (its allocations failed) leaves nothing trustworthy to
-    // finish the report with; the scheduler has let go of every case by now.
-    return ended_normally(refuse(
-        descriptors, "the report failed (" + display_text(error.what()) + "); the run stopped"));
+  // TESTRUN_REPEAT: each run as the console shows one, the status the worst run's.
+  bool a_run_failed = false;
+  for (std::uint64_t index = 0; index < plan.repetition.times; ++index) {
+    if (index > 0) {
+      prepare_repeated_run(plan, index);
+      // A run until failure leaves the failing run's document in the file.
+      protocol_files.restart_junit_file(plan.report);
+    }
+    const std::unique_ptr<RunListener> report = format_entry(options.format).make(out, plan.report);
+    ListenerGroup listeners;
+    listeners.add(*report);
+    if (log) listeners.add(log->report);
+    // One more document the crash guard completes when the process ends first.
+    if (JunitFile* junit_file = protocol_files.junit_file()) listeners.add(*junit_file);
+    SuiteFinished summary;
+    try {
+      summary = schedule_under_guard(session, plan, listeners, descriptors,
+                                     format_entry(options.format).machine_readable);
+    } catch (const std::exception& error) {
+      // A format that cannot go on (its allocations failed) leaves nothing trustworthy
+      // to finish the report with; the scheduler has let go of every case by now.
+      return ended_normally(refuse(
+          descriptors, "the report failed (" + display_text(error.what()) + "); the run stopped"));
+    }
+    if (out.failed()) return ended_normally(output_failed(descriptors, out));
+    if (log && log->writer.failed()) {
+      return ended_normally(
+          refuse_log_file(descriptors, *options.logfile, log->writer.error_description()));
+    }
+    if (const std::optional<std::string> refusal = protocol_files.junit_failure())
+      return ended_normally(refuse(descriptors, *refusal));
+    a_run_failed = a_run_failed || summary.failed > 0;
+    if (a_run_failed && plan.repetition.until_failure) break;
   }
-  if (out.failed()) return ended_normally(output_failed(descriptors, out));
-  if (log && log->writer.failed()) {
-    return ended_normally(
-        refuse_log_file(descriptors, *options.logfile, log->writer.error_description()));
-  }
-  if (const std::optional<std::string> refusal = protocol_files.junit_failure())
-    return ended_normally(refuse(descriptors, *refusal));
-  return ended_normally(summary.failed == 0 ? 0 : failure_exit_status);
+  return ended_normally(a_run_failed ? failure_exit_status : 0);
 }
 
 }  // namespace corvane::testrun

@@ -10,6 +10,7 @@
 #include "testrun/scheduling/shuffle.hpp"
 #include "testrun/text_helpers/display_text.hpp"
 #include "testrun/text_helpers/error_text.hpp"
+#include "testrun/text_helpers/unsigned_number.hpp"
 #include "testrun/timing/time_thresholds.hpp"
 
 namespace corvane::testrun {
@@ -67,7 +68,41 @@ std::optional<PlanFailure> prepare_temporary_directory(const RunnerEnvironment& 
                          test_tmpdir_variable + "): " + error_text(error)};
 }
 
+// "N" or "N,until-failure", N a positive whole number. A JUnit document on standard
+// output is one document, which several runs cannot share.
+std::variant<Repetition, PlanFailure> read_repetition(const Options& options,
+                                                      const RunnerEnvironment& environment) {
+  if (!environment.repeat) return Repetition{};
+  constexpr std::string_view until_failure = ",until-failure";
+  std::string_view value = *environment.repeat;
+  Repetition repetition;
+  if (value.ends_with(until_failure)) {
+    repetition.until_failure = true;
+    value.remove_suffix(until_failure.size());
+  }
+  const auto times = read_unsigned(value);
+  const auto* count = std::get_if<std::uint64_t>(&times);
+  if (count == nullptr || *count == 0) {
+    return notice(std::string(repeat_variable) + " is `" + display_text(*environment.repeat) +
+                  "`, should be a positive integer, or one followed by `,until-failure`");
+  }
+  repetition.times = *count;
+  if (repetition.times > 1 && options.format == OutputFormat::Junit) {
+    return notice(std::string(repeat_variable) + " is `" + display_text(*environment.repeat) +
+                  "`, but the JUnit document of --format junit is one run's; XML_OUTPUT_FILE "
+                  "keeps the last run's");
+  }
+  return repetition;
+}
+
 }  // namespace
+
+void prepare_repeated_run(SettledRun& plan, std::uint64_t index) {
+  if (index == 0 || !plan.schedule.shuffle_seed) return;
+  const std::uint64_t seed = plan.seed_given ? *plan.schedule.shuffle_seed + 1 : fresh_seed();
+  shuffle_cases(plan.selection.cases, seed);
+  plan.schedule.shuffle_seed = seed;
+}
 
 std::variant<SettledRun, PlanFailure> settle_run(const Options& options,
                                                  const RunnerEnvironment& environment,
@@ -92,6 +127,10 @@ std::variant<SettledRun, PlanFailure> settle_run(const Options& options,
   const auto fail_fast = runner_fail_fast(environment);
   if (const auto* bad = std::get_if<PlanFailure>(&fail_fast)) return *bad;
   if (auto failure = prepare_temporary_directory(environment)) return *std::move(failure);
+  const auto repetition = read_repetition(options, environment);
+  if (const auto* bad = std::get_if<PlanFailure>(&repetition)) return *bad;
+  plan.repetition = std::get<Repetition>(repetition);
+  plan.seed_given = options.shuffle_seed.has_value();
 
   std::optional<std::uint64_t> seed = options.shuffle_seed;
   if (!seed && options.shuffle) seed = fresh_seed();

@@ -17,6 +17,13 @@
 
 namespace corvane::testrun {
 
+/// TESTRUN_REPEAT: how many times the selection runs in this process, and whether the
+/// runs stop after the first one in which a case failed. `N` or `N,until-failure`.
+struct Repetition {
+  std::uint64_t times = 1;
+  bool until_failure = false;
+};
+
 /// How one run goes.
 struct SettledRun {
   Selection selection;  ///< this process's share of the cases, in the order they start
@@ -25,6 +32,10 @@ struct SettledRun {
   ScheduleSettings schedule;
   ReportSettings report;               ///< what the formats read
   std::optional<Isolation> isolation;  ///< set when each case runs in a process of its own
+  Repetition repetition;
+  /// Shuffled with a seed of the command line's, which the repeated runs count up from;
+  /// without one, each run draws a fresh seed.
+  bool seed_given = false;
 };
 
 /// Why a run cannot start.
@@ -47,10 +58,15 @@ struct Surroundings {
 /// sharding (creating the shard status file when asked to), the time thresholds
 /// (only with `--report-time` or `--ensure-time`), the isolation settings, the build
 /// system's fail-fast switch and temporary directory (making it when missing); then
-/// the shuffled order, capture and colour, which cannot fail.
+/// the repetition (TESTRUN_REPEAT); then the shuffled order, capture and colour, which
+/// cannot fail.
 std::variant<SettledRun, PlanFailure> settle_run(const Options& options,
                                                  const RunnerEnvironment& environment,
                                                  Selection selection,
                                                  const Surroundings& surroundings);
+
+/// Makes `plan` the `index`th of its repeated runs (counted from 0, which is the plan
+/// as settled): a shuffled run gets an order of its own, from the next seed.
+void prepare_repeated_run(SettledRun& plan, std::uint64_t index);
 
 }  // namespace corvane::testrun

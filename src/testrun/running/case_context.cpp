@@ -8,6 +8,8 @@
 #include "testrun/failures/crash_guard.hpp"
 #include "testrun/failures/failure_notice.hpp"
 #include "testrun/processes/exit_status.hpp"
+#include "testrun/running/child_marks.hpp"
+#include "testrun/running/section_tracker.hpp"
 #include "testrun/running/stream_routing.hpp"
 #include "testrun/session/run_session.hpp"
 #include "testrun/threads/backtrace.hpp"
@@ -54,6 +56,7 @@ void fail(std::string_view message, SourcePosition where) {
   // the copy writes the notice and ends here, without the allocations of a throw.
   if (in_forked_child()) {
     write_notice_in_forked_copy(message, where);
+    note_check_failed_in_child();
     ::_exit(failure_exit_status);
   }
   CaseFailure failure{std::string(message), where};
@@ -78,12 +81,14 @@ void record_failure(std::string_view message, SourcePosition where) {
   if (context == nullptr && run_in_progress()) stop_for_stray_failure(message, where);
   if (in_forked_child()) {
     write_notice_in_forked_copy(message, where);
+    note_check_failed_in_child();
     if (RunSession* session = RunSession::active()) session->forked_copy_recorded_failure = true;
     return;
   }
   // Outside any run there is nobody to hold the failure until the end: it stops.
   if (context == nullptr) fail(message, where);
-  std::string text(message);
+  // On the case's own thread, in a run that entered sections, the failure names them.
+  std::string text = section_line() + std::string(message);
   detail::append_context(text);
   std::vector<void*> backtrace;
   if (backtraces_enabled()) backtrace = capture_backtrace();

@@ -13,6 +13,7 @@
 #include "testrun/processes/exit_status.hpp"
 #include "testrun/running/case_context.hpp"
 #include "testrun/running/helper_tracking.hpp"
+#include "testrun/running/section_tracker.hpp"
 #include "testrun/running/stream_routing.hpp"
 #include "testrun/threads/platform_thread.hpp"
 
@@ -152,6 +153,46 @@ FailureDetail failure_detail(const CaseDescriptor& descriptor, const std::option
   return detail;
 }
 
+// A failure in one run of a case with sections is recorded, as an expectation's is, and
+// the runs go on: a failing leaf keeps none of its siblings from running.
+void record_stop(const CaseDescriptor& descriptor, CaseContext& context, Stop stop, int notice_fd) {
+  std::string notice = failure_notice({.thread_name = descriptor.name,
+                                       .thread_id = current_thread_id(),
+                                       .where = stop.where,
+                                       .message = stop.message,
+                                       .backtrace = &stop.backtrace});
+  write_to_case_stderr(notice, notice_fd);
+  const std::lock_guard lock(context.mutex);
+  context.recorded.push_back({std::move(stop.message), stop.where, std::move(notice)});
+}
+
+// The body, once per leaf section (once when it has none), each failure naming the
+// sections its run entered. What stopped the last run is returned; the failures of
+// the runs before it are recorded in `context`. A skip, in whichever run, ends the
+// runs: the case had nothing more to try.
+std::optional<Stop> run_sections(const CaseDescriptor& descriptor, CaseContext& context,
+                                 int notice_fd, std::optional<std::string>& skipped) {
+  SectionTracker sections(descriptor.name);
+  const SectionTrackerScope scope(&sections);
+  while (true) {
+    sections.start_run();
+    std::optional<Stop> stop = run_body(descriptor, skipped);
+    if (skipped) return stop;
+    if (stop) stop->message.insert(0, section_line());
+    // A forked copy ends with its run, whatever its sections.
+    if (!sections.more_runs() || in_forked_child()) return stop;
+    if (stop) record_stop(descriptor, context, *std::move(stop), notice_fd);
+    if (sections.runs() >= SectionTracker::run_limit) {
+      return Stop{"the case's sections changed from run to run: after " +
+                      std::to_string(SectionTracker::run_limit) +
+                      " runs of its body some were still left; name each section with a "
+                      "text that stays the same",
+                  descriptor.declared_at(),
+                  {}};
+    }
+  }
+}
+
 // Everything after the body: the helpers waited for, the streams taken back, and the
 // outcome judged.
 class CaseEnd {
@@ -272,7 +313,7 @@ void judge_case(const CaseDescriptor& descriptor, CapturedOutput* output, int no
   std::optional<std::string> skipped;
   {
     const CaseContextScope scope(&context);
-    stop = run_body(descriptor, skipped);
+    stop = run_sections(descriptor, context, notice_fd, skipped);
   }
   end.body_returned(stop, skipped);
 }

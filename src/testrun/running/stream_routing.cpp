@@ -516,6 +516,23 @@ std::optional<std::FILE*> reopen_routed(const char* path, const char* mode, std:
   }
 }
 
+// No lock: the child has this thread alone, and whoever held the routing's lock at the
+// fork did not come along.
+void route_streams_to_descriptors_in_child() noexcept {
+  capture_buffer = nullptr;
+  Routing& r = routing();
+  for (std::FILE* stream : {r.out.console, r.err.console, stdout, stderr}) {
+    if (stream != nullptr) ::__fpurge(stream);
+  }
+}
+
+void flush_standard_streams_in_child() noexcept {
+  Routing& r = routing();
+  for (std::FILE* stream : {stdout, stderr, r.out.console, r.err.console}) {
+    if (stream != nullptr) std::fflush(stream);
+  }
+}
+
 void write_to_case_stderr(std::string_view text, int notice_fd) {
   if (capture_buffer != nullptr) {
     capture_buffer->append(text);

@@ -50,4 +50,13 @@ bool routed_stream(std::FILE* stream);
 /// for any other stream, which is the C library's to reopen.
 std::optional<std::FILE*> reopen_routed(const char* path, const char* mode, std::FILE* stream);
 
+/// In a child made by fork() inside a case: the calling thread's streams write to the
+/// process's descriptors 1 and 2 from now on, not to the parent's capture buffer (whose
+/// copy the child would keep to itself), and what the parent's console streams still
+/// held unwritten at the fork is dropped, as the parent writes it.
+void route_streams_to_descriptors_in_child() noexcept;
+
+/// In such a child, before _exit: what its standard streams hold goes out.
+void flush_standard_streams_in_child() noexcept;
+
 }  // namespace corvane::testrun
