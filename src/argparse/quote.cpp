@@ -6,12 +6,6 @@ namespace corvane::argparse::detail {
 
 namespace {
 
-constexpr text::ShortEscape kControlEscapes[] = {
-    {U'\n', "\\n"},
-    {U'\t', "\\t"},
-    {U'\r', "\\r"},
-};
-
 // Inside apostrophes, an apostrophe or a backslash of the word must not read as the end
 // of the quote or as the start of an escape.
 constexpr text::ShortEscape kQuotingEscapes[] = {
@@ -21,7 +15,7 @@ constexpr text::ShortEscape kQuotingEscapes[] = {
 constexpr text::EscapePolicy kQuoting{kQuotingEscapes, text::is_control, /*ascii_as_byte=*/true,
                                       text::InvalidBytes::Hex, text::HexCase::Upper};
 
-constexpr text::EscapePolicy kUnquoted{kControlEscapes, text::is_control, /*ascii_as_byte=*/true,
+constexpr text::EscapePolicy kUnquoted{text::line_escapes, text::is_control, /*ascii_as_byte=*/true,
                                        text::InvalidBytes::Hex, text::HexCase::Upper};
 
 // Whether `word` comes out of escaping under `policy` as it is: the escaping keeps printable

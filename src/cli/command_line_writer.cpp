@@ -1,21 +1,19 @@
 #include "cli/command_line_writer.hpp"
 
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <variant>
 
 #include "argparse/definition.hpp"
 #include "cli/grammar.hpp"
+#include "text/decimal_digits.hpp"
 
 namespace corvane {
 namespace {
 
 std::string decimal(std::uint64_t n) {
-  char buf[24];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
-  (void)ec;  // 24 bytes always hold a 64-bit decimal
-  return std::string(buf, end);
+  text::DigitBuffer digits;
+  return std::string(text::decimal_digits(n, digits));
 }
 
 // Options go first, then the positional values; a value that begins with a hyphen would

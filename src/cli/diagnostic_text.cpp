@@ -1,10 +1,10 @@
 #include "cli/diagnostic_text.hpp"
 
-#include <charconv>
 #include <cstddef>
 #include <variant>
 
 #include "cli/unicode.hpp"
+#include "text/decimal_digits.hpp"
 #include "text/escape.hpp"
 
 namespace corvane {
@@ -37,15 +37,9 @@ class Out {
 };
 
 void put_number(Out& out, std::uint64_t n) {
-  char buf[24];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
-  (void)ec;  // 24 bytes hold any 64-bit decimal
-  out.put(std::string_view(buf, static_cast<std::size_t>(end - buf)));
+  text::DigitBuffer digits;
+  out.put(text::decimal_digits(n, digits));
 }
-
-constexpr text::ShortEscape kShortEscapes[] = {
-    {U'"', "\\\""}, {U'\\', "\\\\"}, {U'\t', "\\t"}, {U'\n', "\\n"}, {U'\r', "\\r"}, {U'\0', "\\0"},
-};
 
 // A character that does not show, or that would join the quote or the character before
 // it, is written by its number so that what is shown is what the text holds.
@@ -56,7 +50,7 @@ bool escape_by_number(char32_t cp) {
 // Broken bytes get a form no character's escape can take, so the text stays one line
 // and unambiguous.
 constexpr text::EscapePolicy kDiagnosticEscapes{
-    kShortEscapes, escape_by_number,
+    text::double_quoted_escapes, escape_by_number,
     /*ascii_as_byte=*/false, text::InvalidBytes::BracedHex, text::HexCase::Lower};
 
 void render(Out& out, std::string_view value) {

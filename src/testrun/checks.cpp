@@ -11,6 +11,7 @@
 #include "testrun/files/call_text.hpp"
 #include "testrun/matchers.hpp"
 #include "testrun/text_helpers/shortest_floating.hpp"
+#include "text/decimal_digits.hpp"
 
 namespace corvane::testrun::detail {
 namespace {
@@ -133,25 +134,10 @@ PlacedText placed_text(const PlainNumber& number) {
     case PlainNumber::Kind::Whole:
       break;
   }
-  // Digits from the right, dividing the 128-bit magnitude in 32-bit parts.
-  std::uint64_t parts[4] = {number.high >> 32, number.high & 0xFFFFFFFFu, number.low >> 32,
-                            number.low & 0xFFFFFFFFu};
-  char reversed[40];
-  std::size_t count = 0;
-  bool left = true;
-  while (left) {
-    std::uint64_t remainder = 0;
-    left = false;
-    for (std::uint64_t& part : parts) {
-      const std::uint64_t current = (remainder << 32) | part;
-      part = current / 10;
-      remainder = current % 10;
-      left = left || part != 0;
-    }
-    reversed[count++] = static_cast<char>('0' + remainder);
-  }
+  text::WideDigitBuffer digits;
+  const std::string_view magnitude = text::decimal_digits(number.high, number.low, digits);
   if (number.negative) text.digits[text.size++] = '-';
-  while (count > 0) text.digits[text.size++] = reversed[--count];
+  text.size += magnitude.copy(text.digits + text.size, magnitude.size());
   return text;
 }
 

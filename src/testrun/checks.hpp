@@ -135,17 +135,22 @@ struct GreaterEqual {
   }
 };
 
-/// Both sides' texts. A float against a double (or either against a long double) is
-/// shown at the wider type's precision, where `0.1f` and `0.1` tell apart.
+/// One side of a comparison as it is shown beside the other side, of type `Other`: a
+/// float against a double (or either against a long double) at the wider type's
+/// precision, where `0.1f` and `0.1` tell apart; anything else as it is.
+template <class Other, class Side>
+constexpr decltype(auto) shown_beside(const Side& side) {
+  if constexpr (std::is_floating_point_v<Side> && std::is_floating_point_v<Other>) {
+    return static_cast<std::common_type_t<Side, Other>>(side);
+  } else {
+    return (side);
+  }
+}
+
+/// Both sides' texts, each shown beside the other.
 template <class L, class R>
 std::pair<std::string, std::string> side_texts(const L& left, const R& right) {
-  if constexpr (std::is_floating_point_v<L> && std::is_floating_point_v<R> &&
-                !std::is_same_v<L, R>) {
-    using Wider = std::common_type_t<L, R>;
-    return {value_text(static_cast<Wider>(left)), value_text(static_cast<Wider>(right))};
-  } else {
-    return {value_text(left), value_text(right)};
-  }
+  return {value_text(shown_beside<R>(left)), value_text(shown_beside<L>(right))};
 }
 
 /// Numbers and `bool`: what a forked copy can show without the heap.
@@ -202,17 +207,8 @@ void compare(OnFailure policy, const L& left, const R& right, std::string_view m
   if (Relation::holds(left, right)) return;
   if constexpr (shown_in_place<L> && shown_in_place<R>) {
     if (in_forked_copy()) {
-      // At the wider type's precision when the two differ, as `side_texts` shows them.
-      using Shown = std::conditional_t<std::is_floating_point_v<L> && std::is_floating_point_v<R>,
-                                       std::common_type_t<L, R>, void>;
-      if constexpr (std::is_void_v<Shown>) {
-        fail_comparison_in_place(policy, Relation::assertion, plain_number(left),
-                                 plain_number(right), message, where);
-      } else {
-        fail_comparison_in_place(policy, Relation::assertion,
-                                 plain_number(static_cast<Shown>(left)),
-                                 plain_number(static_cast<Shown>(right)), message, where);
-      }
+      fail_comparison_in_place(policy, Relation::assertion, plain_number(shown_beside<R>(left)),
+                               plain_number(shown_beside<L>(right)), message, where);
       return;
     }
   }

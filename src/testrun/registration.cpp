@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testrun/runner.hpp"
+#include "text/escape.hpp"
 
 namespace corvane::testrun {
 namespace {
@@ -29,6 +30,14 @@ std::deque<std::vector<std::string_view>>& tag_lists() {
   static std::deque<std::vector<std::string_view>> lists;
   return lists;
 }
+
+bool is_c0_or_delete(char32_t code_point) { return code_point < 0x20 || code_point == 0x7F; }
+
+// A name is one line of a listing, which CTest's discovery reads back: a control
+// character in a row's label is written as its number (a tab too, as "\x09"), and so
+// is a byte that is not UTF-8, which no listing or report could show as it is.
+constexpr text::EscapePolicy label_escapes{
+    {}, is_c0_or_delete, /*ascii_as_byte=*/true, text::InvalidBytes::Hex, text::HexCase::Lower};
 
 // A row's registration with the descriptor it points to.
 struct RowRegistration {
@@ -82,19 +91,7 @@ std::span<const std::string_view> keep_tags(std::span<const std::string_view> ta
 void register_row(const CaseDescriptor& table, std::size_t row, std::string_view label) {
   std::string& name = row_names().emplace_back(table.name);
   name += "::";
-  // A name is one line of a listing, which CTest's discovery reads back: a control
-  // character in a row's label is written as its number.
-  for (const char c : label) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) {
-      name += c;
-      continue;
-    }
-    constexpr std::string_view hex = "0123456789abcdef";
-    name += "\\x";
-    name += hex[byte >> 4];
-    name += hex[byte & 0xF];
-  }
+  text::append_escaped(name, label, label_escapes);
   CaseDescriptor descriptor = table;
   descriptor.name = name;
   descriptor.row = row;

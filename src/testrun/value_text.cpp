@@ -6,17 +6,11 @@
 #include <sstream>
 
 #include "testrun/text_helpers/shortest_floating.hpp"
+#include "text/decimal_digits.hpp"
 #include "text/escape.hpp"
 
 namespace corvane::testrun::detail {
 namespace {
-
-constexpr text::ShortEscape text_escapes[] = {
-    {U'"', "\\\""}, {U'\\', "\\\\"}, {U'\t', "\\t"}, {U'\n', "\\n"}, {U'\r', "\\r"}, {U'\0', "\\0"},
-};
-constexpr text::ShortEscape character_escapes[] = {
-    {U'\'', "\\'"}, {U'\\', "\\\\"}, {U'\t', "\\t"}, {U'\n', "\\n"}, {U'\r', "\\r"}, {U'\0', "\\0"},
-};
 
 struct CodePointRange {
   char32_t first;
@@ -76,13 +70,13 @@ constexpr NamedTick named_ticks[] = {
 
 void append_quoted_text(std::string& out, std::string_view text) {
   out += '"';
-  text::append_escaped(out, text, escapes(text_escapes));
+  text::append_escaped(out, text, escapes(text::double_quoted_escapes));
   out += '"';
 }
 
 void append_quoted_character(std::string& out, char character) {
   out += '\'';
-  text::append_escaped(out, std::string_view(&character, 1), escapes(character_escapes));
+  text::append_escaped(out, std::string_view(&character, 1), escapes(text::single_quoted_escapes));
   out += '\'';
 }
 
@@ -133,6 +127,12 @@ void append_elements_left(std::string& out, std::size_t left, bool uncounted) {
   out += uncounted ? ", ... more than " : ", ... ";
   out += std::to_string(left);
   out += " more";
+}
+
+void append_wide_magnitude(std::string& out, bool negative, std::uint64_t high, std::uint64_t low) {
+  text::WideDigitBuffer digits;
+  if (negative) out += '-';
+  out += text::decimal_digits(high, low, digits);
 }
 
 }  // namespace corvane::testrun::detail

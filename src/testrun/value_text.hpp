@@ -132,6 +132,10 @@ constexpr bool is_null_text(const T& value) {
   }
 }
 
+/// A magnitude of up to 128 bits, `high` * 2^64 + `low`, with its sign, written by the
+/// library's one digit writer.
+void append_wide_magnitude(std::string& out, bool negative, std::uint64_t high, std::uint64_t low);
+
 /// A whole number wider than `long long` (a 128-bit one, where the compiler has it as
 /// an extension), which `std::to_string` has no overload for.
 template <class T>
@@ -140,16 +144,13 @@ void append_wide_whole_number(std::string& out, T value) {
   bool negative = false;
   if constexpr (std::is_signed_v<T>) negative = value < 0;
   // Negated as unsigned, so that the smallest value has a magnitude too.
-  Unsigned magnitude =
+  const Unsigned magnitude =
       negative ? Unsigned(0) - static_cast<Unsigned>(value) : static_cast<Unsigned>(value);
-  char reversed[std::numeric_limits<Unsigned>::digits10 + 1];
-  std::size_t count = 0;
-  do {
-    reversed[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (negative) out += '-';
-  while (count > 0) out += reversed[--count];
+  std::uint64_t high = 0;
+  if constexpr (std::numeric_limits<Unsigned>::digits > 64) {
+    high = static_cast<std::uint64_t>(magnitude >> 64);
+  }
+  append_wide_magnitude(out, negative, high, static_cast<std::uint64_t>(magnitude));
 }
 
 /// Appends `value` as `value_text` shows it.

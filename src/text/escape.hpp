@@ -17,6 +17,24 @@ struct ShortEscape {
   std::string_view escape;
 };
 
+/// The short escapes of a text between double quotes, as C++ spells them: the quote,
+/// the backslash, tab, line feed, carriage return and NUL.
+inline constexpr ShortEscape double_quoted_escapes[] = {
+    {U'"', "\\\""}, {U'\\', "\\\\"}, {U'\t', "\\t"}, {U'\n', "\\n"}, {U'\r', "\\r"}, {U'\0', "\\0"},
+};
+/// The same for a character between apostrophes: the apostrophe instead of the quote.
+inline constexpr ShortEscape single_quoted_escapes[] = {
+    {U'\'', "\\'"}, {U'\\', "\\\\"}, {U'\t', "\\t"}, {U'\n', "\\n"}, {U'\r', "\\r"}, {U'\0', "\\0"},
+};
+
+/// The short escapes of an unquoted word that must stay on one line: line feed, tab and
+/// carriage return.
+inline constexpr ShortEscape line_escapes[] = {
+    {U'\n', "\\n"},
+    {U'\t', "\\t"},
+    {U'\r', "\\r"},
+};
+
 /// How bytes that are not well-formed UTF-8 are shown.
 enum class InvalidBytes : std::uint8_t {
   Hex,        ///< each byte as `\xHH`

@@ -10,6 +10,7 @@ set(prefix "${WORK_DIR}/prefix")
 set(includes "${prefix}/include/corvane")
 
 include(${CMAKE_CURRENT_LIST_DIR}/../run_checked.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/configure_consumer.cmake)
 
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
 
@@ -56,14 +57,8 @@ foreach(header IN LISTS headers)
 endforeach()
 message(STATUS "${header_count} installed headers, each compiling alone: ${headers}")
 
-set(example_flags "${CXX_FLAGS}")
-if(SANITIZE)
-  string(APPEND example_flags " -fsanitize=${SANITIZE}")
-endif()
 set(example "${WORK_DIR}/example")
-run("${CMAKE_COMMAND}" -S "${EXAMPLE_DIR}" -B "${example}" -G "${GENERATOR}"
-    "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${example_flags}"
-    "-DCMAKE_PREFIX_PATH=${prefix}")
+configure_consumer("${EXAMPLE_DIR}" "${example}")
 run("${CMAKE_COMMAND}" --build "${example}")
 
 # Every case a test of its own (each row of a table too), the one failing on purpose
@@ -84,9 +79,7 @@ endif()
 # case with GoogleMock's text, the rest passes.
 if(NOT CXX_FLAGS MATCHES "-stdlib=libc\\+\\+")
   set(mock "${WORK_DIR}/mock")
-  run("${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/gmock_suite" -B "${mock}" -G "${GENERATOR}"
-      "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${example_flags}"
-      "-DCMAKE_PREFIX_PATH=${prefix}")
+  configure_consumer("${CMAKE_CURRENT_LIST_DIR}/gmock_suite" "${mock}")
   run("${CMAKE_COMMAND}" --build "${mock}")
   execute_process(COMMAND "${mock}/mock_suite" --test-threads 1
                   RESULT_VARIABLE status OUTPUT_VARIABLE mock_output ERROR_VARIABLE errors)

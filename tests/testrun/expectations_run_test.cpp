@@ -157,10 +157,15 @@ TEST(Expectations, AForkedCopyOfACaseFailsWithoutTheHeap) {
     const std::string whole_sides =
         "  whole numbers at their ends\n  left: -9223372036854775808\n right: "
         "18446744073709551615\n";
+    // A float beside a double at the double's precision, as outside a forked copy.
+    const std::string widened_sides =
+        "  a float beside a double\n  left: 0.10000000149011612\n right: 0.1\n";
     const std::string shown = run.out + run.err;
-    const std::size_t at = shown.find(whole_sides);
-    EXPECT_NE(at, std::string::npos) << shown;
-    EXPECT_EQ(shown.find(whole_sides, at + 1), std::string::npos) << shown;
+    for (const std::string& sides : {whole_sides, widened_sides}) {
+      const std::size_t at = shown.find(sides);
+      EXPECT_NE(at, std::string::npos) << sides << shown;
+      EXPECT_EQ(shown.find(sides, at + 1), std::string::npos) << sides << shown;
+    }
   }
 }
 
@@ -218,9 +223,9 @@ TEST(TableCases, EachRowIsACaseOfItsOwnListedFilteredAndRunAlone) {
       << unnamed.out;
 
   const Finished named = suite({"--list", "splits_words::two"});
-  EXPECT_EQ(
-      named.out,
-      "splits_words::two: test\nsplits_words::two\\x09by a tab: test\n\n2 tests, 0 benchmarks\n");
+  EXPECT_EQ(named.out,
+            "splits_words::two: test\nsplits_words::two\\x09by a tab \\xff \u00e9: test\n\n2 "
+            "tests, 0 benchmarks\n");
 
   const Finished one = suite({"--exact", "splits_words::two"});
   EXPECT_EQ(one.status, 0);
@@ -284,12 +289,13 @@ TEST(FixtureCases, TheFixtureIsTornDownWhenTheBodyFails) {
 // fixture case each run there, and fail there as they do in the runner's process.
 TEST(Registration, EachKindOfCaseIsFoundInItsOwnProcess) {
   const Finished run =
-      suite({"--exact", "trim", "splits_words::one", "splits_words::two\\x09by a tab",
+      suite({"--exact", "trim", "splits_words::one", "splits_words::two\\x09by a tab \\xff \u00e9",
              "squares_are_squares::10", "fixture_body_passes", "fixture_body_fails"},
             {{"TESTRUN_ISOLATE", "1"}});
   EXPECT_EQ(run.status, 101) << run.out << run.err;
-  for (const char* passed : {"trim", "splits_words::one", "splits_words::two\\x09by a tab",
-                             "squares_are_squares::10", "fixture_body_passes"}) {
+  for (const char* passed :
+       {"trim", "splits_words::one", "splits_words::two\\x09by a tab \\xff \u00e9",
+        "squares_are_squares::10", "fixture_body_passes"}) {
     EXPECT_NE(run.out.find("\ntest " + std::string(passed) + " ... ok\n"), std::string::npos)
         << passed << "\n"
         << run.out;

@@ -45,6 +45,7 @@ TESTRUN_CASE(a_forked_copy_fails_without_the_heap) {
     testrun::expect_eq(std::numeric_limits<long long>::min(),
                        std::numeric_limits<unsigned long long>::max(),
                        "whole numbers at their ends");
+    testrun::expect_eq(0.1f, 0.1, "a float beside a double");
     TESTRUN_CHECK(child != 0);
   }
   int status = 0;
@@ -116,7 +117,9 @@ constexpr Split splits[] = {
     {"one", "a", 1},
     {"wrong", "a b", 3},  // fails, and hides no other row
     {"two", "a b", 2},
-    {"two\tby a tab", "a b", 2},  // a control character in a label keeps its name on one line
+    // A control character, or a byte that is not UTF-8, is written by its number, so the
+    // name stays one line of valid text; a character that is UTF-8 stays as it is.
+    {"two\tby a tab \xff \u00e9", "a b", 2},
 };
 
 std::size_t count_words(std::string_view text) {

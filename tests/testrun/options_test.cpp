@@ -233,7 +233,7 @@ TEST(ReadOptions, ExactlyTheDevelopmentOptionsNeedZ) {
     if (entry.long_name.empty()) continue;  // -Z, the switch itself
     const std::string word = "--" + std::string(entry.long_name);
     std::vector<std::string_view> args{word};
-    if (!entry.argument.empty()) args.push_back("1");
+    if (entry.takes_argument()) args.push_back("1");
     const std::string refusal = "refused: the option \"" + word +
                                 "\" is accepted only on the development channel, with -Z "
                                 "unstable-options";

@@ -13,7 +13,7 @@
 #include "testrun/files/output_writer.hpp"
 #include "testrun/files/report_descriptors.hpp"
 #include "testrun/session/run_session.hpp"
-#include "testrun/text_helpers/decimal_digits.hpp"
+#include "text/decimal_digits.hpp"
 
 namespace corvane::testrun {
 namespace {
@@ -362,9 +362,9 @@ void CapturedOutput::read_pieces(PieceUse use, void* context) const noexcept {
     from_chunks(now.length);
   }
   if (const std::uint64_t left_out = left_out_.load(std::memory_order_relaxed); left_out > 0) {
-    DigitBuffer digits;
+    text::DigitBuffer digits;
     use(context, left_out_before);
-    use(context, decimal_digits(left_out, digits));
+    use(context, text::decimal_digits(left_out, digits));
     use(context, left_out_after);
   }
   if (!tail_readable_.load()) return;

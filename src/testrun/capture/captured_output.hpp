@@ -11,6 +11,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "testrun/host/environment.hpp"
 #include "testrun/reporters/case_output.hpp"
 
 namespace corvane::testrun {
@@ -21,7 +22,7 @@ struct SpillSettings {
   std::size_t memory_limit = std::size_t{8} << 20;
   /// Directory of the temporary file. The runner reads $TMPDIR once, before any case
   /// starts (see environment), since a case may change the environment as it runs.
-  std::string directory = "/tmp";
+  std::string directory{fallback_temporary_directory};
 };
 
 /// A case's captured output. Up to the memory limit it is held in memory, while the

@@ -5,7 +5,7 @@
 #include "testrun/capture/captured_output.hpp"
 #include "testrun/files/output_writer.hpp"
 #include "testrun/files/report_descriptors.hpp"
-#include "testrun/text_helpers/decimal_digits.hpp"
+#include "text/decimal_digits.hpp"
 
 namespace corvane::testrun {
 namespace {
@@ -16,8 +16,8 @@ template <class Use>
 void for_each_piece(const Reason& reason, Use&& use) {
   use(reason.lead);
   if (reason.number) {
-    DigitBuffer digits;
-    use(signed_decimal_digits(*reason.number, digits));
+    text::DigitBuffer digits;
+    use(text::signed_decimal_digits(*reason.number, digits));
   }
   use(reason.between);
   use(reason.detail);

@@ -4,8 +4,8 @@
 
 #include "testrun/files/output_writer.hpp"
 #include "testrun/session/run_session.hpp"
-#include "testrun/text_helpers/decimal_digits.hpp"
 #include "testrun/threads/backtrace.hpp"
+#include "text/decimal_digits.hpp"
 
 namespace corvane::testrun {
 namespace {
@@ -18,8 +18,8 @@ thread_local std::string_view thread_name = "main";
 template <typename Put>
 void compose_notice(const FailureReport& report, Put put) {
   const auto number = [&put](long long value) {
-    DigitBuffer digits;
-    put(signed_decimal_digits(value, digits));
+    text::DigitBuffer digits;
+    put(text::signed_decimal_digits(value, digits));
   };
   put("\nthread '");
   put(report.thread_name);

@@ -105,8 +105,9 @@ RunnerEnvironment read_variables(EnvironmentIndex& environment_variables) {
     environment.temporary_directory = anchored_path(std::string(*own_temporary));
     environment.temporary_directory_required = true;
   } else {
-    environment.temporary_directory =
-        temporary && !temporary->empty() ? anchored_path(std::string(*temporary)) : "/tmp";
+    environment.temporary_directory = temporary && !temporary->empty()
+                                          ? anchored_path(std::string(*temporary))
+                                          : std::string(fallback_temporary_directory);
   }
   return environment;
 }

@@ -46,6 +46,9 @@ struct ShardVariables {
   std::optional<std::string> index;
 };
 
+/// The folder for temporary files when neither TEST_TMPDIR nor TMPDIR names one.
+inline constexpr std::string_view fallback_temporary_directory = "/tmp";
+
 /// What the environment says, before any of it is validated.
 struct RunnerEnvironment {
   std::optional<std::string> threads;  ///< TESTRUN_THREADS, unread until a run needs it
@@ -70,10 +73,10 @@ struct RunnerEnvironment {
   /// TESTBRIDGE_TEST_RUNNER_FAIL_FAST, unread until a run needs it
   std::optional<std::string> runner_fail_fast;
   std::optional<std::string> premature_exit_file;  ///< TEST_PREMATURE_EXIT_FILE
-  /// Where captured output spills to: TEST_TMPDIR, else TMPDIR, else /tmp (an empty
-  /// value counts as unset). Read here because a case may change the environment while
-  /// others run.
-  std::string temporary_directory = "/tmp";
+  /// Where captured output spills to: TEST_TMPDIR, else TMPDIR, else
+  /// `fallback_temporary_directory` (an empty value counts as unset). Read here because
+  /// a case may change the environment while others run.
+  std::string temporary_directory{fallback_temporary_directory};
   /// Set when `temporary_directory` is TEST_TMPDIR: the caller promised that folder,
   /// so one that cannot be used is an error rather than a reason to keep output in
   /// memory.

@@ -1,5 +1,7 @@
 #include "testrun/options/help.hpp"
 
+#include "testrun/reporters/format_table.hpp"
+
 namespace corvane::testrun {
 namespace {
 
@@ -98,6 +100,30 @@ std::vector<std::string> layout_rows(std::string names, std::string_view help_so
   return rows;
 }
 
+// The format table's names as the argument ("pretty|terse|json|junit") and each one's
+// meaning as a line of help after the option's own, the last without a semicolon.
+std::string format_argument() {
+  std::string argument;
+  for (const FormatEntry& format : format_table()) {
+    if (!argument.empty()) argument += '|';
+    argument += format.name;
+  }
+  return argument;
+}
+
+std::string format_help(std::string_view head) {
+  std::string help(head);
+  const std::span<const FormatEntry> formats = format_table();
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    help += '\n';
+    help += formats[i].name;
+    help += " = ";
+    help += formats[i].meaning;
+    if (i + 1 < formats.size()) help += ';';
+  }
+  return help;
+}
+
 }  // namespace
 
 std::vector<std::string> option_help_rows(const OptionSpec& entry) {
@@ -113,6 +139,10 @@ std::vector<std::string> option_help_rows(const OptionSpec& entry) {
     names += "--";
     names += entry.long_name;
     names += ' ';
+  }
+  if (entry.values_are_formats) {
+    names += format_argument();
+    return layout_rows(std::move(names), format_help(entry.help));
   }
   names += entry.argument;
   return layout_rows(std::move(names), entry.help);

@@ -9,6 +9,17 @@
 #include "testrun/text_helpers/unsigned_number.hpp"
 #include "text/utf8.hpp"
 
+// Why not the project's parser engine (src/argparse), though both read options from a
+// table: the two grammars and their texts differ where callers depend on them. The
+// runner takes the next word as an option's argument whatever it looks like (the engine
+// refuses one that begins with '-'), reads filters among the options and letters run
+// together ("-qZ unstable-options"), and checks what it read in a fixed order whose
+// first refusal wins; its refusals ("Unrecognized option: 'x'", "Argument to option 'x'
+// missing") are read byte for byte by suites and build systems, as the engine's, worded
+// for the corvane grammar, are by the conformance suite. The runner also links only the
+// text toolkit, so a suite does not carry the engine. Sharing it would mean a second
+// grammar mode and a second wording inside the engine; the reader here is one table
+// and one scan.
 namespace corvane::testrun {
 namespace {
 
@@ -83,7 +94,7 @@ class Scanner {
     if (entry == nullptr) return Refusal{"Unrecognized option: " + quoted_name(name)};
     std::optional<std::string_view> value;
     if (equals != std::string_view::npos) {
-      if (entry->argument.empty()) {
+      if (!entry->takes_argument()) {
         return Refusal{"Option " + quoted_name(name) + " does not take an argument"};
       }
       value = body.substr(equals + 1);
@@ -99,7 +110,7 @@ class Scanner {
       const OptionSpec* entry = letter.size() == 1 ? find_short(letter.front()) : nullptr;
       if (entry == nullptr) return Refusal{"Unrecognized option: " + quoted_name(letter)};
       letters.remove_prefix(letter.size());
-      if (!entry->argument.empty()) {
+      if (entry->takes_argument()) {
         std::optional<std::string_view> value;
         if (!letters.empty()) value = letters;
         return record(*entry, letter, value, scan);
@@ -113,7 +124,7 @@ class Scanner {
   // whatever it looks like, as the option asked for one.
   std::optional<Refusal> record(const OptionSpec& entry, std::string_view written,
                                 std::optional<std::string_view> value, Scan& scan) {
-    if (!entry.argument.empty() && !value) {
+    if (entry.takes_argument() && !value) {
       if (next_ >= args_.size()) {
         return Refusal{"Argument to option " + quoted_name(written) + " missing"};
       }
@@ -143,6 +154,17 @@ std::optional<Refusal> refuse_undecodable(std::span<const std::string_view> args
     }
   }
   return std::nullopt;
+}
+
+// "pretty, terse, json or junit": the format table's names, as a refusal lists them.
+std::string format_names_in_words() {
+  const std::span<const FormatEntry> formats = format_table();
+  std::string words;
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    if (i > 0) words += i + 1 == formats.size() ? " or " : ", ";
+    words += formats[i].name;
+  }
+  return words;
 }
 
 std::string development_option_refusal(std::string_view what) {
@@ -215,7 +237,7 @@ std::optional<Refusal> validate(const Scan& scan, bool development_channel, Opti
     const std::string& value = given(scan, OptionId::Format).value;
     const FormatEntry* entry = find_format(value);
     if (entry == nullptr) {
-      return Refusal{"argument for --format must be pretty, terse, json or junit (was " +
+      return Refusal{"argument for --format must be " + format_names_in_words() + " (was " +
                      display_text(value) + ")"};
     }
     if (entry->development_channel && !options.unstable_options) {
@@ -250,21 +272,10 @@ ReadOutcome read_options(std::span<const std::string_view> args, bool developmen
   if (auto refusal = validate(scan, development_channel, options)) return *refusal;
   options.filters = std::move(scan.filters);
   options.skip = std::move(scan.skip);
-  options.exact = has(scan, OptionId::Exact);
-  options.list = has(scan, OptionId::List);
-  options.ignored = has(scan, OptionId::Ignored);
-  options.include_ignored = has(scan, OptionId::IncludeIgnored);
-  options.show_output = has(scan, OptionId::ShowOutput);
-  options.no_capture = has(scan, OptionId::NoCapture) || has(scan, OptionId::NocaptureDeprecated);
-  options.bench = has(scan, OptionId::Bench);
-  options.test = has(scan, OptionId::Test);
+  for (const OptionSpec& entry : option_table()) {
+    if (entry.sets != nullptr && has(scan, entry.id)) options.*entry.sets = true;
+  }
   if (has(scan, OptionId::Logfile)) options.logfile = given(scan, OptionId::Logfile).value;
-  options.force_run_in_process = has(scan, OptionId::ForceRunInProcess);
-  options.exclude_should_panic = has(scan, OptionId::ExcludeShouldPanic);
-  options.fail_fast = has(scan, OptionId::FailFast);
-  options.report_time = has(scan, OptionId::ReportTime);
-  options.ensure_time = has(scan, OptionId::EnsureTime);
-  options.shuffle = has(scan, OptionId::Shuffle);
   return options;
 }
 

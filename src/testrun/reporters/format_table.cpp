@@ -1,6 +1,6 @@
 #include "testrun/reporters/format_table.hpp"
 
-#include <array>
+#include <iterator>
 
 #include "testrun/reporters/json_report.hpp"
 #include "testrun/reporters/junit_report.hpp"
@@ -15,12 +15,32 @@ std::unique_ptr<RunListener> make(OutputWriter& out, const ReportSettings& setti
   return std::make_unique<Report>(out, settings);
 }
 
-constexpr std::array<FormatEntry, 4> table{{
-    {OutputFormat::Pretty, "pretty", false, false, make<PrettyReport>},
-    {OutputFormat::Terse, "terse", false, false, make<TerseReport>},
-    {OutputFormat::Json, "json", true, true, make<JsonReport>},
-    {OutputFormat::Junit, "junit", true, true, make<JunitReport>},
-}};
+constexpr FormatEntry table[] = {
+    {OutputFormat::Pretty, "pretty", "Print verbose output", false, false, false,
+     make<PrettyReport>},
+    {OutputFormat::Terse, "terse", "Display one character per test", false, false, false,
+     make<TerseReport>},
+    {OutputFormat::Json, "json", "Output a json document", true, true, true, make<JsonReport>},
+    {OutputFormat::Junit, "junit", "Output a JUnit document", true, true, true, make<JunitReport>},
+};
+
+constexpr auto format_count = static_cast<std::size_t>(OutputFormat::Count);
+
+// A format is found by its place in the table, so the rows stand in the order of the
+// enumeration, one each; a format added without its row stops the build here. (Whether a
+// row's writer is set is not asked: a sanitizer build of g++ cannot compare a function's
+// address at compile time, and every format's writer is run by the tests.)
+constexpr bool rows_in_format_order() {
+  for (std::size_t i = 0; i < std::size(table); ++i) {
+    if (static_cast<std::size_t>(table[i].format) != i) return false;
+    if (table[i].name.empty()) return false;
+  }
+  return true;
+}
+static_assert(std::size(table) == format_count,
+              "every OutputFormat needs its row in the format table, and every row a format");
+static_assert(rows_in_format_order(),
+              "the format table holds one named row per OutputFormat, in the enumeration's order");
 
 }  // namespace
 
@@ -34,10 +54,8 @@ const FormatEntry* find_format(std::string_view name) {
 }
 
 const FormatEntry& format_entry(OutputFormat format) {
-  for (const FormatEntry& entry : table) {
-    if (entry.format == format) return entry;
-  }
-  return table.front();
+  const auto index = static_cast<std::size_t>(format);
+  return table[index < format_count ? index : 0];
 }
 
 }  // namespace corvane::testrun

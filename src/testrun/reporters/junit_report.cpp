@@ -7,8 +7,8 @@
 
 #include "testrun/host/host_facts.hpp"
 #include "testrun/reporters/xml_text.hpp"
-#include "testrun/text_helpers/decimal_digits.hpp"
 #include "testrun/timing/seconds_text.hpp"
+#include "text/decimal_digits.hpp"
 
 namespace corvane::testrun {
 namespace {
@@ -146,8 +146,8 @@ template <typename Put>
 void put_head(Put put, std::string_view name, std::string_view place,
               const std::optional<std::uint64_t>& shuffle_seed, const Counts& counts) {
   const auto number = [&put](std::size_t value) {
-    DigitBuffer digits;
-    put(decimal_digits(value, digits));
+    text::DigitBuffer digits;
+    put(text::decimal_digits(value, digits));
   };
   const auto counted = [&](std::string_view attribute_name, std::size_t value) {
     put(" ");

@@ -7,6 +7,7 @@
 #include "testrun/host/host_facts.hpp"
 #include "testrun/options/thread_count.hpp"
 #include "testrun/reporters/console_style.hpp"
+#include "testrun/reporters/format_table.hpp"
 #include "testrun/scheduling/shuffle.hpp"
 #include "testrun/text_helpers/display_text.hpp"
 #include "testrun/text_helpers/error_text.hpp"
@@ -41,12 +42,12 @@ std::optional<PlanFailure> take_shard(Selection& selection, const RunnerEnvironm
 
 // The console shows the output of passes only on request, and a pass turns into a
 // failure only under --ensure-time; otherwise a large one never has to be read back
-// into memory. A build system's JUnit file, there in every run it makes, does without
-// it too: its log holds the console, and a chatty passing case must not cost its
-// output's size in memory.
+// into memory. A document that holds every case's output says so in its format's row.
+// A build system's JUnit file, there in every run it makes, does without it: its log
+// holds the console, and a chatty passing case must not cost its output's size in memory.
 bool keeps_passed_output(const Options& options) {
-  return options.show_output || options.ensure_time || options.format == OutputFormat::Json ||
-         options.format == OutputFormat::Junit;
+  return options.show_output || options.ensure_time ||
+         format_entry(options.format).keeps_passed_output;
 }
 
 // "1" asks for it, "0" does not, as with the runner's own switches.

@@ -5,15 +5,9 @@
 namespace corvane::testrun {
 namespace {
 
-constexpr text::ShortEscape kControlEscapes[] = {
-    {U'\n', "\\n"},
-    {U'\t', "\\t"},
-    {U'\r', "\\r"},
-};
-
 // A refusal repeats the word as it stands, unquoted; broken bytes are shown as the
 // replacement character, as everywhere else the runner prints foreign text.
-constexpr text::EscapePolicy kDisplay{kControlEscapes, text::is_control, /*ascii_as_byte=*/true,
+constexpr text::EscapePolicy kDisplay{text::line_escapes, text::is_control, /*ascii_as_byte=*/true,
                                       text::InvalidBytes::Replace, text::HexCase::Lower};
 
 }  // namespace
