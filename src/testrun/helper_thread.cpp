@@ -119,7 +119,7 @@ HelperThread::HelperThread(std::function<void()> work) : state_(std::make_unique
   CaseContext* const context = current_case_context();
   State& state = *state_;
   if (context != nullptr) {
-    if (context->capture) state.output = std::make_unique<CapturedOutput>(context->spill);
+    if (context->capture) state.output = std::make_unique<CapturedOutput>(*context->spill);
     state.record.context = context;
     state.record.output = state.output.get();
     enlist_helper(state.record);

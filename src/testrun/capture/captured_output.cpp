@@ -91,8 +91,8 @@ CapturedOutput::Published CapturedOutput::Published::unpack(std::uint64_t word) 
   return state;
 }
 
-CapturedOutput::CapturedOutput(SpillSettings settings)
-    : settings_(std::move(settings)),
+CapturedOutput::CapturedOutput(const SpillSettings& settings)
+    : settings_(settings),
       chunk_count_((settings_.memory_limit + chunk_size() - 1) / chunk_size()) {}
 
 CapturedOutput::CapturedOutput(CapturedOutput&& finished) noexcept

@@ -39,7 +39,7 @@ struct SpillSettings {
 /// reading first checks the claim and, when another thread holds it, waits for the end.
 class CapturedOutput final : public CaseOutput::Source {
  public:
-  explicit CapturedOutput(SpillSettings settings = {});
+  explicit CapturedOutput(const SpillSettings& settings = {});
   ~CapturedOutput() override;
   /// Takes over an output whose appending thread is done and which no report can read
   /// any more (its case has left the running-cases table); `finished` is left empty.

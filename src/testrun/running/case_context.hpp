@@ -33,9 +33,10 @@ inline constexpr std::size_t recorded_failures_kept = 100;
 struct CaseContext {
   const CaseDescriptor* descriptor = nullptr;
   bool capture = false;
-  SpillSettings spill;  ///< for the output of helper threads, when captured
-  int notice_fd = 2;    ///< where notices go without capture
-  std::mutex mutex;     ///< guards `helper_failure` and `recorded`
+  /// The case's own output's, for the output of helper threads; set when captured.
+  const SpillSettings* spill = nullptr;
+  int notice_fd = 2;                              ///< where notices go without capture
+  std::mutex mutex;                               ///< guards `helper_failure` and `recorded`
   std::optional<RecordedFailure> helper_failure;  ///< the first one only
   std::vector<RecordedFailure> recorded;          ///< in the order they were recorded
   std::size_t recorded_past_the_kept = 0;         ///< recorded after `recorded` was full

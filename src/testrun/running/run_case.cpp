@@ -212,20 +212,22 @@ class CaseEnd {
     std::optional<Stop> stop =
         Stop{std::string(ended_by_thread_exit), descriptor_.declared_at(), {}};
     if (in_forked_child()) end_forked_child(descriptor_, stop);
-    settle(std::move(stop));
+    std::optional<std::string> no_skip;
+    settle(stop, no_skip);
   }
   CaseEnd(const CaseEnd&) = delete;
   CaseEnd& operator=(const CaseEnd&) = delete;
 
-  void body_returned(std::optional<Stop> stop, std::optional<std::string> skipped) {
+  // The body's stop and skip are the caller's, judged in place rather than handed down.
+  void body_returned(std::optional<Stop>& stop, std::optional<std::string>& skipped) {
     body_returned_ = true;
     // Before the helpers are waited for: a copy made by fork() has none of them.
     if (in_forked_child()) end_forked_child(descriptor_, stop);
-    settle(std::move(stop), std::move(skipped));
+    settle(stop, skipped);
   }
 
  private:
-  void settle(std::optional<Stop> stop, std::optional<std::string> skipped = std::nullopt) {
+  void settle(std::optional<Stop>& stop, std::optional<std::string>& skipped) {
     std::size_t unjoined_helpers = 0;
     {
       // What the helpers wrote goes where the case's notices go.
@@ -237,11 +239,11 @@ class CaseEnd {
       // case may have closed or rebuffered.
       if (output_ != nullptr) reclaim_standard_streams();
     }
-    judge(std::move(stop), std::move(skipped), unjoined_helpers);
+    judge(stop, skipped, unjoined_helpers);
     capture_into(nullptr);
   }
 
-  void judge(std::optional<Stop> stop, std::optional<std::string> skipped,
+  void judge(std::optional<Stop>& stop, std::optional<std::string>& skipped,
              std::size_t unjoined_helpers) {
     CaseContext& context = context_;
     const CaseDescriptor& descriptor = descriptor_;
@@ -301,7 +303,7 @@ void judge_case(const CaseDescriptor& descriptor, CapturedOutput* output, int no
   context.descriptor = &descriptor;
   context.capture = output != nullptr;
   context.notice_fd = notice_fd;
-  if (output != nullptr) context.spill = output->settings();
+  if (output != nullptr) context.spill = &output->settings();
 
   // Held until the result is made: building it allocates, and a process out of memory
   // ends in std::terminate here, whose report must still name the case.
@@ -313,7 +315,7 @@ void judge_case(const CaseDescriptor& descriptor, CapturedOutput* output, int no
     const CaseContextScope scope(&context);
     stop = run_sections(descriptor, context, notice_fd, skipped);
   }
-  end.body_returned(std::move(stop), std::move(skipped));
+  end.body_returned(stop, skipped);
 }
 
 namespace {
@@ -348,7 +350,7 @@ class CaseFinishing {
 
 }  // namespace
 
-void run_case_on_this_thread(const CaseDescriptor& descriptor, OutputHandling handling,
+void run_case_on_this_thread(const CaseDescriptor& descriptor, const OutputHandling& handling,
                              CaseFinished& result) {
   // On this thread's stack: a case that writes nothing allocates nothing on its thread,
   // whose first allocation would set up a malloc cache it then has to give back.

@@ -31,7 +31,7 @@ struct OutputHandling {
 /// `output` says. A failing body never escapes: any exception is caught and judged
 /// against the expected-failure mode. A body that ends the thread (pthread_exit) fails
 /// the case, whose result is in `result` by the time the unwinding leaves here.
-void run_case_on_this_thread(const CaseDescriptor& descriptor, OutputHandling output,
+void run_case_on_this_thread(const CaseDescriptor& descriptor, const OutputHandling& output,
                              CaseFinished& result);
 
 /// How a case run ended, without its output.

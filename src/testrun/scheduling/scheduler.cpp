@@ -396,7 +396,9 @@ class Scheduler {
         continue;
       }
       ++ended_;
-      report(std::exchange(slot->result, {}));
+      // Reported where it lies, then cleared for the slot's next case.
+      report(std::move(slot->result));
+      slot->result = {};
     }
     warn_long_running();
   }
@@ -424,7 +426,7 @@ class Scheduler {
     }
   }
 
-  void report(CaseFinished result) {
+  void report(CaseFinished&& result) {
     if (settings_.ensure_time)
       ensure_time(result, *settings_.ensure_time, settings_.output.capture,
                   settings_.output.notice_fd);

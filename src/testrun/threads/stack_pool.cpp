@@ -29,9 +29,13 @@
 namespace corvane::testrun {
 namespace {
 
+// A fact of the process, asked three times for every block otherwise.
 std::size_t page_size() {
-  const long page = ::sysconf(_SC_PAGESIZE);
-  return page > 0 ? static_cast<std::size_t>(page) : 4096;
+  static const std::size_t size = [] {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return page > 0 ? static_cast<std::size_t>(page) : std::size_t{4096};
+  }();
+  return size;
 }
 
 std::size_t rounded_to_pages(std::size_t size) {
