@@ -389,7 +389,8 @@ TEST(Scheduler, EachLongRunningCaseIsWarnedAtItsOwnThreshold) {
                                                    make_case("late", late_slow)};
   release_early = release_late = false;
   TimingRecorder recorder;
-  run(cases, on_two_threads_warned_after(400ms), recorder);
+  const testrun::ScheduleSettings settings = on_two_threads_warned_after(400ms);
+  run(cases, settings, recorder);
   ASSERT_EQ(recorder.warned.size(), 2u);
   EXPECT_EQ(recorder.warned[0].first, "early");
   EXPECT_EQ(recorder.warned[1].first, "late");
