@@ -51,18 +51,6 @@ constexpr std::uint64_t staged_mask = (std::uint64_t{1} << file_length_shift) - 
 constexpr std::uint64_t length_mask = head_in_file_bit - 1;
 static_assert(file_chunk <= staged_mask);
 
-// A file with no name, so nothing is left behind however the process ends. Systems or
-// file systems without O_TMPFILE get a named one that is unlinked at once.
-int open_unnamed_file(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return moved_out_of_the_way(fd);
-  std::string path = directory + "/testrun-output-XXXXXX";
-  const int named = ::mkostemp(path.data(), O_CLOEXEC);
-  if (named < 0) return named;
-  ::unlink(path.c_str());
-  return moved_out_of_the_way(named);
-}
-
 constexpr std::string_view left_out_before = "\n[... ";
 constexpr std::string_view left_out_after =
     " bytes of output left out here: there was no room for them in memory and no temporary file "
@@ -199,7 +187,7 @@ void CapturedOutput::add_to_memory(std::string_view text) {
 
 // Memory is full: what it holds moves to the file, and `text` follows it there.
 void CapturedOutput::spill(std::string_view text) {
-  file_ = open_unnamed_file(settings_.directory);
+  file_ = open_unnamed_file(settings_.directory, "testrun-output");
   bool moved = file_ >= 0;
   const std::size_t size = chunk_size();
   for (std::uint64_t at = 0; moved && at < state_.length; at += size) {

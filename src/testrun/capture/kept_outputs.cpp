@@ -29,16 +29,6 @@ KeptFile& kept_file() {
   return *file;
 }
 
-int open_unnamed(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return moved_out_of_the_way(fd);
-  std::string path = directory + "/testrun-kept-XXXXXX";
-  const int named = ::mkostemp(path.data(), O_CLOEXEC);
-  if (named < 0) return named;
-  ::unlink(path.c_str());
-  return moved_out_of_the_way(named);
-}
-
 bool write_at(int fd, std::string_view bytes, std::uint64_t offset) {
   while (!bytes.empty()) {
     const ssize_t wrote = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
@@ -95,7 +85,7 @@ std::optional<CaseOutput> keep_in_file(const CaseOutput::Source& pieces,
   const std::lock_guard lock(file.mutex);
   if (file.failed) return std::nullopt;
   if (file.fd < 0) {
-    file.fd = open_unnamed(directory);
+    file.fd = open_unnamed_file(directory, "testrun-kept");
     if (file.fd < 0) {
       file.failed = true;
       return std::nullopt;

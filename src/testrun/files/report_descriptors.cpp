@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace corvane::testrun {
 namespace {
@@ -90,6 +92,19 @@ int moved_out_of_the_way(int fd) {
   if (moved < 0) return fd;
   ::close(fd);
   return moved;
+}
+
+int open_unnamed_file(const std::string& directory, std::string_view stem) {
+  const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return moved_out_of_the_way(fd);
+  std::string path = directory;
+  path += '/';
+  path += stem;
+  path += "-XXXXXX";
+  const int named = ::mkostemp(path.data(), O_CLOEXEC);
+  if (named < 0) return named;
+  ::unlink(path.c_str());
+  return moved_out_of_the_way(named);
 }
 
 void restore_report_descriptor(int fd) noexcept {

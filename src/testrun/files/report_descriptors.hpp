@@ -9,6 +9,9 @@
 
 #include <sys/types.h>
 
+#include <string>
+#include <string_view>
+
 namespace corvane::testrun {
 
 /// A close-on-exec copy of `fd` far above the numbers programs use (three quarters of
@@ -21,6 +24,11 @@ int copy_out_of_the_way(int fd);
 /// that a case's own descriptors 3, 4, 5 and on cannot land on them. `fd` itself when
 /// no number is free there.
 int moved_out_of_the_way(int fd);
+
+/// A file in `directory` with no name, moved out of the way, so that nothing is left
+/// behind however the process ends; -1 with errno set on failure. Systems or file
+/// systems without O_TMPFILE get a file named `stem`-XXXXXX that is unlinked at once.
+int open_unnamed_file(const std::string& directory, std::string_view stem);
 
 /// Holds close-on-exec copies of descriptors 1 and 2 while alive. Every writer of the
 /// report (the format, the runner's notices, the crash report) is handed these.
