@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "fixture_case.hpp"
+#include "stack_overflow.hpp"
 #include "testrun/case.hpp"
 #include "testrun/checks.hpp"
 #include "testrun/helper_thread.hpp"
@@ -164,14 +165,7 @@ void dereferences_null() {
   *nowhere = 1;
 }
 
-// Each frame keeps a kilobyte alive past the call, so the recursion cannot be turned
-// into a loop and the 8 MiB stack runs out.
-std::size_t recurse_forever(std::size_t depth) {
-  volatile char frame[1024];
-  if (depth == std::numeric_limits<std::size_t>::max()) return 0;
-  frame[depth % sizeof frame] = static_cast<char>(depth);
-  return recurse_forever(depth + 1) + frame[0];
-}
+using testrun::fixtures::recurse_forever;
 
 void overflows_the_stack() {
   std::puts("before the overflow");

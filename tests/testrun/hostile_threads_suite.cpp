@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fixture_case.hpp"
+#include "stack_overflow.hpp"
 #include "testrun/case.hpp"
 #include "testrun/checks.hpp"
 #include "testrun/helper_thread.hpp"
@@ -55,14 +56,7 @@ void frame_larger_than_the_stack() {
   neighbour.join();
 }
 
-// Each frame keeps a kilobyte alive past the call, so the recursion cannot be turned
-// into a loop and the thread's stack runs out.
-std::size_t recurse_forever(std::size_t depth) {
-  volatile char frame[1024];
-  if (depth == std::numeric_limits<std::size_t>::max()) return 0;
-  frame[depth % sizeof frame] = static_cast<char>(depth);
-  return recurse_forever(depth + 1) + frame[0];
-}
+using testrun::fixtures::recurse_forever;
 
 void std_thread_overflows() {
   std::puts("the case's own line");
