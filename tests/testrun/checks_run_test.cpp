@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "marked_line.hpp"
 #include "support/subprocess.hpp"
 
 namespace {
@@ -29,18 +30,14 @@ Finished suite(std::vector<std::string> args, Environment environment = {}) {
 // the column of its name (clang) or of its opening parenthesis (g++), as the checks'
 // positions are given.
 std::string place(std::string_view marker, std::string_view call) {
-  std::ifstream source(TESTRUN_CHECKS_SUITE_SOURCE);
-  std::string line;
-  for (int number = 1; std::getline(source, line); ++number) {
-    if (!line.ends_with("// block: " + std::string(marker))) continue;
-    std::size_t column = line.find(call);
+  const testrun_tests::MarkedLine line =
+      testrun_tests::marked_line(TESTRUN_CHECKS_SUITE_SOURCE, "// block: ", marker);
+  if (line.number == 0) return "no such line";
+  std::size_t column = line.text.find(call);
 #if !defined(__clang__)
-    column = line.find('(', column);
+  column = line.text.find('(', column);
 #endif
-    return "checks_suite.cpp:" + std::to_string(number) + ":" + std::to_string(column + 1) + ":";
-  }
-  ADD_FAILURE() << "no line of the suite is marked " << marker;
-  return "no such line";
+  return "checks_suite.cpp:" + std::to_string(line.number) + ":" + std::to_string(column + 1) + ":";
 }
 
 // The block of `name` in a run's failures section, from its "---- " line to the line

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "marked_line.hpp"
 #include "slice_edges.hpp"
 #include "support/subprocess.hpp"
 #include "testrun/host/sanitizer_build.hpp"
@@ -48,14 +49,9 @@ Finished suite(std::vector<std::string> args, Environment environment = {}) {
 
 // "expectations_suite.cpp:LINE:" of the line of the suite that ends with "// marker".
 std::string place(std::string_view marker) {
-  std::ifstream source(TESTRUN_EXPECTATIONS_SUITE_SOURCE);
-  std::string line;
-  for (int number = 1; std::getline(source, line); ++number) {
-    if (line.ends_with("// " + std::string(marker)))
-      return "expectations_suite.cpp:" + std::to_string(number) + ":";
-  }
-  ADD_FAILURE() << "no line of the suite is marked " << marker;
-  return "no such line";
+  const int number =
+      testrun_tests::marked_line(TESTRUN_EXPECTATIONS_SUITE_SOURCE, "// ", marker).number;
+  return number == 0 ? "no such line" : "expectations_suite.cpp:" + std::to_string(number) + ":";
 }
 
 // The three failures of `expects_three` as a notice shows them, and as a JSON string.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "marked_line.hpp"
 #include "support/subprocess.hpp"
 
 namespace {
@@ -22,14 +23,9 @@ Finished suite(std::vector<std::string> args) {
 
 // "gmock_suite.cpp:LINE:" of the line marked "// mock: MARKER".
 std::string place(std::string_view marker) {
-  std::ifstream source(TESTRUN_GMOCK_SUITE_SOURCE);
-  std::string line;
-  for (int number = 1; std::getline(source, line); ++number) {
-    if (line.ends_with("// mock: " + std::string(marker)))
-      return "gmock_suite.cpp:" + std::to_string(number) + ":";
-  }
-  ADD_FAILURE() << "no line of the suite is marked " << marker;
-  return "no such line";
+  const int number =
+      testrun_tests::marked_line(TESTRUN_GMOCK_SUITE_SOURCE, "// mock: ", marker).number;
+  return number == 0 ? "no such line" : "gmock_suite.cpp:" + std::to_string(number) + ":";
 }
 
 std::size_t count(std::string_view text, std::string_view piece) {
