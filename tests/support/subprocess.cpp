@@ -200,6 +200,14 @@ std::size_t occurrences(std::string_view text, std::string_view piece) {
   return count;
 }
 
+std::size_t overlapping_occurrences(std::string_view text, std::string_view piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string_view::npos;
+       at = text.find(piece, at + 1))
+    ++count;
+  return count;
+}
+
 std::string file_contents(const std::string& path) {
   std::ifstream stream(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};

@@ -50,6 +50,11 @@ std::vector<std::string> lines_of(const std::string& text);
 /// of output compares with the times a line or block must be shown.
 std::size_t occurrences(std::string_view text, std::string_view piece);
 
+/// How many places `piece` starts at in `text`, overlapping ones too: a block that must
+/// stand once, and that begins and ends with the same line break, is still counted twice
+/// when it is shown twice back to back.
+std::size_t overlapping_occurrences(std::string_view text, std::string_view piece);
+
 /// The whole of a file, byte for byte; empty when it cannot be read.
 std::string file_contents(const std::string& path);
 

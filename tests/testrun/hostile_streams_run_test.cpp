@@ -90,13 +90,6 @@ Finished streams(const Build& build, const Mode& mode, const Folder& folder,
   return test_support::run_process(launch);
 }
 
-std::size_t count(const std::string& text, const std::string& part) {
-  std::size_t found = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++found;
-  return found;
-}
-
 const std::string later = "z_later_writes_then_fails";
 const std::string later_block =
     "---- z_later_writes_then_fails stdout ----\nlater: std::cout\nlater: printf\n"
@@ -115,11 +108,15 @@ void expect_passes_before_the_later_case(const Build& build, const Mode& mode,
       streams(build, mode, folder,
               {"--exact", "--test-threads", "1", "--show-output", "a_quiet", name, later});
   EXPECT_EQ(run.status, 101) << run.out << run.err;
-  EXPECT_EQ(count(run.out, "test " + name + " ... ok\n"), 1U) << run.out << run.err;
-  EXPECT_EQ(count(run.out, later_block), 1U) << run.out;
-  EXPECT_EQ(count(run.out, one_failed), 1U) << run.out;
+  EXPECT_EQ(test_support::overlapping_occurrences(run.out, "test " + name + " ... ok\n"), 1U)
+      << run.out << run.err;
+  EXPECT_EQ(test_support::overlapping_occurrences(run.out, later_block), 1U) << run.out;
+  EXPECT_EQ(test_support::overlapping_occurrences(run.out, one_failed), 1U) << run.out;
   if (block) {
-    EXPECT_EQ(count(run.out, "---- " + name + " stdout ----\n" + *block + "\n"), 1U) << run.out;
+    EXPECT_EQ(test_support::overlapping_occurrences(
+                  run.out, "---- " + name + " stdout ----\n" + *block + "\n"),
+              1U)
+        << run.out;
   }
 }
 
@@ -167,7 +164,9 @@ TEST(HostileStreams, AReopenedFilesDescriptorIsReleasedWithItsCase) {
     const Finished run = streams(build, in_process, folder, {"--test-threads", "1", "many_reopen_"},
                                  {.descriptors = 1024, .peak_into = std::nullopt});
     EXPECT_EQ(run.status, 0) << run.out.substr(0, 4000) << run.err.substr(0, 4000);
-    EXPECT_EQ(count(run.out, "test result: ok. 1501 passed; 0 failed;"), 1U)
+    EXPECT_EQ(
+        test_support::overlapping_occurrences(run.out, "test result: ok. 1501 passed; 0 failed;"),
+        1U)
         << run.out.substr(run.out.size() > 4000 ? run.out.size() - 4000 : 0);
     EXPECT_EQ(file_contents(folder.file("many_1499")), "one of many\n");
   }
@@ -194,9 +193,12 @@ TEST(HostileStreams, AForkedChildsOutputIsKept) {
         streams(plain, mode, folder,
                 {"--exact", "--test-threads", "1", "--show-output", "forked_child_prints"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(count(run.out, "the child's puts\nthe child's cout\n"), 1U) << run.out;
+    EXPECT_EQ(
+        test_support::overlapping_occurrences(run.out, "the child's puts\nthe child's cout\n"), 1U)
+        << run.out;
     const std::string& errors = mode.environment.empty() ? run.err : run.out;
-    EXPECT_EQ(count(errors, "the child's stderr\n"), 1U) << run.out << run.err;
+    EXPECT_EQ(test_support::overlapping_occurrences(errors, "the child's stderr\n"), 1U)
+        << run.out << run.err;
   }
 }
 
@@ -216,8 +218,10 @@ TEST(HostileStreams, ACaseCanUseDescriptors3To5) {
         streams(plain, with_junit, folder,
                 {"--exact", "--test-threads", "1", "own_descriptors_3_4_5", later});
     EXPECT_EQ(run.status, 101) << run.out << run.err;
-    EXPECT_EQ(count(run.out, "test own_descriptors_3_4_5 ... ok\n"), 1U) << run.out;
-    EXPECT_EQ(count(run.out, later_block), 1U) << run.out;
+    EXPECT_EQ(test_support::overlapping_occurrences(run.out, "test own_descriptors_3_4_5 ... ok\n"),
+              1U)
+        << run.out;
+    EXPECT_EQ(test_support::overlapping_occurrences(run.out, later_block), 1U) << run.out;
     testrun_tests::expect_report_counts("junit", folder.file("report.xml"), "1 1 0\n");
     testrun_tests::expect_valid_junit(folder.file("report.xml"));
     EXPECT_EQ(file_contents(folder.file("own_fds")), "descriptor 3\ndescriptor 4\ndescriptor 5\n");
@@ -238,21 +242,29 @@ TEST(HostileStreams, ACaseClosingEveryDescriptorAbove2CannotCutTheReportSilently
         plain, {"in-process", {{"TESTRUN_UNSTABLE", "1"}}}, folder,
         {"-Zunstable-options", "--format", "json", "--exact", "close_range_above_2", later});
     EXPECT_EQ(run.status, 101) << run.out << run.err;
-    EXPECT_EQ(count(run.err, "error: io error when listing tests: Bad file descriptor\n"), 1U)
+    EXPECT_EQ(test_support::overlapping_occurrences(
+                  run.err, "error: io error when listing tests: Bad file descriptor\n"),
+              1U)
         << run.err;
   }
   const Folder folder;
   const Finished run = streams(plain, isolated, folder,
                                {"--exact", "--test-threads", "1", "close_range_above_2", later});
   EXPECT_EQ(run.status, 101) << run.out << run.err;
-  EXPECT_EQ(count(run.out, "test close_range_above_2 ... FAILED\n"), 1U) << run.out;
-  EXPECT_EQ(count(run.out,
-                  "---- close_range_above_2 stdout ----\nbefore close_range\nafter close_range\n"
-                  "error: the case closed the descriptor its result goes to the runner through ("),
+  EXPECT_EQ(test_support::overlapping_occurrences(run.out, "test close_range_above_2 ... FAILED\n"),
             1U)
       << run.out;
-  EXPECT_EQ(count(run.out, later_block), 1U) << run.out;
-  EXPECT_EQ(count(run.out, "test result: FAILED. 0 passed; 2 failed; "), 1U) << run.out;
+  EXPECT_EQ(test_support::overlapping_occurrences(
+                run.out,
+                "---- close_range_above_2 stdout ----\nbefore close_range\nafter close_range\n"
+                "error: the case closed the descriptor its result goes to the runner through ("),
+            1U)
+      << run.out;
+  EXPECT_EQ(test_support::overlapping_occurrences(run.out, later_block), 1U) << run.out;
+  EXPECT_EQ(
+      test_support::overlapping_occurrences(run.out, "test result: FAILED. 0 passed; 2 failed; "),
+      1U)
+      << run.out;
 }
 
 // Every descriptor above 2 closed, then the process taken down: the crash report, which
@@ -261,11 +273,12 @@ TEST(HostileStreams, ACrashAfterEveryDescriptorAbove2WasClosedIsStillReported) {
   const Folder folder;
   const Finished run = streams(plain, in_process, folder, {"--exact", "close_range_then_abort"});
   EXPECT_EQ(run.status, 128 + 6) << run.out << run.err;
-  EXPECT_EQ(count(run.err,
-                  "\nerror: signal 6 (Aborted) ended the process while these cases were running:\n"
-                  "    close_range_then_abort\n"
-                  "---- close_range_then_abort output so far ----\n"
-                  "before close_range\nafter close_range\n"),
+  EXPECT_EQ(test_support::overlapping_occurrences(
+                run.err,
+                "\nerror: signal 6 (Aborted) ended the process while these cases were running:\n"
+                "    close_range_then_abort\n"
+                "---- close_range_then_abort output so far ----\n"
+                "before close_range\nafter close_range\n"),
             1U)
       << run.err;
 }
@@ -292,14 +305,19 @@ TEST(HostileStreams, TheRunsMemoryIsBoundedNotEachCases) {
       const Finished run = streams(plain, mode, folder, {"flood_6_mib_"},
                                    {.descriptors = std::nullopt, .peak_into = folder.file("peak")});
       EXPECT_EQ(run.status, 101) << run.err;
-      EXPECT_EQ(count(run.out, std::string(1023, 'm') + "\n"), std::size_t{64 * 6 * 1024});
+      EXPECT_EQ(test_support::overlapping_occurrences(run.out, std::string(1023, 'm') + "\n"),
+                std::size_t{64 * 6 * 1024});
       for (int i = 0; i < 64; ++i) {
         const std::string name =
             "flood_6_mib_" + std::string(i < 10 ? "0" : "") + std::to_string(i);
-        EXPECT_EQ(count(run.out, "---- " + name + " stdout ----\n" + std::string(1023, 'm')), 1U)
+        EXPECT_EQ(test_support::overlapping_occurrences(
+                      run.out, "---- " + name + " stdout ----\n" + std::string(1023, 'm')),
+                  1U)
             << name;
       }
-      EXPECT_EQ(count(run.out, "test result: FAILED. 0 passed; 64 failed;"), 1U);
+      EXPECT_EQ(test_support::overlapping_occurrences(run.out,
+                                                      "test result: FAILED. 0 passed; 64 failed;"),
+                1U);
       EXPECT_GT(peak_kib(folder), 0);
       EXPECT_LT(peak_kib(folder), bound_kib);
     }
@@ -313,14 +331,18 @@ TEST(HostileStreams, TheRunsMemoryIsBoundedNotEachCases) {
           streams(plain, with_junit, folder, {"--exact", "records_a_million_failures"},
                   {.descriptors = std::nullopt, .peak_into = folder.file("peak")});
       EXPECT_EQ(run.status, 101) << run.err;
-      EXPECT_EQ(count(run.out, "\nthread 'records_a_million_failures' ("), std::size_t{1'000'000});
-      EXPECT_EQ(count(run.out, "  left: 999999\n right: -1\n"), 1U);
+      EXPECT_EQ(
+          test_support::overlapping_occurrences(run.out, "\nthread 'records_a_million_failures' ("),
+          std::size_t{1'000'000});
+      EXPECT_EQ(test_support::overlapping_occurrences(run.out, "  left: 999999\n right: -1\n"), 1U);
       const std::string document = file_contents(folder.file("report.xml"));
-      EXPECT_EQ(count(document,
-                      "\nand 999900 more failures recorded, each shown in the case&apos;s "
-                      "output\n</failure>"),
+      EXPECT_EQ(test_support::overlapping_occurrences(
+                    document,
+                    "\nand 999900 more failures recorded, each shown in the case&apos;s "
+                    "output\n</failure>"),
                 1U);
-      EXPECT_EQ(count(document, "thread &apos;records_a_million_failures&apos; ("),
+      EXPECT_EQ(test_support::overlapping_occurrences(
+                    document, "thread &apos;records_a_million_failures&apos; ("),
                 std::size_t{1'000'100});
       EXPECT_GT(peak_kib(folder), 0);
       EXPECT_LT(peak_kib(folder), bound_kib);

@@ -55,13 +55,6 @@ Finished beside_quiet(const std::string& name, const Environment& environment) {
              {"--exact", "--test-threads", "1", "a_quiet", name, "z_quiet"}, environment);
 }
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
-  return count;
-}
-
 const std::string first_quiet_passed = "\nrunning 3 tests\ntest a_quiet ... ok\n";
 const std::string quiet_ones_passed =
     "test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; ";
@@ -94,9 +87,11 @@ void check(const Row& row) {
   EXPECT_EQ(ran.status, row.status) << ran.out << ran.err;
   EXPECT_FALSE(ran.timed_out);
   for (const std::string& text : row.stdout_once)
-    EXPECT_EQ(count_of(ran.out, text), 1U) << text << "\n--- in ---\n" << ran.out;
+    EXPECT_EQ(test_support::overlapping_occurrences(ran.out, text), 1U) << text << "\n--- in ---\n"
+                                                                        << ran.out;
   for (const std::string& text : row.stderr_once)
-    EXPECT_EQ(count_of(ran.err, text), 1U) << text << "\n--- in ---\n" << ran.err;
+    EXPECT_EQ(test_support::overlapping_occurrences(ran.err, text), 1U) << text << "\n--- in ---\n"
+                                                                        << ran.err;
 }
 
 // How an isolated case's block ends when its process was ended by a fault: with the
@@ -216,7 +211,10 @@ TEST(HostileThreadsInProcess, TheCrashReportNamesTheCaseWhoseThreadEndedTheProce
     const std::size_t blocks = report.find("---- ");
     ASSERT_NE(blocks, std::string::npos) << report;
     for (const std::string member : {"crowd_a", "crowd_b", "crowd_c"})
-      EXPECT_EQ(count_of(report.substr(0, blocks), "    " + member + "\n"), 1U) << report;
+      EXPECT_EQ(
+          test_support::overlapping_occurrences(report.substr(0, blocks), "    " + member + "\n"),
+          1U)
+          << report;
     EXPECT_EQ(report.substr(blocks).rfind(
                   "---- " + crash.name + " output so far ----\nthe crasher's line\n", 0),
               0U)
@@ -237,7 +235,9 @@ TEST(HostileLimits, AFileSizeLimitIsAFailedWriteNeverASilentEnd) {
     const Finished ran = run(TESTRUN_HOSTILE_THREADS_PATH, {"--exact", "a_quiet", "z_quiet"},
                              environment, {"/usr/bin/prlimit", "--fsize=300"});
     EXPECT_EQ(ran.status, 101) << ran.out << ran.err;
-    EXPECT_EQ(count_of(ran.out, "test result: ok. 2 passed; 0 failed; "), 1U) << ran.out;
+    EXPECT_EQ(
+        test_support::overlapping_occurrences(ran.out, "test result: ok. 2 passed; 0 failed; "), 1U)
+        << ran.out;
     EXPECT_EQ(ran.err, "error: cannot write the JUnit file '" + junit +
                            "' (XML_OUTPUT_FILE): File too large\n");
     std::filesystem::remove(junit);
@@ -247,9 +247,13 @@ TEST(HostileLimits, AFileSizeLimitIsAFailedWriteNeverASilentEnd) {
     const Finished flood = run(TESTRUN_HOSTILE_PATH, {"--exact", "flood_then_fail"}, *mode,
                                {"/usr/bin/prlimit", "--fsize=2000000"});
     EXPECT_EQ(flood.status, 101) << flood.err;
-    EXPECT_EQ(count_of(flood.out, "test flood_then_fail ... FAILED\n"), 1U);
-    EXPECT_EQ(count_of(flood.out, " bytes of output left out here: "), 1U);
-    EXPECT_EQ(count_of(flood.out, "\ntest result: FAILED. 0 passed; 1 failed; "), 1U)
+    EXPECT_EQ(test_support::overlapping_occurrences(flood.out, "test flood_then_fail ... FAILED\n"),
+              1U);
+    EXPECT_EQ(test_support::overlapping_occurrences(flood.out, " bytes of output left out here: "),
+              1U);
+    EXPECT_EQ(test_support::overlapping_occurrences(flood.out,
+                                                    "\ntest result: FAILED. 0 passed; 1 failed; "),
+              1U)
         << flood.out.substr(flood.out.size() > 2000 ? flood.out.size() - 2000 : 0);
   }
 }
