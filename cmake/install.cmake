@@ -36,6 +36,7 @@ set(CORVANE_PUBLIC_HEADERS
     testrun/runner.hpp
     testrun/section.hpp
     testrun/testrun.hpp
+    testrun/unique_name.hpp
     testrun/value_text.hpp
     cli/command_line_writer.hpp
     cli/diagnostic_text.hpp

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "testrun/context_frame.hpp"
+#include "testrun/unique_name.hpp"
 #include "testrun/value_text.hpp"
 
 namespace corvane::testrun {
@@ -112,9 +113,6 @@ template <class... Pieces>
 note(Pieces&&...) -> note<Pieces...>;
 
 }  // namespace corvane::testrun
-
-#define TESTRUN_DETAIL_JOIN2(a, b) a##b
-#define TESTRUN_DETAIL_JOIN(a, b) TESTRUN_DETAIL_JOIN2(a, b)
 
 /// Shows each expression with its value, `x := 3, y := "poll"`, with every failure of the
 /// thread until the end of the scope.

@@ -17,6 +17,8 @@
 
 #include <string_view>
 
+#include "testrun/unique_name.hpp"
+
 namespace corvane::testrun::detail {
 
 /// What `TESTRUN_SECTION` declares: true when this run of the body enters the section,
@@ -36,9 +38,6 @@ class SectionScope {
 };
 
 }  // namespace corvane::testrun::detail
-
-#define TESTRUN_DETAIL_JOIN2(a, b) a##b
-#define TESTRUN_DETAIL_JOIN(a, b) TESTRUN_DETAIL_JOIN2(a, b)
 
 /// A section named `name` (a text), its block following in braces; nested to any depth,
 /// on the case's own thread. A failure in it names the path: `case / outer / inner`.

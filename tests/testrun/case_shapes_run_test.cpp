@@ -28,15 +28,6 @@ Finished suite(std::vector<std::string> args, Environment environment = {}) {
       {.argv = std::move(args), .environment = std::move(environment)});
 }
 
-std::size_t count_of(std::string_view text, std::string_view piece) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(piece); at != std::string_view::npos;
-       at = text.find(piece, at + piece.size())) {
-    ++count;
-  }
-  return count;
-}
-
 // Thread ids change from run to run, and the suite's path from tree to tree.
 std::string normalised(const std::string& text) {
   static const std::regex thread_id(R"(' \(\d+\) panicked)");
@@ -133,7 +124,7 @@ TEST(Sections, AFailingLeafStopsNoSiblingAndEachFailureNamesItsPath) {
              "  as written: testrun::check(items.size() == 3)\n") +
       "\n";
   EXPECT_EQ(normalised(block_of(run.out, "sections_fail_alone")), expected) << run.out;
-  EXPECT_EQ(count_of(run.out, "section: "), 3);
+  EXPECT_EQ(test_support::occurrences(run.out, "section: "), 3);
 }
 
 TEST(Sections, ThePathShowsInEveryFormat) {
@@ -166,10 +157,12 @@ TEST(Sections, ThePathShowsInEveryFormat) {
     const Finished run = suite(args, row.environment);
     EXPECT_EQ(run.status, 101);
     const std::string& shown = row.on_stderr ? run.err : run.out;
-    EXPECT_EQ(count_of(shown, "section: sections_fail_alone / outer / first fails"),
-              row.first_times)
+    EXPECT_EQ(
+        test_support::occurrences(shown, "section: sections_fail_alone / outer / first fails"),
+        row.first_times)
         << shown;
-    EXPECT_EQ(count_of(shown, "section: sections_fail_alone / last fails"), row.last_times)
+    EXPECT_EQ(test_support::occurrences(shown, "section: sections_fail_alone / last fails"),
+              row.last_times)
         << shown;
   }
 }
@@ -177,30 +170,37 @@ TEST(Sections, ThePathShowsInEveryFormat) {
 TEST(Sections, WorkInRowsAfterAThrowAndOutsideTheirBlocksButNotOnAHelper) {
   const Finished run = suite({"section"});
   EXPECT_EQ(run.status, 101);
-  EXPECT_EQ(count_of(run.out,
-                     "section: sections_in_rows::large / below ten\n"
-                     "assertion `left < right` failed\n  left: 100\n right: 10\n"),
+  EXPECT_EQ(test_support::occurrences(run.out,
+                                      "section: sections_in_rows::large / below ten\n"
+                                      "assertion `left < right` failed\n  left: 100\n right: 10\n"),
             1)
       << run.out;
   EXPECT_EQ(block_of(run.out, "sections_in_rows::small"), "");
-  EXPECT_EQ(count_of(block_of(run.out, "sections_after_a_failing_leaf"),
-                     "section: sections_after_a_failing_leaf / fails\nthe first leaf fails\n"),
+  EXPECT_EQ(test_support::occurrences(
+                block_of(run.out, "sections_after_a_failing_leaf"),
+                "section: sections_after_a_failing_leaf / fails\nthe first leaf fails\n"),
             1);
-  EXPECT_EQ(count_of(run.out, "the second leaf ran\n"), 1);
+  EXPECT_EQ(test_support::occurrences(run.out, "the second leaf ran\n"), 1);
   // A skip in a leaf ends the runs: the case is skipped, and no leaf after it runs.
-  EXPECT_EQ(count_of(run.out, "test section_skips ... ignored, no network here\n"), 1);
-  EXPECT_EQ(count_of(run.out, "ran after a skip"), 0);
+  EXPECT_EQ(test_support::occurrences(run.out, "test section_skips ... ignored, no network here\n"),
+            1);
+  EXPECT_EQ(test_support::occurrences(run.out, "ran after a skip"), 0);
   // A throw points at the case, as outside sections, and names the section it left.
-  EXPECT_EQ(count_of(run.out, "section: section_throws / throws\nout of range\n"), 1);
+  EXPECT_EQ(test_support::occurrences(run.out, "section: section_throws / throws\nout of range\n"),
+            1);
   // A failure after the sections names those its run went through.
   const std::string after = normalised(block_of(run.out, "section_after_a_failure_outside"));
-  EXPECT_EQ(count_of(after, "section: section_after_a_failure_outside / x\n"), 1) << after;
-  EXPECT_EQ(count_of(after, "section: section_after_a_failure_outside / y\n"), 1) << after;
-  EXPECT_EQ(count_of(run.out,
-                     "TESTRUN_SECTION(\"on the helper\") was reached on a helper "
-                     "thread; sections belong on the case's own thread\n"),
+  EXPECT_EQ(test_support::occurrences(after, "section: section_after_a_failure_outside / x\n"), 1)
+      << after;
+  EXPECT_EQ(test_support::occurrences(after, "section: section_after_a_failure_outside / y\n"), 1)
+      << after;
+  EXPECT_EQ(test_support::occurrences(run.out,
+                                      "TESTRUN_SECTION(\"on the helper\") was reached on a helper "
+                                      "thread; sections belong on the case's own thread\n"),
             1);
-  EXPECT_EQ(count_of(run.out, "the case's sections changed from run to run: after 10000 runs"), 1);
+  EXPECT_EQ(test_support::occurrences(
+                run.out, "the case's sections changed from run to run: after 10000 runs"),
+            1);
 }
 
 // --- template cases -------------------------------------------------------------------
@@ -225,8 +225,8 @@ TEST(TemplateCases, OneCasePerTypeNamedAsTheSourceSpellsItThatListsAndFilters) {
   // One at a time, so that the first notice, which carries the note, is char's.
   const Finished run = suite({"--test-threads", "1", "holds_four_bytes::"});
   EXPECT_EQ(run.status, 101);
-  EXPECT_EQ(count_of(run.out, "running 3 tests\n"), 1);
-  EXPECT_EQ(count_of(run.out, "test holds_four_bytes::int ... ok\n"), 1);
+  EXPECT_EQ(test_support::occurrences(run.out, "running 3 tests\n"), 1);
+  EXPECT_EQ(test_support::occurrences(run.out, "test holds_four_bytes::int ... ok\n"), 1);
   EXPECT_EQ(normalised(block_of(run.out, "holds_four_bytes::char")),
             "---- holds_four_bytes::char stdout ----\n" +
                 notice("holds_four_bytes::char", "holds_four_bytes",
@@ -269,11 +269,15 @@ TEST(Tags, TestrunTagsSelectsBesideTheNameFilters) {
     const Finished run = suite(row.args, environment);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(cases_run(run.out), row.run);
-    EXPECT_EQ(count_of(run.out, "; " + std::to_string(41 - row.run.size()) + " filtered out;"), 1)
+    EXPECT_EQ(test_support::occurrences(
+                  run.out, "; " + std::to_string(41 - row.run.size()) + " filtered out;"),
+              1)
         << run.out;
   }
   // Empty, it selects nothing away.
-  EXPECT_EQ(count_of(suite({"--list"}, {{"TESTRUN_TAGS", ""}}).out, "41 tests, 0 benchmarks"), 1);
+  EXPECT_EQ(test_support::occurrences(suite({"--list"}, {{"TESTRUN_TAGS", ""}}).out,
+                                      "41 tests, 0 benchmarks"),
+            1);
 }
 
 TEST(Tags, AListingShowsThemInJsonAndFollowsTheSelection) {
@@ -297,12 +301,12 @@ TEST(Tags, AListingShowsThemInJsonAndFollowsTheSelection) {
             R"({"type":"suite","event":"listed","tests":7,"benchmarks":0})"
             "\n");
   // An untagged case's line is as it always was.
-  EXPECT_EQ(count_of(suite({"-Z", "unstable-options", "--format", "json", "--list", "--exact",
-                            "death_hangs"},
-                           unstable)
-                         .out,
-                     R"({"type":"test","event":"listed","name":"death_hangs"})"
-                     "\n"),
+  EXPECT_EQ(test_support::occurrences(suite({"-Z", "unstable-options", "--format", "json", "--list",
+                                             "--exact", "death_hangs"},
+                                            unstable)
+                                          .out,
+                                      R"({"type":"test","event":"listed","name":"death_hangs"})"
+                                      "\n"),
             1);
   EXPECT_EQ(suite({"--list", "-q"}, {{"TESTRUN_TAGS", "slow,!net"}}).out,
             "slow_template::int: test\ntagged_slow: test\n");
@@ -416,15 +420,16 @@ TEST(DeathChecks, AbortsExitsAndFailingChecksAreToldApartBesideParallelCases) {
     EXPECT_EQ(run.status, 101);
     for (const char* passes : {"death_aborts", "death_exits_3", "death_stderr_by_predicate",
                                "death_leaves_a_sleeper", "death_busy_neighbour"}) {
-      EXPECT_EQ(count_of(run.out, "test " + std::string(passes) + " ... ok\n"), 1) << passes;
+      EXPECT_EQ(test_support::occurrences(run.out, "test " + std::string(passes) + " ... ok\n"), 1)
+          << passes;
     }
     for (const auto& [name, expected] : death_blocks()) {
       EXPECT_EQ(without_notes(normalised(block_of(run.out, name))), expected + "\n") << run.out;
     }
     // What the children wrote to standard error is in their blocks alone.
-    EXPECT_EQ(count_of(run.out, "\n    the second line\n"), 1);
-    EXPECT_EQ(count_of(run.out + run.err, "about to abort"), 0);
-    EXPECT_EQ(count_of(run.out + run.err, "leaving with 3"), 0);
+    EXPECT_EQ(test_support::occurrences(run.out, "\n    the second line\n"), 1);
+    EXPECT_EQ(test_support::occurrences(run.out + run.err, "about to abort"), 0);
+    EXPECT_EQ(test_support::occurrences(run.out + run.err, "leaving with 3"), 0);
     EXPECT_EQ(run.err, "");
   }
 }
@@ -443,8 +448,8 @@ TEST(DeathChecks, AFloodOfStandardErrorIsKeptToItsFirst8MibAndTheRestCounted) {
   EXPECT_EQ(block.substr(0, block.find('\n') + 1 + head.size()),
             "---- death_floods stdout ----\n" + head);
   // 8 MiB of the 20 MiB, 1024 bytes a line, each line shown indented.
-  EXPECT_EQ(count_of(block, "    " + std::string(1023, 'x') + "\n"), 8 * 1024);
-  EXPECT_EQ(count_of(block, "\n    ... 12582912 more bytes\n"), 1);
+  EXPECT_EQ(test_support::occurrences(block, "    " + std::string(1023, 'x') + "\n"), 8 * 1024);
+  EXPECT_EQ(test_support::occurrences(block, "\n    ... 12582912 more bytes\n"), 1);
 }
 
 TEST(DeathChecks, WhatTheChildPrintsIsTheCasesOutput) {
@@ -456,7 +461,7 @@ TEST(DeathChecks, WhatTheChildPrintsIsTheCasesOutput) {
                 notice("death_child_stdout_is_the_cases", "death_child_stdout_is_the_cases",
                        "show the output\n") +
                 std::string(note) + "\n");
-  EXPECT_EQ(count_of(run.out, "from the child"), 1);
+  EXPECT_EQ(test_support::occurrences(run.out, "from the child"), 1);
 }
 
 // --- repeated runs --------------------------------------------------------------------
@@ -474,15 +479,16 @@ TEST(Repeat, RunsTheSelectionNTimesEachAsARunWithTheWorstStatus) {
     const Finished run = suite({"--exact", "repeat_fails_on_the_third_run"},
                                {{"TESTRUN_REPEAT", std::string(row.repeat)}});
     EXPECT_EQ(run.status, row.failed_runs == 0 ? 0 : 101);
-    EXPECT_EQ(count_of(run.out, "\nrunning 1 test\n"), row.runs) << run.out;
-    EXPECT_EQ(count_of(run.out, "\ntest result: ok. 1 passed; 0 failed;"),
+    EXPECT_EQ(test_support::occurrences(run.out, "\nrunning 1 test\n"), row.runs) << run.out;
+    EXPECT_EQ(test_support::occurrences(run.out, "\ntest result: ok. 1 passed; 0 failed;"),
               row.runs - row.failed_runs);
-    EXPECT_EQ(count_of(run.out, "\ntest result: FAILED. 0 passed; 1 failed;"), row.failed_runs);
+    EXPECT_EQ(test_support::occurrences(run.out, "\ntest result: FAILED. 0 passed; 1 failed;"),
+              row.failed_runs);
     // The failing run is the third, wherever the runs stop.
     if (row.failed_runs > 0) {
       const std::size_t failed = run.out.find("test result: FAILED");
-      EXPECT_EQ(count_of(run.out.substr(0, failed), "\nrunning 1 test\n"), 3);
-      EXPECT_EQ(count_of(run.out, "left: 3\n right: 3\n"), 1);
+      EXPECT_EQ(test_support::occurrences(run.out.substr(0, failed), "\nrunning 1 test\n"), 3);
+      EXPECT_EQ(test_support::occurrences(run.out, "left: 3\n right: 3\n"), 1);
     }
   }
 }
@@ -493,9 +499,10 @@ TEST(Repeat, ABadValueStopsTheRunAndJunitOnStandardOutputIsRefused) {
     const Finished run = suite({"--exact", "tagged_net"}, {{"TESTRUN_REPEAT", value}});
     EXPECT_EQ(run.status, 101);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(count_of(run.err, "TESTRUN_REPEAT is `" + std::string(value) +
-                                    "`, should be a positive integer, or one followed by "
-                                    "`,until-failure`\n"),
+    EXPECT_EQ(test_support::occurrences(run.err,
+                                        "TESTRUN_REPEAT is `" + std::string(value) +
+                                            "`, should be a positive integer, or one followed by "
+                                            "`,until-failure`\n"),
               1)
         << run.err;
   }
@@ -505,9 +512,10 @@ TEST(Repeat, ABadValueStopsTheRunAndJunitOnStandardOutputIsRefused) {
       suite({"-Z", "unstable-options", "--format", "junit", "--exact", "tagged_net"}, junit);
   EXPECT_EQ(run.status, 101);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(count_of(run.err,
-                     "TESTRUN_REPEAT is `2`, but the JUnit document of --format junit is "
-                     "one run's; XML_OUTPUT_FILE keeps the last run's\n"),
+  EXPECT_EQ(test_support::occurrences(
+                run.err,
+                "TESTRUN_REPEAT is `2`, but the JUnit document of --format junit is "
+                "one run's; XML_OUTPUT_FILE keeps the last run's\n"),
             1);
 }
 
@@ -518,7 +526,7 @@ TEST(Repeat, EachShuffledRunHasAnOrderOfItsOwnAndTheJunitFileTheLastRun) {
       suite({"-Z", "unstable-options", "--shuffle-seed", "7", "tagged"}, environment);
   EXPECT_EQ(run.status, 0);
   for (const char* seed : {"shuffle seed: 7\n", "shuffle seed: 8\n", "shuffle seed: 9\n"})
-    EXPECT_EQ(count_of(run.out, seed), 1) << run.out;
+    EXPECT_EQ(test_support::occurrences(run.out, seed), 1) << run.out;
 
   const std::string file = ::testing::TempDir() + "case_shapes_repeat.xml";
   const Finished until_failure =
@@ -526,8 +534,8 @@ TEST(Repeat, EachShuffledRunHasAnOrderOfItsOwnAndTheJunitFileTheLastRun) {
             {{"TESTRUN_REPEAT", "10,until-failure"}, {"XML_OUTPUT_FILE", file}});
   EXPECT_EQ(until_failure.status, 101);
   const std::string document = test_support::file_contents(file);
-  EXPECT_EQ(count_of(document, "<testcase "), 1) << document;
-  EXPECT_EQ(count_of(document, "failures=\"1\""), 2) << document;
+  EXPECT_EQ(test_support::occurrences(document, "<testcase "), 1) << document;
+  EXPECT_EQ(test_support::occurrences(document, "failures=\"1\""), 2) << document;
 }
 
 }  // namespace

@@ -28,14 +28,6 @@ std::string place(std::string_view marker) {
   return number == 0 ? "no such line" : "gmock_suite.cpp:" + std::to_string(number) + ":";
 }
 
-std::size_t count(std::string_view text, std::string_view piece) {
-  std::size_t found = 0;
-  for (std::size_t at = text.find(piece); at != std::string_view::npos;
-       at = text.find(piece, at + 1))
-    ++found;
-  return found;
-}
-
 TEST(Gmock, EachFailureFailsItsOwnCaseWithGoogleMocksText) {
   const Finished run = suite({"--test-threads", "1"});
   EXPECT_EQ(run.status, 101) << run.err;
@@ -44,7 +36,8 @@ TEST(Gmock, EachFailureFailsItsOwnCaseWithGoogleMocksText) {
         "test an_unexpected_call ... FAILED\n", "test an_unexpected_call_on_a_helper ... FAILED\n",
         "test a_mock_used_as_expected ... ok\n",
         "test result: FAILED. 1 passed; 4 failed; 0 ignored;"}) {
-    EXPECT_EQ(count(run.out, line), 1u) << line << "\nin:\n" << run.out;
+    EXPECT_EQ(test_support::overlapping_occurrences(run.out, line), 1u) << line << "\nin:\n"
+                                                                        << run.out;
   }
   struct Piece {
     std::string_view name;
@@ -65,9 +58,11 @@ TEST(Gmock, EachFailureFailsItsOwnCaseWithGoogleMocksText) {
       {"on a helper", "    Function call: send(7)\n"},
   };
   for (const Piece& piece : pieces)
-    EXPECT_EQ(count(run.out, piece.text), 1u) << piece.name << "\nin:\n" << run.out;
+    EXPECT_EQ(test_support::overlapping_occurrences(run.out, piece.text), 1u)
+        << piece.name << "\nin:\n"
+        << run.out;
   // GoogleMock's own printer of failures is gone.
-  EXPECT_EQ(count(run.out, "Failure\n"), 0u) << run.out;
+  EXPECT_EQ(test_support::overlapping_occurrences(run.out, "Failure\n"), 0u) << run.out;
   EXPECT_EQ(run.out.find("[  FAILED  ]"), std::string::npos) << run.out;
 }
 

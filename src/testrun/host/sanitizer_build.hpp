@@ -9,13 +9,17 @@
 #define TESTRUN_HAS_FEATURE(name) 0
 #endif
 
+// For the preprocessor too: where ThreadSanitizer is linked in, the thread functions the
+// runner defines step aside for its interceptors.
+#if defined(__SANITIZE_THREAD__) || TESTRUN_HAS_FEATURE(thread_sanitizer)
+#define TESTRUN_THREAD_SANITIZER_BUILD 1
+#else
+#define TESTRUN_THREAD_SANITIZER_BUILD 0
+#endif
+
 namespace corvane::testrun {
 
-#if defined(__SANITIZE_THREAD__) || TESTRUN_HAS_FEATURE(thread_sanitizer)
-inline constexpr bool thread_sanitizer_build = true;
-#else
-inline constexpr bool thread_sanitizer_build = false;
-#endif
+inline constexpr bool thread_sanitizer_build = TESTRUN_THREAD_SANITIZER_BUILD != 0;
 
 #if defined(__SANITIZE_ADDRESS__) || TESTRUN_HAS_FEATURE(address_sanitizer) || \
     TESTRUN_HAS_FEATURE(memory_sanitizer)

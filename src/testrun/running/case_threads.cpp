@@ -23,6 +23,7 @@
 #include <new>
 #include <optional>
 
+#include "testrun/host/sanitizer_build.hpp"
 #include "testrun/running/case_context.hpp"
 #include "testrun/session/running_cases.hpp"
 #include "testrun/threads/platform_thread.hpp"
@@ -113,14 +114,7 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
   return error;
 }
 
-#if defined(__SANITIZE_THREAD__)
-#define TESTRUN_THREADS_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define TESTRUN_THREADS_SANITIZED 1
-#endif
-#endif
-#if !defined(TESTRUN_THREADS_SANITIZED)
+#if !TESTRUN_THREAD_SANITIZER_BUILD
 extern "C" void pthread_exit(void* value) { corvane::testrun::exit_system_thread(value); }
 #endif
 

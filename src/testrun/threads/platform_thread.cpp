@@ -17,20 +17,14 @@
 #include <memory>
 #include <utility>
 
+#include "testrun/host/sanitizer_build.hpp"
 #include "testrun/threads/stack_pool.hpp"
 
 // ThreadSanitizer is linked into the program, where its pthread_create is a weak
 // definition that ours replaces; its interceptor keeps a name of its own.
-#if defined(__SANITIZE_THREAD__)
-#define TESTRUN_NEXT_PTHREAD_CREATE __interceptor_pthread_create
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define TESTRUN_NEXT_PTHREAD_CREATE __interceptor_pthread_create
-#endif
-#endif
-#if defined(TESTRUN_NEXT_PTHREAD_CREATE)
-extern "C" int TESTRUN_NEXT_PTHREAD_CREATE(pthread_t*, const pthread_attr_t*, void* (*)(void*),
-                                           void*);
+#if TESTRUN_THREAD_SANITIZER_BUILD
+extern "C" int __interceptor_pthread_create(pthread_t*, const pthread_attr_t*, void* (*)(void*),
+                                            void*);
 #endif
 
 namespace corvane::testrun {
@@ -80,8 +74,8 @@ using CreateFunction = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void
 
 // Looked up once, a fact of the program as loaded, like the room above.
 CreateFunction next_create() noexcept {
-#if defined(TESTRUN_NEXT_PTHREAD_CREATE)
-  return &TESTRUN_NEXT_PTHREAD_CREATE;
+#if TESTRUN_THREAD_SANITIZER_BUILD
+  return &__interceptor_pthread_create;
 #else
   static const CreateFunction next =
       reinterpret_cast<CreateFunction>(::dlsym(RTLD_NEXT, "pthread_create"));
